@@ -1,0 +1,142 @@
+#pragma once
+// The three tables every mass is computed from: elements (from the settings file), the 34 residue entries
+// (from a mass file such as "AA_MASS.MSS") and the N-/C-terminal groups (from "TERMINALS.TMS").
+// A MassTable carries all three, so a copied table is all a mass computation needs. It is a plain value.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// Every mass triple is indexed by MassType: [1] integer, [2] average, [3] monoisotopic; [0] is unused.
+enum MassType : int { kIntegerMass = 1, kAverageMass = 2, kMonoMass = 3 };
+using MassTriple = std::array<double, 4>;
+
+constexpr int kElementSlots = 32;     // element slots 1..32
+constexpr int kMassEntries = 34;      // residue entries 0..33
+constexpr int kChainSeparatorEntry = 33;
+constexpr int kTerminalGroups = 11;   // groups 0..10 in each list
+constexpr size_t kElementSymbolLength = 2;
+constexpr size_t kElementNameLength = 12;
+constexpr size_t kResidueCode3Length = 3;
+constexpr size_t kResidueNameLength = 10;
+constexpr size_t kFormulaLength = 20;
+constexpr size_t kTerminalNameLength = 20;
+constexpr double kDefaultProtonMass = 1.00727647;
+
+// Signed counts of a formula's elements, one per element slot 1..32 (index 0 unused).
+// Negative counts occur for groups that remove atoms.
+using ElementCounts = std::array<int32_t, kElementSlots + 1>;
+
+// Invariant: slot s is free when symbol[s] is empty; index 0 is unused.
+struct ElementTable {
+    std::array<std::string, kElementSlots + 1> symbol;   // at most 2 characters, case-sensitive
+    std::array<std::string, kElementSlots + 1> name;     // at most 12 characters
+    std::array<double, kElementSlots + 1> averageMass{};
+    std::array<double, kElementSlots + 1> monoMass{};
+    std::string symbolLine;   // 64 characters: each symbol padded to 2, in slot order
+    double protonMass = kDefaultProtonMass;
+
+    // The slot carrying `symbol` exactly (the highest when several do), 0 when none.
+    int slotOf(std::string_view symbol) const;
+    void rebuildSymbolLine();
+};
+
+struct MassEntry {
+    char code = 0;            // one-letter code as written in sequences (a CP1252 byte); 0 = empty entry
+    std::string code3;        // at most 3 characters
+    std::string name;         // at most 10 characters
+    std::string formula;      // at most 20 characters; the residue in a chain (amino acid minus water)
+    ElementCounts counts{};
+    MassTriple mass{};
+    std::array<int32_t, 4> milliMass{};   // [2] average, [3] monoisotopic, in thousandths of a dalton
+    double pK = 0;            // 0 when the side chain has none
+    int32_t chargeSign = 0;   // +1 basic, -1 acidic, 0 none
+};
+
+struct TerminalGroup {
+    std::string name;     // at most 20 characters
+    std::string formula;  // at most 20 characters
+    MassTriple mass{};
+};
+
+// Group 0 of each list is the free terminus (H and OH) that applies wherever a peptide does not end at a
+// terminus of the sequence.
+struct TerminalGroupTable {
+    std::array<TerminalGroup, kTerminalGroups> nTerminal;
+    std::array<TerminalGroup, kTerminalGroups> cTerminal;
+};
+
+struct MassTable {
+    std::array<MassEntry, kMassEntries> entries;
+    // For each byte 33..255 the entry number carrying that code (the higher number wins), 0 when none.
+    std::array<uint8_t, 256> lookup{};
+    std::string codeLine;    // codes of entries 0..32 in entry order (33 characters)
+    std::string code3Line;   // three-letter codes of entries 0..32 concatenated (99 characters)
+    ElementTable elements;
+    TerminalGroupTable terminals;
+
+    // The entry that carries `code`; entry 0 (one water) for a code no entry carries.
+    const MassEntry& entryFor(char code) const { return entries[lookup[static_cast<uint8_t>(code)]]; }
+    // A character is a valid sequence residue when it occurs in codeLine.
+    bool isResidueCode(char code) const;
+};
+
+// The one table the whole program computes with; changed only through its editors, the mass-file box and the
+// Cys button, after which every window gets MassesChanged.
+MassTable& globalMassTable();
+
+// --- Element table -----------------------------------------------------------------------------------------
+// The shipped element table (H, C, N, O, S, P and the other elements of the default set, standard atomic
+// weights and monoisotopic masses) and proton mass: the fallback when no settings file can be read.
+ElementTable defaultElementTable();
+
+// --- Formulas ----------------------------------------------------------------------------------------------
+// Parses a formula ("C3H5N1O1", "-H2O1+C2H2O1", "-H1") against the element table; see the grammar in
+// formula.cpp. Unknown symbols contribute nothing.
+ElementCounts ParseFormula(const ElementTable& elements, std::string_view text);
+// Integer (monoisotopic rounded half-to-even), average and monoisotopic mass of a formula text.
+MassTriple FormulaMasses(const ElementTable& elements, std::string_view text);
+// Average [2] and monoisotopic [3] mass of counts; [1] is left 0 (residues and formulas round differently).
+MassTriple CountsMasses(const ElementTable& elements, const ElementCounts& counts);
+// "C3H5N1O1S1": every slot with a positive count, in slot order.
+std::string FormulaFromCounts(const ElementTable& elements, const ElementCounts& counts);
+
+// --- Residue table -----------------------------------------------------------------------------------------
+// The built-in residue table of 34 entries (no masses yet: call RecomputeMassTable).
+void SetBuiltInResidues(MassTable& table);
+// The steps after every load: forces entry 33, parses formulas, computes masses, rebuilds lookup and lines.
+void RecomputeMassTable(MassTable& table);
+// Reads a mass file into the residue entries; never fails: on a read error it shows "Error reading mass file
+// <path>\rResetting to default values." and takes the built-in table. The element table must be set before.
+void LoadMassFile(MassTable& table, const std::string& path);
+// Writes all 34 entries, four CR LF lines each. Returns false (after telling the user) when the write fails.
+bool SaveMassFile(const MassTable& table, const std::string& path);
+
+// mass[type] of the entry `code` looks up; a code no entry carries weighs one water (entry 0); a code below
+// 33 (blank, control) weighs 0.
+inline double ResidueMass(const MassTable& table, MassType type, char code) {
+    if (static_cast<uint8_t>(code) < 33) return 0.0;
+    return table.entryFor(code).mass[type];
+}
+// start plus ResidueMass of every character of text above 32.
+double StringMass(const MassTable& table, MassType type, std::string_view text, double start = 0.0);
+// Adds delta to the count of `symbol` in the entry of `code` and recomputes that entry completely.
+// False, table unchanged, when the code has no entry 1..33 or no element slot carries the symbol.
+bool AdjustElementCount(MassTable& table, char code, std::string_view symbol, int delta);
+
+// 0 oxidised (C average mass rounds to 102), 1 reduced (103), 2 modified (anything else).
+int CysState(const MassTable& table);
+// "Cys is oxidized (SS) - 102 Da." and its siblings.
+std::string CysStatusText(const MassTable& table);
+
+// --- Terminal groups ---------------------------------------------------------------------------------------
+// Reads "TERMINALS.TMS"; on an unreadable file or an empty group-0 formula shows "N- and C-terminals not
+// found. Resetting!" and takes the built-in groups. Masses are computed from the table's elements.
+void LoadTerminalGroups(MassTable& table, const std::string& path);
+bool SaveTerminalGroups(const MassTable& table, const std::string& path);
+// The built-in groups (Hydrogen/Free acid and the others), masses computed.
+void ResetTerminalGroups(MassTable& table);
+
+}  // namespace korva

@@ -1,0 +1,90 @@
+#pragma once
+// File helpers with the rules the program's files need on Linux: names looked up without regard to case,
+// text lines ended by CR LF, LF or CR alike, and writes that never leave a half-written file behind.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+// The path of `name` inside `folder`, matched without regard to ASCII case; an exact match wins.
+// Empty when no entry matches or the folder cannot be read.
+std::optional<std::string> findFileNoCase(const std::string& folder, std::string_view name);
+
+// The names (not paths) of the regular files of `folder` whose name matches `pattern` ("*.MSS", "*.ini",
+// "?" and "*" wildcards) without regard to ASCII case, sorted without regard to case.
+std::vector<std::string> listFilesNoCase(const std::string& folder, std::string_view pattern);
+
+bool fileExists(const std::string& path);       // a regular file
+bool folderExists(const std::string& path);
+bool isExecutableFile(const std::string& path);
+// Joins a folder and a name with exactly one "/" between them.
+std::string joinPath(std::string_view folder, std::string_view name);
+// The folder part of a path with its trailing "/", "" when there is none.
+std::string folderOf(std::string_view path);
+// The name part (after the last "/").
+std::string fileNameOf(std::string_view path);
+// Replaces the extension of the file name (not of a folder: "~/.config/x" has none) with `ext` (".BAK").
+std::string changeExtension(std::string_view path, std::string_view ext);
+// True when the file name part contains a ".".
+bool fileNameHasExtension(std::string_view path);
+
+// Reads text lines from a file or a buffer. Lines end at CR LF, LF or a lone CR; the end is not part of the
+// line. offset() is the true byte offset of the next line to be read, so callers may seek back to a line.
+class LineReader {
+public:
+    LineReader() = default;
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool open(const std::string& path);        // false when the file cannot be opened
+    void openBuffer(std::string_view text);     // reads from a copy of text
+    bool isOpen() const { return file_ != nullptr || buffered_; }
+    void close();
+
+    // The next line into `line`; false at the end of the input (a last line without an end is still returned).
+    bool next(std::string& line);
+    uint64_t offset() const { return offset_; }
+    bool seek(uint64_t offset);                 // go to a byte offset (the start of a line)
+    bool failed() const { return failed_; }     // a read error, as opposed to the end
+
+private:
+    int get();
+    int peek();
+    std::FILE* file_ = nullptr;
+    bool buffered_ = false;
+    std::string buffer_;
+    size_t pos_ = 0;
+    uint64_t offset_ = 0;
+    bool failed_ = false;
+};
+
+// Reads a whole file as bytes; empty optional when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+// The lines joined with CR LF, each line ended (the program's own text files are written this way).
+std::string joinLinesCrLf(const std::vector<std::string>& lines);
+
+struct WriteResult {
+    bool ok = true;
+    std::string error;  // what failed, for the user ("Cannot write /x/y: No space left on device")
+    explicit operator bool() const { return ok; }
+};
+
+// Copies `path` to its ".BAK" twin (same name, extension ".BAK") when `path` exists; the copy is itself written
+// atomically. Succeeds when there is nothing to back up.
+WriteResult backupFile(const std::string& path);
+
+// Writes `content` to a private temporary file in the same folder, flushes it to disk and renames it over
+// `path`. On any failure the old file is left as it was and the temporary file is removed.
+WriteResult writeFileAtomically(const std::string& path, std::string_view content);
+
+// Test hook: the step of writeFileAtomically/backupFile at which the next write fails on purpose
+// (0 = none, 1 = creating the temporary, 2 = mid-write, 3 = before the rename). Reset after it fires.
+void injectWriteFailureForTesting(int step);
+
+}  // namespace korva
