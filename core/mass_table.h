@@ -84,13 +84,19 @@ struct MassTable {
 };
 
 // The one table the whole program computes with; changed only through its editors, the mass-file box and the
-// Cys button, after which every window gets MassesChanged.
+// Cys button, after which every window gets MassesChanged. Holds defaultMassTable() until start-up loads files.
 MassTable& globalMassTable();
 
 // --- Element table -----------------------------------------------------------------------------------------
 // The shipped element table (H, C, N, O, S, P and the other elements of the default set, standard atomic
 // weights and monoisotopic masses) and proton mass: the fallback when no settings file can be read.
 ElementTable defaultElementTable();
+// Fills slot 1..32 from a settings value "symbol,name,average,mono" (an "AM<slot>" key of "ATOM MASS"): text up
+// to a first "=" is dropped, a value of 10 characters or fewer empties the slot, a mass that is no number is 0.
+// Does not rebuild symbolLine. A slot outside 1..32 is ignored.
+void ParseElementValue(ElementTable& elements, int slot, std::string_view value);
+// The settings value of slot 1..32: "C,Carbon, 12.01070, 12.0000000" (5 decimals in 9, 7 decimals in 11).
+std::string ElementValueText(const ElementTable& elements, int slot);
 
 // --- Formulas ----------------------------------------------------------------------------------------------
 // Parses a formula ("C3H5N1O1", "-H2O1+C2H2O1", "-H1") against the element table; see the grammar in
@@ -100,19 +106,32 @@ ElementCounts ParseFormula(const ElementTable& elements, std::string_view text);
 MassTriple FormulaMasses(const ElementTable& elements, std::string_view text);
 // Average [2] and monoisotopic [3] mass of counts; [1] is left 0 (residues and formulas round differently).
 MassTriple CountsMasses(const ElementTable& elements, const ElementCounts& counts);
+// The mass rounded to the nearest integer, halves to the even neighbour; values no integer holds (huge, infinite,
+// NaN from a broken element table) pass through unchanged.
+double NominalMass(double mass);
+// The mass in thousandths of a dalton, rounded half-to-even and held within the 32-bit range (NaN gives 0).
+int32_t MilliMass(double mass);
 // "C3H5N1O1S1": every slot with a positive count, in slot order.
 std::string FormulaFromCounts(const ElementTable& elements, const ElementCounts& counts);
 
 // --- Residue table -----------------------------------------------------------------------------------------
+// A complete table for a fresh installation: default elements, built-in residues and terminal groups, all
+// masses computed.
+MassTable defaultMassTable();
 // The built-in residue table of 34 entries (no masses yet: call RecomputeMassTable).
 void SetBuiltInResidues(MassTable& table);
 // The steps after every load: forces entry 33, parses formulas, computes masses, rebuilds lookup and lines.
 void RecomputeMassTable(MassTable& table);
 // Reads a mass file into the residue entries; never fails: on a read error it shows "Error reading mass file
 // <path>\rResetting to default values." and takes the built-in table. The element table must be set before.
+// A file whose name differs only in case is found too.
 void LoadMassFile(MassTable& table, const std::string& path);
+// Reads mass-file content already in memory (no read error can occur), then recomputes as LoadMassFile does.
+void ReadMassFileText(MassTable& table, std::string_view text);
 // Writes all 34 entries, four CR LF lines each. Returns false (after telling the user) when the write fails.
 bool SaveMassFile(const MassTable& table, const std::string& path);
+// The bytes SaveMassFile writes.
+std::string MassFileText(const MassTable& table);
 
 // mass[type] of the entry `code` looks up; a code no entry carries weighs one water (entry 0); a code below
 // 33 (blank, control) weighs 0.
@@ -132,10 +151,16 @@ int CysState(const MassTable& table);
 std::string CysStatusText(const MassTable& table);
 
 // --- Terminal groups ---------------------------------------------------------------------------------------
-// Reads "TERMINALS.TMS"; on an unreadable file or an empty group-0 formula shows "N- and C-terminals not
-// found. Resetting!" and takes the built-in groups. Masses are computed from the table's elements.
+// Reads "TERMINALS.TMS" (found without regard to case); on an unreadable file or an empty (or blank) group-0
+// formula shows "N- and C-terminals not found. Resetting!" and takes the built-in groups. Masses are computed
+// from the table's elements.
 void LoadTerminalGroups(MassTable& table, const std::string& path);
+// The same from content already in memory (the reset rule for an empty group-0 formula still applies).
+void ReadTerminalGroupsText(MassTable& table, std::string_view text);
+// Writes all 11 groups, four CR LF lines each; false (after telling the user) when the write fails.
 bool SaveTerminalGroups(const MassTable& table, const std::string& path);
+// Recomputes every group's masses from its formula and the table's elements (after an element-table edit).
+void RecomputeTerminalGroups(MassTable& table);
 // The built-in groups (Hydrogen/Free acid and the others), masses computed.
 void ResetTerminalGroups(MassTable& table);
 

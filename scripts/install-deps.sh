@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
+  # outside programs korva starts, and the independent programs the tests compare against
+  ncbi-blast+ clustalw emboss python3-biopython openms-common seqkit hyperfine
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,111 @@
+// Formula texts as users type them in tables and editors.
+//
+// Grammar: at most 20 characters, trimmed of characters below 33, then one of
+//   "-" removed "+" added   the added part minus the removed part (a substitution)
+//   "-" removed             minus the removed part
+//   ["+"] part              the part
+// A part is a run of tokens. A token is a run of characters "A".."z" whose first two form the symbol, then
+// anything but digits is skipped, then up to three digits give the count (more digits are dropped; no digits
+// means 0). Every element therefore carries its count: "CH4" names the symbol "CH". A later count of the same
+// element in one part replaces the earlier one. Unknown symbols contribute nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/mass_table.h"
+#include "platform/number_format.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kMaxCountDigits = 3;
+
+bool isSymbolChar(char c) { return c >= 'A' && c <= 'z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimControls(std::string_view text) {
+    while (!text.empty() && static_cast<uint8_t>(text.front()) < 33) text.remove_prefix(1);
+    while (!text.empty() && static_cast<uint8_t>(text.back()) < 33) text.remove_suffix(1);
+    return text;
+}
+
+ElementCounts parsePart(const ElementTable& elements, std::string_view part) {
+    ElementCounts counts{};
+    size_t i = 0;
+    const size_t n = part.size();
+    while (true) {
+        while (i < n && !isSymbolChar(part[i])) ++i;
+        if (i >= n) break;
+        size_t start = i;
+        while (i < n && isSymbolChar(part[i])) ++i;
+        std::string_view symbol = part.substr(start, std::min<size_t>(i - start, kElementSymbolLength));
+        while (i < n && !isDigit(part[i])) ++i;
+        int count = 0;
+        int digits = 0;
+        for (; i < n && isDigit(part[i]); ++i, ++digits)
+            if (digits < kMaxCountDigits) count = count * 10 + (part[i] - '0');
+        if (int slot = elements.slotOf(symbol)) counts[slot] = count;
+    }
+    return counts;
+}
+
+}  // namespace
+
+ElementCounts ParseFormula(const ElementTable& elements, std::string_view text) {
+    std::string_view formula = trimControls(text.substr(0, kFormulaLength));
+    if (formula.empty()) return {};
+    if (formula.front() == '-') {
+        formula.remove_prefix(1);
+        size_t plus = formula.find('+');
+        ElementCounts removed = parsePart(elements, formula.substr(0, plus));
+        ElementCounts added =
+            plus == std::string_view::npos ? ElementCounts{} : parsePart(elements, formula.substr(plus + 1));
+        for (int slot = 1; slot <= kElementSlots; ++slot) added[slot] -= removed[slot];
+        return added;
+    }
+    if (formula.front() == '+') formula.remove_prefix(1);
+    return parsePart(elements, formula);
+}
+
+MassTriple CountsMasses(const ElementTable& elements, const ElementCounts& counts) {
+    MassTriple masses{};
+    for (int slot = 1; slot <= kElementSlots; ++slot) {
+        if (counts[slot] == 0) continue;
+        masses[kAverageMass] += counts[slot] * elements.averageMass[slot];
+        masses[kMonoMass] += counts[slot] * elements.monoMass[slot];
+    }
+    return masses;
+}
+
+MassTriple FormulaMasses(const ElementTable& elements, std::string_view text) {
+    MassTriple masses = CountsMasses(elements, ParseFormula(elements, text));
+    // Formulas and terminal groups take their nominal mass from the monoisotopic mass, residues from the average.
+    masses[kIntegerMass] = NominalMass(masses[kMonoMass]);
+    return masses;
+}
+
+double NominalMass(double mass) {
+    // Beyond 2^52 every double is already an integer, and the int64 rounding helper must not see it.
+    if (!std::isfinite(mass) || std::fabs(mass) >= 4.5e15) return mass;
+    return static_cast<double>(roundHalfEven(mass));
+}
+
+int32_t MilliMass(double mass) {
+    double milli = mass * 1000.0;
+    if (std::isnan(milli)) return 0;
+    if (milli >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (milli <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(roundHalfEven(milli));
+}
+
+std::string FormulaFromCounts(const ElementTable& elements, const ElementCounts& counts) {
+    std::string formula;
+    for (int slot = 1; slot <= kElementSlots; ++slot)
+        if (counts[slot] > 0 && !elements.symbol[slot].empty())
+            formula += elements.symbol[slot] + std::to_string(counts[slot]);
+    return formula;
+}
+
+}  // namespace korva

@@ -1,0 +1,1 @@
+XXxxPhenylalanine99C1234H2 OÿÆ
