@@ -53,12 +53,13 @@ public:
     bool failed() const { return failed_; }     // a read error, as opposed to the end
 
 private:
-    int get();
-    int peek();
+    // Reads the next chunk of the file into buffer_; false at the end, on an error and for a buffer.
+    bool fill();
     std::FILE* file_ = nullptr;
     bool buffered_ = false;
-    std::string buffer_;
-    size_t pos_ = 0;
+    std::string buffer_;   // the whole text, or the current chunk of the file
+    size_t pos_ = 0;       // next byte of buffer_
+    size_t end_ = 0;       // end of the valid bytes of buffer_
     uint64_t offset_ = 0;
     bool failed_ = false;
 };

@@ -33,9 +33,10 @@ public:
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(std::string_view section) const;
 
-    // Sets a value, adding the section and key at the end when missing. Refuses (returns false, changes
-    // nothing) a value containing a control character, and a section or key containing "]", "=", a control
-    // character or leading/trailing blanks, so that no value can ever inject a line.
+    // Sets a value (trimmed, as it would read back), adding the key at the end of its section, or the section at
+    // the end of the document, when missing. Refuses (returns false, changes nothing) a value containing a control
+    // character, and a section or key that is empty, contains "]", "=", a control character or leading/trailing
+    // blanks, or starts with "[" or ";", so that no value can ever inject a line.
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, long long value);
     void eraseKey(std::string_view section, std::string_view key);

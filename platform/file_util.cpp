@@ -1,0 +1,381 @@
+#include "platform/file_util.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+
+namespace korva {
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+// Temporary names are the target's name plus a suffix; the name part is cut so the result stays within NAME_MAX.
+constexpr size_t kTempNameKeep = 200;
+constexpr int kTempNameTries = 100;
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+// Case-insensitive order, byte order among names that differ only in case, so listings never depend on the
+// order the folder hands them out.
+bool lessNoCase(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char x = lowerAscii(a[i]), y = lowerAscii(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+// "?" is one character, "*" any run; compared without regard to ASCII case.
+bool matchesWildcard(std::string_view name, std::string_view pattern) {
+    size_t n = 0, p = 0;
+    size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string errorText(int error) { return std::generic_category().message(error); }
+
+WriteResult failure(std::string_view what, const std::string& path, int error) {
+    return {false, std::string(what) + " " + path + ": " + errorText(error)};
+}
+
+std::atomic<int> injectedFailure{0};
+
+// True once when the test hook asked for a failure at this step.
+bool failsHere(int step) {
+    int expected = step;
+    return injectedFailure.compare_exchange_strong(expected, 0);
+}
+
+std::string tempSuffix() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(getpid())};
+    std::string suffix(8, ' ');
+    for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
+    return suffix;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+void syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> findFileNoCase(const std::string& folder, std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view entryName = entry->d_name;
+        if (entryName == name) {
+            found = entryName;
+            break;
+        }
+        // Of several spellings the first in byte order wins, so the answer does not depend on the folder's order.
+        if (equalsNoCase(entryName, name) && (!found || entryName < *found)) found = entryName;
+    }
+    closedir(dir);
+    if (!found) return std::nullopt;
+    return joinPath(folder, *found);
+}
+
+std::vector<std::string> listFilesNoCase(const std::string& folder, std::string_view pattern) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    // "*.*" means every file on Windows, also those without a ".".
+    const bool everything = pattern == "*.*" || pattern == "*";
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (!everything && !matchesWildcard(name, pattern)) continue;
+        if (fileExists(joinPath(folder, name))) names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), lessNoCase);
+    return names;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool folderExists(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isExecutableFile(const std::string& path) { return fileExists(path) && ::access(path.c_str(), X_OK) == 0; }
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    if (folder.empty()) return std::string(name);
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    std::string path(folder);
+    if (path != "/") path += '/';
+    return path + std::string(name);
+}
+
+std::string folderOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string fileNameOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string changeExtension(std::string_view path, std::string_view ext) {
+    size_t nameStart = path.rfind('/');
+    nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
+    size_t dot = path.rfind('.');
+    std::string result(dot != std::string_view::npos && dot >= nameStart ? path.substr(0, dot) : path);
+    return result + std::string(ext);
+}
+
+bool fileNameHasExtension(std::string_view path) { return fileNameOf(path).find('.') != std::string::npos; }
+
+// --- LineReader ------------------------------------------------------------------------------------------------
+
+LineReader::~LineReader() { close(); }
+
+bool LineReader::open(const std::string& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) return false;
+    // The reader does its own chunking; stdio's buffer would only copy every byte once more.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    return true;
+}
+
+void LineReader::openBuffer(std::string_view text) {
+    close();
+    buffer_.assign(text);
+    buffered_ = true;
+    end_ = buffer_.size();
+}
+
+void LineReader::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    buffered_ = false;
+    buffer_.clear();
+    pos_ = end_ = 0;
+    offset_ = 0;
+    failed_ = false;
+}
+
+bool LineReader::fill() {
+    if (!file_) return false;
+    if (buffer_.size() < kReadChunk) buffer_.resize(kReadChunk);
+    pos_ = 0;
+    end_ = std::fread(buffer_.data(), 1, kReadChunk, file_);
+    if (end_ == 0 && std::ferror(file_)) failed_ = true;
+    return end_ > 0;
+}
+
+bool LineReader::next(std::string& line) {
+    line.clear();
+    if (!isOpen()) return false;
+    bool any = false;
+    for (;;) {
+        if (pos_ >= end_ && !fill()) return any;
+        any = true;
+        const char* start = buffer_.data() + pos_;
+        const char* stop = buffer_.data() + end_;
+        const char* p = start;
+        while (p < stop && *p != '\n' && *p != '\r') ++p;
+        line.append(start, p);
+        size_t taken = static_cast<size_t>(p - start);
+        pos_ += taken;
+        offset_ += taken;
+        if (p == stop) continue;
+        const char end = *p;
+        ++pos_;
+        ++offset_;
+        if (end == '\r') {
+            // The LF of a CR LF may lie in the next chunk.
+            if (pos_ >= end_) fill();
+            if (pos_ < end_ && buffer_[pos_] == '\n') {
+                ++pos_;
+                ++offset_;
+            }
+        }
+        return true;
+    }
+}
+
+bool LineReader::seek(uint64_t offset) {
+    if (buffered_) {
+        if (offset > buffer_.size()) return false;
+        pos_ = static_cast<size_t>(offset);
+        offset_ = offset;
+        return true;
+    }
+    if (!file_) return false;
+    struct stat info;
+    if (::fstat(fileno(file_), &info) != 0 || offset > static_cast<uint64_t>(info.st_size)) return false;
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+    std::clearerr(file_);
+    pos_ = end_ = 0;
+    offset_ = offset;
+    failed_ = false;
+    return true;
+}
+
+// --- Whole files -----------------------------------------------------------------------------------------------
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string content;
+    struct stat info;
+    if (::fstat(fileno(file), &info) == 0 && info.st_size > 0) content.reserve(static_cast<size_t>(info.st_size));
+    char chunk[kReadChunk];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return content;
+}
+
+std::string joinLinesCrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void injectWriteFailureForTesting(int step) { injectedFailure = step; }
+
+WriteResult writeFileAtomically(const std::string& path, std::string_view content) {
+    // A link is followed, so that replacing the file does not replace the link with a copy.
+    std::string target = path;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) return failure("Cannot write", path, EISDIR);
+
+    std::string folder = folderOf(target);
+    std::string name = fileNameOf(target);
+    if (name.size() > kTempNameKeep) name.resize(kTempNameKeep);
+
+    // An unguessable name opened with O_EXCL: no other process can have placed a link there. Mode 0666 lets the
+    // umask decide, as for any new file; a replaced file keeps its own mode below.
+    std::string temp;
+    int fd = -1;
+    if (failsHere(1)) return failure("Cannot write", path, EACCES);
+    for (int attempt = 0; attempt < kTempNameTries && fd < 0; ++attempt) {
+        temp = folder + "." + name + "." + tempSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return failure("Cannot write", path, errno);
+
+    auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failure("Cannot write", path, error);
+    };
+    if (replacing) {
+        ::fchmod(fd, old.st_mode & 07777);
+        // Only root may give the file back to its owner; for everyone else this fails harmlessly.
+        if (::geteuid() == 0) [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    if (failsHere(2)) {
+        writeAll(fd, content.substr(0, content.size() / 2));
+        return abandon(ENOSPC);
+    }
+    if (!writeAll(fd, content)) return abandon(errno);
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(temp.c_str());
+        return failure("Cannot write", path, error);
+    }
+    int renameError = failsHere(3) ? EIO : (::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno);
+    if (renameError != 0) {
+        ::unlink(temp.c_str());
+        return failure("Cannot write", path, renameError);
+    }
+    syncFolder(folder.empty() ? "." : folder);
+    return {};
+}
+
+WriteResult backupFile(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return failure("Cannot back up", path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) return failure("Cannot back up", path, EISDIR);
+    std::optional<std::string> content = readWholeFile(path);
+    if (!content) return failure("Cannot read", path, errno != 0 ? errno : EIO);
+    // An older backup spelt in another case is replaced, not joined by a second one.
+    std::string folder = folderOf(path);
+    std::string backupName = fileNameOf(changeExtension(path, ".BAK"));
+    if (std::optional<std::string> older = findFileNoCase(folder.empty() ? "." : folder, backupName))
+        backupName = fileNameOf(*older);
+    return writeFileAtomically(folder + backupName, *content);
+}
+
+}  // namespace korva

@@ -1,0 +1,237 @@
+#include "platform/file_util.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/test_support.h"
+
+namespace korva {
+namespace {
+
+using test::ScratchFolder;
+using ::testing::ElementsAre;
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PathHelpers, SplitJoinAndExtensions) {
+    EXPECT_EQ(joinPath("/a/b", "c"), "/a/b/c");
+    EXPECT_EQ(joinPath("/a/b/", "/c"), "/a/b/c");
+    EXPECT_EQ(joinPath("/", "c"), "/c");
+    EXPECT_EQ(joinPath("", "c"), "c");
+    EXPECT_EQ(folderOf("/a/b/c.txt"), "/a/b/");
+    EXPECT_EQ(folderOf("c.txt"), "");
+    EXPECT_EQ(folderOf("/c"), "/");
+    EXPECT_EQ(fileNameOf("/a/b/c.txt"), "c.txt");
+    EXPECT_EQ(fileNameOf("c.txt"), "c.txt");
+    EXPECT_EQ(changeExtension("/x/LIB.SEQ", ".BAK"), "/x/LIB.BAK");
+    EXPECT_EQ(changeExtension("/x/a.b.c", ".BAK"), "/x/a.b.BAK");
+    EXPECT_EQ(changeExtension("~/.config/x", ".BAK"), "~/.config/x.BAK");   // the folder's dot is not an extension
+    EXPECT_EQ(changeExtension("/x/PROFILE", ".ini"), "/x/PROFILE.ini");
+    EXPECT_EQ(changeExtension("/x/LIB.SEQ", ""), "/x/LIB");
+    EXPECT_TRUE(fileNameHasExtension("/a.b/KORVA.INI"));
+    EXPECT_FALSE(fileNameHasExtension("/a.b/KORVA"));
+}
+
+TEST(FindFileNoCase, MatchesWithoutRegardToCaseExactFirst) {
+    ScratchFolder dir;
+    dir.write("aa_mass.mss", "1");
+    EXPECT_EQ(findFileNoCase(dir.path(), "AA_MASS.MSS"), dir.path() + "aa_mass.mss");
+    dir.write("Korva.ini", "1");
+    dir.write("KORVA.INI", "2");
+    EXPECT_EQ(findFileNoCase(dir.path(), "KORVA.INI"), dir.path() + "KORVA.INI");
+    EXPECT_EQ(findFileNoCase(dir.path(), "korva.INI"), dir.path() + "KORVA.INI");  // first in byte order
+    EXPECT_EQ(findFileNoCase(dir.path(), "TERMINALS.TMS"), std::nullopt);
+    EXPECT_EQ(findFileNoCase(dir.path() + "missing/", "aa_mass.mss"), std::nullopt);
+}
+
+TEST(ListFilesNoCase, FiltersAndSortsWithoutRegardToCase) {
+    ScratchFolder dir;
+    for (const char* name : {"b.MSS", "A.mss", "c.txt", "README", "x.mssx"}) dir.write(name, "");
+    std::filesystem::create_directory(dir.file("d.mss"));
+    EXPECT_THAT(listFilesNoCase(dir.path(), "*.MSS"), ElementsAre("A.mss", "b.MSS"));
+    EXPECT_THAT(listFilesNoCase(dir.path(), "?.TXT"), ElementsAre("c.txt"));
+    EXPECT_THAT(listFilesNoCase(dir.path(), "*.*"), ElementsAre("A.mss", "b.MSS", "c.txt", "README", "x.mssx"));
+    EXPECT_THAT(listFilesNoCase(dir.path(), "*m*s"), ElementsAre("A.mss", "b.MSS"));
+    EXPECT_TRUE(listFilesNoCase(dir.path() + "missing", "*").empty());
+}
+
+TEST(FileKinds, RegularFoldersAndExecutables) {
+    ScratchFolder dir;
+    std::string file = dir.write("tool", "#!/bin/sh\n");
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_FALSE(folderExists(file));
+    EXPECT_FALSE(isExecutableFile(file));
+    chmod(file.c_str(), 0755);
+    EXPECT_TRUE(isExecutableFile(file));
+    EXPECT_FALSE(fileExists(dir.path()));
+    EXPECT_TRUE(folderExists(dir.path()));
+    EXPECT_FALSE(isExecutableFile(dir.path()));
+    EXPECT_FALSE(fileExists(dir.file("none")));
+}
+
+struct ReadLine {
+    std::string text;
+    uint64_t offset;   // of the line's first byte
+    bool operator==(const ReadLine&) const = default;
+};
+
+std::vector<ReadLine> readAll(LineReader& reader) {
+    std::vector<ReadLine> lines;
+    std::string line;
+    uint64_t offset = reader.offset();
+    while (reader.next(line)) {
+        lines.push_back({line, offset});
+        offset = reader.offset();
+    }
+    return lines;
+}
+
+TEST(LineReader, AnyLineEndAndTrueOffsetsFromFileAndBuffer) {
+    struct Case { std::string text; std::vector<ReadLine> lines; };
+    const Case cases[] = {
+        {"a\r\nbb\ncc\rd", {{"a", 0}, {"bb", 3}, {"cc", 6}, {"d", 9}}},
+        {"a\n", {{"a", 0}}},
+        {"", {}},
+        {"\n\r\n\r", {{"", 0}, {"", 1}, {"", 3}}},
+        {"x\r\r\ny", {{"x", 0}, {"", 2}, {"y", 4}}},
+        {std::string("n\0ul\n", 5), {{std::string("n\0ul", 4), 0}}},
+    };
+    ScratchFolder dir;
+    for (const Case& c : cases) {
+        LineReader fromBuffer;
+        fromBuffer.openBuffer(c.text);
+        EXPECT_EQ(readAll(fromBuffer), c.lines);
+        LineReader fromFile;
+        ASSERT_TRUE(fromFile.open(dir.write("lines.txt", c.text)));
+        EXPECT_EQ(readAll(fromFile), c.lines);
+        EXPECT_EQ(fromFile.offset(), c.text.size());
+        EXPECT_FALSE(fromFile.failed());
+    }
+}
+
+TEST(LineReader, CrLfSplitAcrossReadsAndSeekBack) {
+    ScratchFolder dir;
+    // Long lines so that line ends fall on every position of the reader's chunks, CR and LF apart included.
+    std::string text;
+    std::vector<ReadLine> expected;
+    for (int i = 0; i < 40; ++i) {
+        std::string line(4093 + i * 997, static_cast<char>('a' + i % 26));
+        expected.push_back({line, text.size()});
+        text += line + "\r\n";
+    }
+    std::string path = dir.write("long.txt", text);
+    LineReader reader;
+    ASSERT_TRUE(reader.open(path));
+    ASSERT_EQ(readAll(reader), expected);
+    std::string line;
+    EXPECT_FALSE(reader.next(line));
+    for (int i : {17, 0, 39}) {
+        ASSERT_TRUE(reader.seek(expected[i].offset));
+        ASSERT_TRUE(reader.next(line));
+        EXPECT_EQ(line, expected[i].text);
+        EXPECT_EQ(reader.offset(), i + 1 < 40 ? expected[i + 1].offset : text.size());
+    }
+    EXPECT_FALSE(reader.seek(text.size() + 1));
+}
+
+TEST(LineReader, MissingFileAndFolder) {
+    ScratchFolder dir;
+    LineReader reader;
+    EXPECT_FALSE(reader.open(dir.file("none.txt")));
+    EXPECT_FALSE(reader.isOpen());
+    std::string line;
+    EXPECT_FALSE(reader.next(line));
+    // A folder opens but cannot be read: that is a failure, not an empty file.
+    if (reader.open(dir.path())) {
+        EXPECT_FALSE(reader.next(line));
+        EXPECT_TRUE(reader.failed());
+    }
+}
+
+TEST(ReadWholeFile, BytesAsTheyAre) {
+    ScratchFolder dir;
+    std::string bytes("a\r\n\0\xFF", 5);
+    EXPECT_EQ(readWholeFile(dir.write("b.bin", bytes)), bytes);
+    EXPECT_EQ(readWholeFile(dir.file("none")), std::nullopt);
+    EXPECT_EQ(readWholeFile(dir.path()), std::nullopt);
+    EXPECT_EQ(joinLinesCrLf({"a", "", "b"}), "a\r\n\r\nb\r\n");
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileAndKeepsItsMode) {
+    ScratchFolder dir;
+    std::string path = dir.write("KORVA.INI", "old");
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(writeFileAtomically(path, "new content"));
+    EXPECT_EQ(test::readFile(path), "new content");
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_THAT(folderEntries(dir.path()), ElementsAre("KORVA.INI"));
+
+    ASSERT_TRUE(writeFileAtomically(dir.file("fresh.txt"), ""));
+    EXPECT_EQ(test::readFile(dir.file("fresh.txt")), "");
+}
+
+TEST(WriteFileAtomically, FollowsALinkInsteadOfReplacingIt) {
+    ScratchFolder dir;
+    std::string real = dir.write("real.txt", "old");
+    std::filesystem::create_symlink(real, dir.file("link.txt"));
+    ASSERT_TRUE(writeFileAtomically(dir.file("link.txt"), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(test::readFile(real), "new");
+}
+
+TEST(WriteFileAtomically, AFailedWriteLeavesTheOldFileWhole) {
+    ScratchFolder dir;
+    std::string path = dir.write("LIB.SEQ", "old content");
+    for (int step : {1, 2, 3}) {
+        injectWriteFailureForTesting(step);
+        WriteResult result = writeFileAtomically(path, std::string(100000, 'x'));
+        EXPECT_FALSE(result) << "step " << step;
+        EXPECT_THAT(result.error, ::testing::StartsWith("Cannot write " + path + ": ")) << "step " << step;
+        EXPECT_EQ(test::readFile(path), "old content") << "step " << step;
+        EXPECT_THAT(folderEntries(dir.path()), ElementsAre("LIB.SEQ")) << "step " << step;
+    }
+    // The hook fires once.
+    EXPECT_TRUE(writeFileAtomically(path, "next"));
+    EXPECT_EQ(test::readFile(path), "next");
+
+    WriteResult missing = writeFileAtomically(dir.file("no/such/folder.txt"), "x");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error, "Cannot write " + dir.file("no/such/folder.txt") + ": No such file or directory");
+}
+
+TEST(BackupFile, CopiesToTheBakTwin) {
+    ScratchFolder dir;
+    EXPECT_TRUE(backupFile(dir.file("none.seq")));   // nothing to back up
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
+
+    std::string bytes("lib\r\n\xE9\0", 7);
+    std::string path = dir.write("LIB.SEQ", bytes);
+    ASSERT_TRUE(backupFile(path));
+    EXPECT_EQ(test::readFile(dir.file("LIB.BAK")), bytes);
+
+    // An older backup spelt in another case is replaced rather than joined by a second one.
+    std::string other = dir.write("other.seq", "new");
+    dir.write("OTHER.bak", "stale");
+    ASSERT_TRUE(backupFile(other));
+    EXPECT_EQ(test::readFile(dir.file("OTHER.bak")), "new");
+    EXPECT_THAT(folderEntries(dir.path()), ElementsAre("LIB.BAK", "LIB.SEQ", "OTHER.bak", "other.seq"));
+
+    dir.write("LIB.SEQ", "changed");
+    injectWriteFailureForTesting(2);
+    EXPECT_FALSE(backupFile(path));
+    EXPECT_EQ(test::readFile(dir.file("LIB.BAK")), bytes);
+}
+
+}  // namespace
+}  // namespace korva
