@@ -1,0 +1,102 @@
+#include "core/startup.h"
+
+#include <optional>
+
+#include "core/modification_table.h"
+#include "platform/file_util.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kUpdateCheckInterval = 15;   // runs between two version checks, once the user allows them
+
+// The file of that name in `folder`, matched without regard to case, else the path it would have.
+std::string fileInFolder(const std::string& folder, std::string_view name) {
+    if (std::optional<std::string> found = findFileNoCase(folder, name)) return *found;
+    return joinPath(folder, name);
+}
+
+bool sameNameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+StartupResult StartUp(const ProgramFolders& folders, const std::vector<std::string>& args) {
+    StartupResult result;
+    result.launchFolder = CurrentFolder();
+    result.folders = folders;
+
+    Settings& settings = globalSettings();
+    MassTable& table = globalMassTable();
+    settings = Settings{};
+    globalModificationTable() = ModificationTable{};
+    InstallModificationFileLoader();
+    settings.program = folders;
+    const std::string& programFolder = folders.programFolder;
+    settings.settingsFile = fileInFolder(programFolder, kDefaultSettingsFileName);
+
+    result.commandLine = ParseCommandLine(args, programFolder, result.launchFolder);
+    if (!result.commandLine.settingsFile.empty()) settings.settingsFile = result.commandLine.settingsFile;
+
+    ChangeToFolder(programFolder);
+    result.profiles = ListProfiles(programFolder);
+
+    result.settingsFound = ReadSettings(settings, table.elements, settings.settingsFile);
+    if (!result.commandLine.workingFolder.empty()) settings.folders.workingFolder = result.commandLine.workingFolder;
+
+    const std::string& systemFolder = settings.folders.systemFolder;
+    ChangeToFolder(systemFolder);
+    LoadMassFile(table, fileInFolder(systemFolder, kDefaultMassFileName));
+    result.massFiles = listFilesNoCase(systemFolder, "*.MSS");
+    result.massFile = std::string(kDefaultMassFileName);
+    bool defaultListed = false;
+    for (const std::string& name : result.massFiles) {
+        if (sameNameNoCase(name, kDefaultMassFileName)) {
+            result.massFile = name;
+            defaultListed = true;
+        }
+    }
+    if (!defaultListed && !result.massFiles.empty()) {
+        result.massFile = result.massFiles.front();
+        result.massFileSubstituted = true;
+        LoadMassFile(table, joinPath(systemFolder, result.massFile));
+    }
+    settings.massFile = result.massFile.substr(0, kMassFileNameLength);
+
+    LoadTerminalGroups(table, fileInFolder(systemFolder, kTerminalGroupsFileName));
+
+    result.updateCheckDue = settings.updateCheckOptIn && settings.defaults.runCount % kUpdateCheckInterval == 0;
+
+    ChangeToFolder(settings.folders.workingFolder);
+    return result;
+}
+
+StartupResult StartUp(const std::string& executablePath, const std::vector<std::string>& args) {
+    return StartUp(DetermineProgramFolders(executablePath), args);
+}
+
+ShutdownResult ShutDown(const Settings& settings, const MassTable& table) {
+    ShutdownResult result;
+    result.settings = WriteSettings(settings, table.elements, settings.settingsFile);
+    result.terminalsSaved =
+        SaveTerminalGroups(table, fileInFolder(settings.folders.systemFolder, kTerminalGroupsFileName));
+    return result;
+}
+
+ShutdownResult ShutDown() {
+    // MODIFFILE names the modification file in use, whichever editor loaded it last.
+    Settings settings = globalSettings();
+    settings.folders.modificationFile = globalModificationTable().path;
+    return ShutDown(settings, globalMassTable());
+}
+
+}  // namespace korva
