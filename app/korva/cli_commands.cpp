@@ -1,0 +1,26 @@
+// The commands of korva, in the order "korva --help" lists them. Each command's file defines its CommandSpec
+// (name, arguments, options, help) next to its code; adding a command is one declaration and one entry here.
+#include "app/korva/cli.h"
+
+namespace korva::cli {
+
+CommandSpec formulaCommand();
+CommandSpec residuesCommand();
+CommandSpec massCommand();
+CommandSpec piCommand();
+CommandSpec retentionCommand();
+CommandSpec modsCommand();
+
+const std::vector<CommandSpec>& commands() {
+    static const std::vector<CommandSpec> all = {
+        formulaCommand(),
+        residuesCommand(),
+        massCommand(),
+        piCommand(),
+        retentionCommand(),
+        modsCommand(),
+    };
+    return all;
+}
+
+}  // namespace korva::cli

@@ -1,0 +1,41 @@
+// Loading the engine for a command: the same program folder, settings file, mass file and terminal groups as
+// the workbench uses at its start, so a script and the window compute with the same tables.
+#include "app/korva/cli.h"
+#include "core/command_line.h"
+#include "core/mass_table.h"
+#include "core/program_folders.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "platform/file_util.h"
+
+namespace korva::cli {
+
+void Invocation::loadEngine() {
+    if (engineLoaded_) return;
+    const ProgramFolders folders = DetermineProgramFolders(environment_.executablePath);
+
+    std::vector<std::string> startArgs;
+    if (settingsFile_) {
+        // The same rule as "/U:" of korva3 (".ini" added to a name without extension), but a name that finds
+        // nothing is an error here instead of a silent fall-back to the default settings.
+        const std::string file = ResolveUserSettingsFile(*settingsFile_, folders.programFolder, launchFolder_);
+        if (file.empty())
+            throw InputError("cannot read settings file " + *settingsFile_ +
+                             " (missing, or not beginning with a [SECTION] line)");
+        startArgs.push_back("/U:" + file);
+    }
+    std::string massPath;
+    if (massFile_) {
+        massPath = inputPath(*massFile_);
+        if (!readWholeFile(massPath)) throw InputError("cannot read mass file " + *massFile_);
+    }
+
+    StartUp(folders, startArgs);
+    if (massFile_) {
+        LoadMassFile(globalMassTable(), massPath);
+        globalSettings().massFile = fileNameOf(massPath).substr(0, kMassFileNameLength);
+    }
+    engineLoaded_ = true;
+}
+
+}  // namespace korva::cli

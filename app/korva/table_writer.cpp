@@ -1,0 +1,155 @@
+#include "app/korva/table_writer.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/number_format.h"
+#include "platform/text_codec.h"
+
+namespace korva::cli {
+
+namespace {
+
+std::string fixedText(const Fixed& number) {
+    if (std::isnan(number.value)) return "nan";
+    if (std::isinf(number.value)) return number.value > 0 ? "inf" : "-inf";
+    return formatFixed(number.value, number.decimals);
+}
+
+std::string tsvCell(const Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell)) {
+        std::string utf8 = cp1252ToUtf8(*text);
+        for (char& c : utf8)
+            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        return utf8;
+    }
+    if (const auto* integer = std::get_if<long long>(&cell)) return std::to_string(*integer);
+    return fixedText(std::get<Fixed>(cell));
+}
+
+std::string jsonCell(const Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell)) return jsonString(cp1252ToUtf8(*text));
+    if (const auto* integer = std::get_if<long long>(&cell)) return std::to_string(*integer);
+    const Fixed& number = std::get<Fixed>(cell);
+    if (!std::isfinite(number.value)) return "null";
+    return formatFixed(number.value, number.decimals);
+}
+
+}  // namespace
+
+void Table::addRow(std::vector<Cell> row) {
+    if (row.size() != columns_.size()) throw std::logic_error("table row does not match its columns");
+    rows_.push_back(std::move(row));
+}
+
+void writeTsv(const Table& table, std::ostream& out) {
+    std::string line;
+    for (size_t i = 0; i < table.columns().size(); ++i) {
+        if (i) line += '\t';
+        line += table.columns()[i];
+    }
+    out << line << '\n';
+    for (const auto& row : table.rows()) {
+        line.clear();
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i) line += '\t';
+            line += tsvCell(row[i]);
+        }
+        out << line << '\n';
+    }
+}
+
+void writeJson(const Table& table, std::ostream& out) {
+    if (table.rows().empty()) {
+        out << "[]\n";
+        return;
+    }
+    std::vector<std::string> keys;
+    for (const std::string& column : table.columns()) keys.push_back(jsonString(column));
+    out << "[\n";
+    for (size_t r = 0; r < table.rows().size(); ++r) {
+        const auto& row = table.rows()[r];
+        std::string line = "  {";
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i) line += ", ";
+            line += keys[i];
+            line += ": ";
+            line += jsonCell(row[i]);
+        }
+        line += r + 1 < table.rows().size() ? "},\n" : "}\n";
+        out << line;
+    }
+    out << "]\n";
+}
+
+TableStream::TableStream(std::vector<std::string> columns, std::ostream& out, bool json)
+    : keys_(std::move(columns)), out_(out), json_(json) {
+    if (json_) {
+        for (std::string& key : keys_) key = jsonString(key);
+        return;
+    }
+    std::string line;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (i) line += '\t';
+        line += keys_[i];
+    }
+    out_ << line << '\n';
+}
+
+void TableStream::addRow(const std::vector<Cell>& row) {
+    if (row.size() != keys_.size()) throw std::logic_error("table row does not match its columns");
+    std::string line;
+    if (json_) {
+        line = rows_ == 0 ? "[\n  {" : ",\n  {";
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i) line += ", ";
+            line += keys_[i];
+            line += ": ";
+            line += jsonCell(row[i]);
+        }
+        line += '}';
+    } else {
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i) line += '\t';
+            line += tsvCell(row[i]);
+        }
+        line += '\n';
+    }
+    out_ << line;
+    ++rows_;
+}
+
+void TableStream::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (json_) out_ << (rows_ == 0 ? "[]\n" : "\n]\n");
+}
+
+std::string jsonString(std::string_view utf8) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
+            case '\b': quoted += "\\b"; break;
+            case '\f': quoted += "\\f"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            case '\t': quoted += "\\t"; break;
+            default:
+                if (byte < 0x20) {
+                    quoted += "\\u00";
+                    quoted += kHex[byte >> 4];
+                    quoted += kHex[byte & 0xF];
+                } else {
+                    quoted += c;
+                }
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+}  // namespace korva::cli

@@ -1,0 +1,68 @@
+#pragma once
+// The one output shape of every korva command: a table with named columns, printed as TSV with a header
+// line or, with --json, as a JSON array of objects (one per row, keys in column order).
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace korva::cli {
+
+// A number printed in fixed notation with a set number of decimals, in TSV and JSON alike; not finite
+// values print as "nan"/"inf" in TSV and as null in JSON.
+struct Fixed {
+    double value = 0;
+    int decimals = 6;
+};
+
+// Text cells hold engine text, that is CP1252 bytes; the writers turn them into UTF-8.
+using Cell = std::variant<std::string, long long, Fixed>;
+
+class Table {
+public:
+    explicit Table(std::vector<std::string> columns) : columns_(std::move(columns)) {}
+    // A row must have exactly one cell per column (a programming error otherwise: std::logic_error).
+    void addRow(std::vector<Cell> row);
+
+    const std::vector<std::string>& columns() const { return columns_; }
+    const std::vector<std::vector<Cell>>& rows() const { return rows_; }
+
+private:
+    std::vector<std::string> columns_;
+    std::vector<std::vector<Cell>> rows_;
+};
+
+// Header line, then one line per row, cells separated by tabs; a tab or line break inside a text cell
+// becomes a blank so that every row stays one line.
+void writeTsv(const Table& table, std::ostream& out);
+// "[", one object per row and line, "]"; an empty table prints "[]".
+void writeJson(const Table& table, std::ostream& out);
+inline void writeTable(const Table& table, std::ostream& out, bool json) {
+    json ? writeJson(table, out) : writeTsv(table, out);
+}
+
+// Prints a table row by row as the rows come, in the same bytes writeTable gives, for commands whose input is a
+// file of any size: the header (TSV) goes out at once, "[" (JSON) with the first row, and finish() ends it.
+class TableStream {
+public:
+    TableStream(std::vector<std::string> columns, std::ostream& out, bool json);
+    ~TableStream() { finish(); }
+    TableStream(const TableStream&) = delete;
+    TableStream& operator=(const TableStream&) = delete;
+    // A row must have exactly one cell per column (std::logic_error otherwise).
+    void addRow(const std::vector<Cell>& row);
+    void finish();
+
+private:
+    std::vector<std::string> keys_;   // column names, JSON-quoted in JSON mode
+    std::ostream& out_;
+    bool json_;
+    size_t rows_ = 0;
+    bool finished_ = false;
+};
+
+// A JSON string literal (with its quotes) of UTF-8 text: quote, backslash and control characters escaped.
+std::string jsonString(std::string_view utf8);
+
+}  // namespace korva::cli

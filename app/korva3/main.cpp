@@ -1,0 +1,37 @@
+// korva3: the workbench. The splash shows while the main window's creation loads the settings and tables,
+// and stays for its minimum time (or until clicked) before the event loop takes over.
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "core/ui/splash_window.h"
+#include "platform/message_sink.h"
+#include "platform/qt/gui_message_sink.h"
+#include "shell/ui/main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KORVA 7.0"));
+    QApplication::setOrganizationName(QStringLiteral("korva"));
+
+    korva::qt::GuiMessageSink sink;
+    korva::ScopedMessageSink scoped(sink);
+
+    auto* splash = new korva::TSplashForm;
+    splash->show();
+    splash->raise();
+    QApplication::processEvents();   // paint the splash before the tables load
+
+    // QApplication has taken its own options (-platform, -style ...) out of argv; the rest is ours, kept as
+    // the bytes the system gave us because they are file names and folders.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    korva::MainWindow window(QCoreApplication::applicationFilePath().toStdString(), std::move(args));
+    sink.setParent(&window);
+    window.show();
+    splash->raise();   // the main window was mapped after it; the splash stays in front until it is due
+
+    splash->waitUntilDue();
+    delete splash;
+    return app.exec();
+}

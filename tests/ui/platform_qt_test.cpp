@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/qt/gui_message_sink.h"
+#include "platform/qt/qt_text.h"
+#include "tests/ui/gui_test_support.h"
+
+namespace korva::qt {
+namespace {
+
+TEST(QtText, Cp1252CrossesTheWindowEdgeBothWays) {
+    test::guiApplication();
+    // 0x80 is the euro sign in CP1252 (a C1 control in Latin-1); 0xC6 is AE in both.
+    const std::string bytes = "\x80 \xC6 \x9C";
+    const QString text = fromCp1252(bytes);
+    EXPECT_EQ(text, QString::fromUtf8("\u20ac \u00c6 \u0153"));
+    EXPECT_EQ(toCp1252(text), bytes);
+    EXPECT_EQ(toCp1252(QString::fromUtf8("\u4e2d")), "?");
+}
+
+TEST(QtText, CarriageReturnsBecomeLineBreaks) {
+    EXPECT_EQ(messageText("File\r/x/y.seq\rhas been deleted"), QString("File\n/x/y.seq\nhas been deleted"));
+    EXPECT_EQ(messageText("Unable to delete\r\n/x"), QString("Unable to delete\n/x"));
+}
+
+// Answers the next modal box by pressing one of its buttons, and remembers what the box showed.
+struct BoxSeen {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+void answerNextBox(QMessageBox::StandardButton press, BoxSeen& seen) {
+    QTimer::singleShot(0, [press, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->icon(), box->text(), box->standardButtons()};
+        if (press == QMessageBox::Escape)
+            box->reject();
+        else
+            box->button(press)->click();
+    });
+}
+
+TEST(GuiMessageSink, ShowsTheKindAndButtonsAndReturnsTheAnswer) {
+    test::guiApplication();
+    GuiMessageSink sink;
+    struct Case {
+        MessageKind kind;
+        MessageButtons buttons;
+        QMessageBox::StandardButton press;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons shown;
+        MessageAnswer answer;
+    };
+    const Case cases[] = {
+        {MessageKind::Error, MessageButtons::Ok, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok,
+         MessageAnswer::Ok},
+        {MessageKind::Warning, MessageButtons::YesNoCancel, QMessageBox::Cancel, QMessageBox::Warning,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, MessageAnswer::Cancel},
+        {MessageKind::Information, MessageButtons::OkCancel, QMessageBox::Ok, QMessageBox::Information,
+         QMessageBox::Ok | QMessageBox::Cancel, MessageAnswer::Ok},
+        {MessageKind::Confirmation, MessageButtons::YesNo, QMessageBox::Yes, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No, MessageAnswer::Yes},
+        // Escape on a Yes/No question must mean No, never a silent Yes.
+        {MessageKind::Confirmation, MessageButtons::YesNo, QMessageBox::Escape, QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No, MessageAnswer::No},
+    };
+    for (const Case& c : cases) {
+        BoxSeen seen;
+        answerNextBox(c.press, seen);
+        EXPECT_EQ(sink.show(c.kind, "first\rsecond", c.buttons), c.answer);
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.buttons, c.shown);
+        EXPECT_EQ(seen.text, "first\nsecond");
+    }
+}
+
+TEST(GuiMessageSink, TransientNoticeClosesItselfAndPauseKeepsEventsFlowing) {
+    test::guiApplication();
+    GuiMessageSink sink;
+    sink.showTransient("Masses adjusted in sequence \rand peptide windows", 2);
+    auto visibleBoxes = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
+        return n;
+    };
+    EXPECT_EQ(visibleBoxes(), 1);   // returned at once, box still up
+    QElapsedTimer clock;
+    clock.start();
+    sink.pauseTicks(5);             // 280 ms: the 112 ms notice closes meanwhile
+    EXPECT_GE(clock.elapsed(), 5 * kTickMilliseconds - 5);
+    EXPECT_EQ(visibleBoxes(), 0);
+}
+
+}  // namespace
+}  // namespace korva::qt
