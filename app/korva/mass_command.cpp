@@ -1,0 +1,239 @@
+// korva mass: integer, average and monoisotopic mass and elemental formula of sequences, given as arguments
+// or read from a FastA file of any size.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/korva/cli.h"
+#include "app/korva/modification_options.h"
+#include "core/mass_table.h"
+#include "core/sequence_mass.h"
+#include "core/sequence_record.h"
+#include "platform/number_format.h"
+#include "platform/text_codec.h"
+#include "seqio/fasta_reader.h"
+
+namespace korva::cli {
+
+namespace {
+
+constexpr int kMassDecimals = 5;
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+bool allZero(const ElementCounts& counts) {
+    for (int slot = 1; slot <= kElementSlots; ++slot)
+        if (counts[slot] != 0) return false;
+    return true;
+}
+
+// A terminal group named in the table (any case), else a formula; group 0 when the option is absent.
+GroupSlot terminalOption(const Invocation& call, std::string_view option, const MassTable& table,
+                         const std::array<TerminalGroup, kTerminalGroups>& groups) {
+    GroupSlot slot;
+    const std::optional<std::string> text = call.option(option);
+    if (!text) {
+        SetTerminalGroup(slot, groups[0]);
+        return slot;
+    }
+    for (const TerminalGroup& group : groups) {
+        if (!group.name.empty() && equalsNoCase(group.name, *text)) {
+            SetTerminalGroup(slot, group);
+            return slot;
+        }
+    }
+    if (text->size() > kGroupFormulaLength)
+        throw InputError(std::string(option) + ": a terminal formula has at most 20 characters");
+    if (allZero(ParseFormula(table.elements, *text))) {
+        std::string names;
+        for (const TerminalGroup& group : groups)
+            if (!group.name.empty()) names += (names.empty() ? "" : ", ") + group.name;
+        throw InputError(std::string(option) + " \"" + cp1252ToUtf8(*text) +
+                         "\" is neither a terminal group (" + cp1252ToUtf8(names) + ") nor a formula");
+    }
+    SetGroupFormula(slot, table.elements, *text, *text);
+    return slot;
+}
+
+// As the Cys button does: one hydrogen more or less on the C entry of this run's copy of the table.
+void applyCysOption(const Invocation& call, MassTable& table) {
+    const std::optional<std::string> state = call.option("--cys");
+    if (!state) return;
+    const bool reduced = *state == "reduced";
+    if (!reduced && *state != "oxidised" && *state != "oxidized")
+        throw UsageError("--cys takes reduced or oxidised, not \"" + cp1252ToUtf8(*state) + "\"");
+    const int current = CysState(table);
+    if (current == 2) throw InputError("--cys: the mass file's cysteine is modified (" + CysStatusText(table) + ")");
+    if (reduced && current == 0) AdjustElementCount(table, 'C', "H", +1);
+    if (!reduced && current == 1) AdjustElementCount(table, 'C', "H", -1);
+}
+
+class MassRun {
+public:
+    MassRun(Invocation& call, const MassTable& table, const ModificationOptions& modifications)
+        : call_(call), table_(table), modifications_(modifications), record_(std::make_unique<SequenceRecord>()),
+          out_({"name", "length", "integer", "average", "monoisotopic", "formula"}, call.out(), call.json()) {
+        InitRecord(*record_, table_.terminals);
+        record_->nTerminus = terminalOption(call, "--nterm", table_, table_.terminals.nTerminal);
+        record_->cTerminus = terminalOption(call, "--cterm", table_, table_.terminals.cTerminal);
+        // A code weighs what its entry's formula says; one without an entry, or with an empty formula, would
+        // weigh a water or nothing, which is no mass of that residue.
+        for (int code = 0; code < 256; ++code) {
+            const uint8_t entry = table_.lookup[code];
+            // Blanks and control bytes weigh nothing by design (readers drop them anyway).
+            weighable_[code] = code < 33 || (entry != 0 && !allZero(table_.entries[entry].counts));
+        }
+    }
+
+    // One row; `length` counts every residue, also those beyond what `residues` holds.
+    void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
+        if (length > static_cast<uint64_t>(kMaxResidues)) {
+            warn(label, std::to_string(length) + " residues, more than the " + std::to_string(kMaxResidues) +
+                            " a sequence holds; no mass printed");
+            addRow(name, static_cast<long long>(length), nullptr, ResidueTally{});
+            return;
+        }
+        SequenceRecord& record = *record_;
+        SetResidues(record, residues);
+        AssignChains(record, false);
+        if (const std::string problem = modifications_.apply(record); !problem.empty()) {
+            warn(label, problem + "; no mass printed");
+            addRow(name, record.length, nullptr, ResidueTally{});
+            return;
+        }
+        // One pass over the residues; the check, the three masses and the formula all come from the tally.
+        const ResidueTally tally = TallyResidues(record, 1, record.length);
+        std::string missing;
+        for (int k = 0; k < tally.codeCount; ++k) {
+            const uint8_t code = tally.codes[k];
+            if (weighable_[code]) continue;
+            missing += missing.empty() ? "" : ", ";
+            missing += static_cast<char>(code);
+        }
+        if (!missing.empty()) {
+            warn(label, "no mass-table formula for " + missing + "; no mass printed");
+            addRow(name, record.length, nullptr, tally);
+            return;
+        }
+        addRow(name, record.length, &record, tally);
+    }
+
+    bool warned() const { return warned_; }
+    void finish() { out_.finish(); }
+
+private:
+    void warn(std::string_view label, const std::string& text) {
+        warned_ = true;
+        call_.err() << "korva mass: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
+    }
+
+    void addRow(std::string_view name, long long length, const SequenceRecord* record, const ResidueTally& tally) {
+        if (!record) {
+            const Fixed none{std::nan(""), 0};
+            out_.addRow({std::string(name), length, none, none, none, std::string()});
+            return;
+        }
+        const MassTriple mass = PeptideMasses(table_, *record, 1, record->length, tally);
+        out_.addRow({std::string(name), length, static_cast<long long>(roundHalfEven(mass[kIntegerMass])),
+                     Fixed{mass[kAverageMass], kMassDecimals}, Fixed{mass[kMonoMass], kMassDecimals},
+                     FormulaFromCounts(table_.elements, ElementComposition(table_, *record, 1, record->length, tally))});
+    }
+
+    Invocation& call_;
+    const MassTable& table_;
+    const ModificationOptions& modifications_;
+    std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
+    std::array<bool, 256> weighable_{};
+    TableStream out_;
+    bool warned_ = false;
+};
+
+std::string withoutBlanks(std::string_view text) {
+    std::string residues;
+    for (char c : text)
+        if (static_cast<uint8_t>(c) > 32) residues += c;
+    return residues;
+}
+
+int runMass(Invocation& call) {
+    const std::optional<std::string> fasta = call.option("--fasta");
+    if (fasta && !call.arguments().empty()) throw UsageError("give sequences or --fasta FILE, not both");
+    if (!fasta && call.arguments().empty()) throw UsageError("missing SEQUENCE... or --fasta FILE");
+
+    // The engine's start-up changes the current folder, so the file is opened before it loads.
+    FastaReader reader;
+    if (fasta && *fasta == "-") {
+        reader.openStream(call.in());
+    } else if (fasta) {
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(*fasta, error);
+        if (!reader.open(error ? *fasta : absolute.string())) throw InputError(reader.error());
+    }
+    reader.setResidueLimit(kMaxResidues);
+    ModificationOptions modifications(call);
+    call.loadEngine();
+    modifications.load();
+    MassTable table = globalMassTable();
+    applyCysOption(call, table);
+
+    MassRun run(call, table, modifications);
+    if (fasta) {
+        FastaEntry entry;
+        while (reader.next(entry)) {
+            const std::string_view name = entry.name();
+            const std::string label = name.empty() ? "entry " + std::to_string(entry.number) : std::string(name);
+            run.add(name, entry.residues, entry.length, label);
+        }
+        run.finish();
+        if (reader.failed()) {
+            call.err() << "korva mass: " << cp1252ToUtf8(reader.error()) << '\n';
+            return kExitBadInput;
+        }
+    } else {
+        for (const std::string& item : call.inputItems()) {
+            const std::string residues = withoutBlanks(item);
+            run.add(item, residues, residues.size(), item);
+        }
+        run.finish();
+    }
+    return run.warned() ? kExitBadInput : kExitOk;
+}
+
+}  // namespace
+
+CommandSpec massCommand() {
+    return {
+        .name = "mass",
+        .arguments = "SEQUENCE...",
+        .summary = "masses and elemental formula of protein and peptide sequences",
+        .description =
+            "Each SEQUENCE is written in one-letter codes of the mass file; \"-\" between residues separates\n"
+            "chains (each break adds the water of a pair of termini). \"-\" alone reads sequences from standard\n"
+            "input, one per line. With --fasta every entry of a FastA file is weighed (\"-\" reads standard\n"
+            "input; gzip-compressed files are read directly) and named by its header up to the first blank.\n"
+            "A sequence with a letter that has no formula in the mass file, or longer than the 10000 residues\n"
+            "a sequence holds, gets a warning on stderr, \"nan\" masses and exit code 1.\n"
+            "--mod puts a modification of the modification table (see \"korva mods\") on a residue of every\n"
+            "sequence; one that does not sit on that residue gives the same warning.",
+        .options =
+            {
+                {"--fasta", "FILE", "weigh every entry of a FastA file (\"-\" = standard input, .gz read directly)"},
+                {"--nterm", "GROUP", "N-terminal group: a name of the terminal-group table or a formula"},
+                {"--cterm", "GROUP", "C-terminal group: a name of the terminal-group table or a formula"},
+                {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
+                {"--mod", "POSITION:NAME", "a modification of the table on residue POSITION (repeatable)"},
+                {"--mod-file", "FILE", "the modification file to take --mod names from instead of the settings' one"},
+            },
+        .run = runMass,
+    };
+}
+
+}  // namespace korva::cli
