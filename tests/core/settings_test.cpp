@@ -367,6 +367,9 @@ TEST(ShippedSettings, HoldsEveryKeyAtItsDefaultAndTheShippedElements) {
     Settings defaults;
     defaults.defaults.runCount = 1;
     defaults.enzymes = s.enzymes;
+    // A new user starts with the common modifications loaded.
+    EXPECT_EQ(s.folders.modificationFile, "COMMON.MOD");
+    defaults.folders.modificationFile = s.folders.modificationFile;
     EXPECT_EQ(s, defaults);
     // ...and writing them back gives the shipped bytes: every key is there, in the written order.
     s.defaults.runCount = 0;

@@ -1,0 +1,37 @@
+#pragma once
+// The options --mod POSITION:NAME (repeatable) and --mod-file FILE of the commands that weigh modified
+// sequences, and the modification table they use.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/korva/cli.h"
+#include "core/modification_table.h"
+#include "core/sequence_record.h"
+
+namespace korva::cli {
+
+class ModificationOptions {
+public:
+    // Reads the options; a malformed --mod is a UsageError.
+    explicit ModificationOptions(Invocation& call);
+
+    // After call.loadEngine(): the table --mod-file names (InputError when it cannot be read), else the one the
+    // settings loaded; it becomes the global table. Every --mod name must be in it (InputError otherwise).
+    const ModificationTable& load();
+
+    bool empty() const { return requests_.empty(); }
+    // Puts every --mod on the record (slots emptied first); "" when all fit, else why not.
+    std::string apply(SequenceRecord& record) const;
+
+private:
+    struct Request {
+        int position = 0;
+        std::string name;   // without a ">"/"<" mark
+    };
+    std::vector<Request> requests_;
+    std::optional<std::string> file_;
+    std::optional<std::string> fileAsGiven_;
+};
+
+}  // namespace korva::cli

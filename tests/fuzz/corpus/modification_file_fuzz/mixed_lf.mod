@@ -1,0 +1,13 @@
+MODIFICATION V.3.01
+>Formyl
+C1O1
+sty
+1 2 10.50
+Given
+79.9799 79.966331
+BXZ
+0
+<x
+-O1+H1N1
+
+1 7 3
