@@ -372,8 +372,12 @@ TEST(ShippedSettings, HoldsEveryKeyAtItsDefaultAndTheShippedElements) {
     defaults.folders.modificationFile = s.folders.modificationFile;
     EXPECT_EQ(s, defaults);
     // ...and writing them back gives the shipped bytes: every key is there, in the written order.
+    // MODIFFILE is written from the table actually loaded, and none is loaded here.
     s.defaults.runCount = 0;
-    EXPECT_EQ(SettingsDocument(s, elements, IniFile{}).text(), shipped);
+    std::string expected = shipped;
+    const std::string shippedModFile = "MODIFFILE=COMMON.MOD\r\n";
+    expected.replace(expected.find(shippedModFile), shippedModFile.size(), "MODIFFILE=\r\n");
+    EXPECT_EQ(SettingsDocument(s, elements, IniFile{}).text(), expected);
 
     for (const EnzymePreset& preset : s.enzymes) {
         SCOPED_TRACE(preset.name);

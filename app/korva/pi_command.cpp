@@ -1,0 +1,238 @@
+// korva pi: isoelectric point, net charge and extinction coefficient of sequences, given as arguments or read
+// from a FastA file of any size.
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/korva/cli.h"
+#include "core/isoelectric_point.h"
+#include "core/mass_table.h"
+#include "core/sequence_record.h"
+#include "core/settings.h"
+#include "platform/number_format.h"
+#include "platform/text_codec.h"
+#include "seqio/fasta_reader.h"
+#include "seqio/library_file.h"
+#include "seqio/library_record.h"
+
+namespace korva::cli {
+
+namespace {
+
+constexpr int kPIDecimals = 4;
+constexpr int kChargeDecimals = 2;
+constexpr double kLowestPH = 0.0;
+constexpr double kHighestPH = 14.0;
+
+// What every row is computed with: the settings of the sequence summary, bar what the options change.
+struct PIOptions {
+    int pkSet = kStandardPkSet;
+    double pH = 7.0;
+    bool cystinesCounted = true;   // the cysteine state of the mass table is oxidised
+};
+
+PIOptions readOptions(const Invocation& call, const MassTable& table) {
+    const Settings& settings = globalSettings();
+    PIOptions options;
+    options.pkSet = PkSetFromAdvanced(settings.defaults.advanced);
+    if (const std::optional<std::string> text = call.option("--pk-set")) {
+        const std::optional<long long> set = parseInteger(*text);
+        if (!set || *set < kStandardPkSet || *set > kUserPkSet)
+            throw UsageError("--pk-set takes 1, 2, 3 or 4, not \"" + cp1252ToUtf8(*text) + "\"");
+        options.pkSet = static_cast<int>(*set);
+    }
+    options.pH = settings.peptide.chargeAtPh;
+    if (const std::optional<std::string> text = call.option("--ph")) {
+        const std::optional<double> pH = parseDouble(*text);
+        if (!pH || !(*pH >= kLowestPH && *pH <= kHighestPH))
+            throw UsageError("--ph takes a number from 0 to 14, not \"" + cp1252ToUtf8(*text) + "\"");
+        options.pH = *pH;
+    }
+    options.cystinesCounted = CysState(table) == 0;
+    return options;
+}
+
+class PIRun {
+public:
+    PIRun(Invocation& call, const MassTable& table, const PIOptions& options)
+        : call_(call), table_(table), options_(options), record_(std::make_unique<SequenceRecord>()),
+          out_({"name", "length", "pI", "charge", "extinction"}, call.out(), call.json()) {
+        InitRecord(*record_, table_.terminals);
+    }
+
+    // One row; `length` counts every residue, also those beyond what `residues` holds.
+    void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
+        if (length > static_cast<uint64_t>(kMaxResidues)) {
+            skip(name, length, label, std::to_string(length) + " residues, more than the " +
+                                          std::to_string(kMaxResidues) + " a sequence holds; nothing computed");
+            return;
+        }
+        SequenceRecord& record = *record_;
+        SetResidues(record, residues);
+        AssignChains(record, false);
+        addRecord(name, record, label);
+    }
+
+    // One row for a whole record, its modifications included (charged ones move the pI and the charge).
+    void addRecord(std::string_view name, const SequenceRecord& record, std::string_view label) {
+        const Fixed none{std::nan(""), 0};
+        const int last = record.length;
+        const PISolution pI = SolveIsoelectricPoint(table_, record, 1, last, options_.pkSet, false, 0, 0,
+                                                    kSummaryPITolerance);
+        if (pI.solver == PISolver::Failed) warn(label, "Error in pI calculation!");
+        const double charge = ChargeAtPH(table_, record, 1, last, options_.pH, options_.pkSet, 0, false, {},
+                                         ChargedModificationPKs(record, 1, last)).charge;
+        const int32_t extinction = ExtinctionCoefficient(record, 1, last, options_.cystinesCounted);
+        out_.addRow({std::string(name), static_cast<long long>(last),
+                     pI.solver == PISolver::Failed ? none : Fixed{pI.pI, kPIDecimals}, Fixed{charge, kChargeDecimals},
+                     static_cast<long long>(extinction)});
+    }
+
+    // A row of "nan" for a sequence that cannot be computed, with the reason on stderr.
+    void skip(std::string_view name, uint64_t length, std::string_view label, const std::string& why) {
+        const Fixed none{std::nan(""), 0};
+        warn(label, why);
+        out_.addRow({std::string(name), static_cast<long long>(length), none, none, none});
+    }
+
+    bool warned() const { return warned_; }
+    void finish() { out_.finish(); }
+
+private:
+    void warn(std::string_view label, const std::string& text) {
+        warned_ = true;
+        call_.err() << "korva pi: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
+    }
+
+    Invocation& call_;
+    const MassTable& table_;
+    PIOptions options_;
+    std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
+    TableStream out_;
+    bool warned_ = false;
+};
+
+// Residue letters as the sequence readers keep them: blanks dropped, lower case raised (a "k" is a lysine
+// here, not a residue of no kind that would silently move the pI).
+std::string residuesOf(std::string_view text) {
+    std::string residues;
+    residues.reserve(text.size());
+    for (char c : text) {
+        if (static_cast<uint8_t>(c) <= 32) continue;
+        residues += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return residues;
+}
+
+std::string absoluteName(const std::string& name) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(name, error);
+    return error ? name : absolute.string();
+}
+
+// Every record of a sequence library, in file order.
+int runLibrary(Invocation& call, const std::string& path, const std::string& shownName) {
+    std::optional<LibraryText> library = LoadLibraryText(path);
+    if (!library) throw InputError("cannot read " + shownName);
+    call.loadEngine();
+    const MassTable& table = globalMassTable();
+    PIRun run(call, table, readOptions(call, table));
+    auto record = std::make_unique<SequenceRecord>();
+    tAnnotList annotations;
+    for (size_t start : library->starts) {
+        const RecordReadResult read = ReadRecord(library->lines, start, table, *record, annotations);
+        AssignChains(*record, false);
+        const std::string label = record->name.empty() ? "record at line " + std::to_string(start + 1) : record->name;
+        if (read.residuesCut) {
+            run.skip(record->name, static_cast<uint64_t>(record->length), label,
+                     "more than the " + std::to_string(kMaxResidues) + " residues a sequence holds; nothing computed");
+            continue;
+        }
+        run.addRecord(record->name, *record, label);
+    }
+    run.finish();
+    return run.warned() ? kExitBadInput : kExitOk;
+}
+
+int runPI(Invocation& call) {
+    std::optional<std::string> fasta = call.option("--fasta");
+    const std::optional<std::string> in = call.option("--in");
+    if ((fasta ? 1 : 0) + (in ? 1 : 0) + (call.arguments().empty() ? 0 : 1) > 1)
+        throw UsageError("give sequences, --fasta FILE or --in FILE, only one of them");
+    if (!fasta && !in && call.arguments().empty()) throw UsageError("missing SEQUENCE..., --fasta FILE or --in FILE");
+    if (in) {
+        const std::string path = absoluteName(*in);
+        switch (FileKind(path)) {
+            case LibraryFileKind::SingleRecordLibrary:
+            case LibraryFileKind::MultiRecordLibrary: return runLibrary(call, path, *in);
+            case LibraryFileKind::FastaText: fasta = path; break;
+            case LibraryFileKind::Missing: throw InputError("cannot read " + *in + " (missing or empty)");
+            case LibraryFileKind::TooLarge: throw InputError(*in + " is larger than a sequence library may be");
+            default: throw InputError(*in + ": --in reads sequence library and FastA files");
+        }
+    }
+
+    // The engine's start-up changes the current folder, so the file is opened before it loads.
+    FastaReader reader;
+    if (fasta && *fasta == "-") {
+        reader.openStream(call.in());
+    } else if (fasta) {
+        if (!reader.open(absoluteName(*fasta))) throw InputError(reader.error());
+    }
+    reader.setResidueLimit(kMaxResidues);
+    call.loadEngine();
+    const MassTable& table = globalMassTable();
+    PIRun run(call, table, readOptions(call, table));
+    if (fasta) {
+        FastaEntry entry;
+        while (reader.next(entry)) {
+            const std::string_view name = entry.name();
+            const std::string label = name.empty() ? "entry " + std::to_string(entry.number) : std::string(name);
+            run.add(name, residuesOf(entry.residues), entry.length, label);
+        }
+        run.finish();
+        if (reader.failed()) {
+            call.err() << "korva pi: " << cp1252ToUtf8(reader.error()) << '\n';
+            return kExitBadInput;
+        }
+    } else {
+        for (const std::string& item : call.inputItems()) {
+            const std::string residues = residuesOf(item);
+            run.add(item, residues, residues.size(), item);
+        }
+        run.finish();
+    }
+    return run.warned() ? kExitBadInput : kExitOk;
+}
+
+}  // namespace
+
+CommandSpec piCommand() {
+    return {
+        .name = "pi",
+        .arguments = "[SEQUENCE...]",
+        .summary = "isoelectric point, net charge and extinction coefficient of sequences",
+        .description =
+            "Each SEQUENCE is written in one-letter codes (lower case is read as upper case); \"-\" between\n"
+            "residues separates chains, each with its own termini. \"-\" alone reads sequences from standard\n"
+            "input, one per line. With --fasta every entry of a FastA file is computed (\"-\" = standard input,\n"
+            ".gz read directly) and named by its header up to the first blank.\n"
+            "pI: cysteines as cystines (not titrated), solved to 0.00005 charge units. charge: the net charge at\n"
+            "--ph (default: the CHARGEATPH setting), exact model. extinction: 1/(M cm) at 280 nm, cystines\n"
+            "counted when the mass file's cysteine is oxidised. pK set: the settings' choice unless --pk-set.\n"
+            "--in reads a sequence library (every record, with its termini and modifications) or a FastA file.\n"
+            "A sequence longer than the 10000 residues a sequence holds, or one whose pI cannot be found, gets a\n"
+            "warning on stderr, \"nan\" and exit code 1.",
+        .options =
+            {
+                {"--fasta", "FILE", "every entry of a FastA file (\"-\" = standard input, .gz read directly)"},
+                {"--in", "FILE", "every record of a sequence library or FastA file"},
+                {"--ph", "PH", "pH of the charge column, 0..14 (default: the CHARGEATPH setting)"},
+                {"--pk-set", "N", "1 standard, 2 free amino acids, 3 third set, 4 user defined (mass file)"},
+            },
+        .run = runPI,
+    };
+}
+
+}  // namespace korva::cli

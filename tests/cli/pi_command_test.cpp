@@ -1,0 +1,205 @@
+// korva pi and korva retention run in-process: the columns scripts read, the options, and what a sequence
+// without a result prints.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/korva/cli.h"
+#include "core/isoelectric_point.h"
+#include "core/mass_table.h"
+#include "digest/retention_model.h"
+#include "platform/message_sink.h"
+#include "seqio/library_file.h"
+#include "tests/test_support.h"
+
+namespace korva::cli {
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::vector<std::string>> rowsOf(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            cells.push_back(line.substr(start, tab - start));
+        cells.push_back(line.substr(start));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// A program folder of its own, seeded with the shipped data files.
+class PiCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        launchFolder_ = std::filesystem::current_path();
+        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
+    }
+    // The engine's start-up changes the current folder; the next test must not start inside a removed one.
+    void TearDown() override { std::filesystem::current_path(launchFolder_); }
+
+    Result run(std::vector<std::string> args, const std::string& input = "") {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        Result result;
+        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    test::ScratchFolder folder;
+    RecordingSink sink;
+    ScopedMessageSink scoped{sink};
+
+private:
+    std::filesystem::path launchFolder_;
+};
+
+constexpr const char* kUbiquitin = "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG";
+
+TEST_F(PiCommand, PrintsPiChargeAndExtinctionOfEachSequence) {
+    Result r = run({"pi", kUbiquitin, "wcc-kd", "--ph", "7"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"name", "length", "pI", "charge", "extinction"}));
+    // Set 1 (the shipped settings), cysteines not titrated: the same pI an outside program gives with the
+    // same pK values, 7.5775.
+    EXPECT_EQ(rows[1], (std::vector<std::string>{kUbiquitin, "76", "7.5775", "0.10", "1280"}));
+    // Two chains, lower case read as residues; one cystine with the shipped (oxidised) cysteine.
+    EXPECT_EQ(rows[2][1], "6");
+    EXPECT_EQ(rows[2][4], "5810");
+
+    const MassTable table = defaultMassTable();
+    auto record = std::make_unique<SequenceRecord>();
+    InitRecord(*record, table.terminals);
+    SetResidues(*record, "WCC-KD");
+    AssignChains(*record, false);
+    const double pI = IsoelectricPoint(table, *record, 1, 6, 1, false, true, 0, 0, kSummaryPITolerance);
+    EXPECT_NEAR(std::stod(rows[2][2]), pI, 0.00005);
+    EXPECT_NEAR(std::stod(rows[2][3]), ChargeAtPH(table, *record, 1, 6, 7.0, 1).charge, 0.005);
+}
+
+TEST_F(PiCommand, OptionsChooseThePkSetAndThePh) {
+    // The charge column defaults to the CHARGEATPH setting (5 in the shipped file).
+    Result atSetting = run({"pi", "AKA"});
+    Result atFive = run({"pi", "AKA", "--ph", "5"});
+    ASSERT_EQ(atSetting.code, 0) << atSetting.err;
+    EXPECT_EQ(atSetting.out, atFive.out);
+    Result set3 = run({"pi", "XKA", "--pk-set", "3", "--json"});
+    ASSERT_EQ(set3.code, 0) << set3.err;
+    EXPECT_NE(set3.out.find("\"name\": \"XKA\""), std::string::npos) << set3.out;
+    EXPECT_NE(run({"pi", "XKA", "--pk-set", "1"}).out, run({"pi", "XKA", "--pk-set", "3"}).out);
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"pi", "AK", "--pk-set", "5"},
+                                                 std::vector<std::string>{"pi", "AK", "--ph", "15"},
+                                                 std::vector<std::string>{"pi", "AK", "--ph", "7,0"},
+                                                 std::vector<std::string>{"pi"}}) {
+        Result r = run(bad);
+        EXPECT_EQ(r.code, kExitUsage) << bad.back();
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(PiCommand, ReadsFastaAndStandardInput) {
+    std::string longEntry(kMaxResidues + 1, 'A');
+    const std::string fasta = folder.write("proteins.fasta", ">ubq ubiquitin\r\n" + std::string(kUbiquitin) +
+                                                                 "\r\n>too_long\r\n" + longEntry + "\r\n>pep\r\nkkk\r\n");
+    Result r = run({"pi", "--fasta", fasta, "--ph", "7"});
+    EXPECT_EQ(r.code, kExitBadInput);
+    EXPECT_NE(r.err.find("korva pi: too_long: 10001 residues"), std::string::npos) << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][0], "ubq");
+    EXPECT_EQ(rows[1][2], "7.5775");
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"too_long", "10001", "nan", "nan", "nan"}));
+    EXPECT_EQ(rows[3][0], "pep");
+
+    Result piped = run({"pi", "-", "--ph", "7"}, std::string(kUbiquitin) + "\n\nKKK\n");
+    ASSERT_EQ(piped.code, 0) << piped.err;
+    ASSERT_EQ(rowsOf(piped.out).size(), 3u);
+    EXPECT_EQ(rowsOf(piped.out)[1][0], kUbiquitin);
+    EXPECT_EQ(rowsOf(piped.out)[1][2], "7.5775");
+
+    Result missing = run({"pi", "--fasta", folder.file("none.fasta")});
+    EXPECT_EQ(missing.code, kExitBadInput);
+    EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(PiCommand, LibraryRecordsBringTheirChargedModifications) {
+    const MassTable table = defaultMassTable();
+    auto record = std::make_unique<SequenceRecord>();
+    InitRecord(*record, table.terminals);
+    SetResidues(*record, "AGSTLVK");
+    record->name = "phosphopeptide";
+    GroupSlot phospho;
+    SetGroupFormula(phospho, table.elements, "Phospho", "H1O3P1");
+    phospho.position = 3;
+    phospho.chargePK = 1.5;
+    phospho.chargeSign = -1;
+    ASSERT_GT(AddModification(*record, phospho), 0);
+    const std::string library = folder.file("peptides.seq");
+    ASSERT_TRUE(AppendRecord(library, *record, tAnnotList{}, table).ok);
+    record->name = "plain";
+    int links = 0;
+    RemoveModificationAt(*record, 3, links);
+    ASSERT_TRUE(AppendRecord(library, *record, tAnnotList{}, table).ok);
+
+    Result r = run({"pi", "--in", library, "--ph", "7"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0], "phosphopeptide");
+    EXPECT_EQ(rows[2][0], "plain");
+    // The acid takes one charge unit off at pH 7 and moves the pI well down.
+    EXPECT_NEAR(std::stod(rows[2][3]) - std::stod(rows[1][3]), 1.0, 0.01);
+    EXPECT_LT(std::stod(rows[1][2]), std::stod(rows[2][2]) - 1);
+
+    // A FastA file is read through --in as well; two sources at once are refused.
+    const std::string fasta = folder.write("one.fasta", ">ubq\n" + std::string(kUbiquitin) + "\n");
+    Result viaIn = run({"pi", "--in", fasta, "--ph", "7"});
+    ASSERT_EQ(viaIn.code, 0) << viaIn.err;
+    EXPECT_EQ(rowsOf(viaIn.out)[1][2], "7.5775");
+    EXPECT_EQ(run({"pi", "--in", fasta, "--fasta", fasta}).code, kExitUsage);
+    EXPECT_EQ(run({"pi", "--in", folder.file("none.seq")}).code, kExitBadInput);
+}
+
+TEST_F(PiCommand, RetentionPrintsMinutesOrNoPrediction) {
+    std::string large;
+    for (int i = 0; i < 5; ++i) large += "DDDDDDDDDNN";   // about 6,300 Da, past the end of the gradient
+    Result r = run({"retention", "K", "lvneltefak", large});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"peptide", "retention"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"K", "1.09"}));
+    EXPECT_EQ(rows[2][1], "16.53");
+    EXPECT_EQ(rows[3][1], "nan");
+    Result json = run({"retention", large, "--json"});
+    EXPECT_NE(json.out.find("\"retention\": null"), std::string::npos) << json.out;
+
+    // A parameter file changes the model; one of another kind is refused with the reason.
+    RetentionModel slower = DefaultRetentionModel();
+    slower.constant[kRetentionT0] = 5.0;
+    ASSERT_TRUE(SaveRetentionFile(slower, folder.file("slow.lcp")));
+    Result withModel = run({"retention", "K", "--model", folder.file("slow.lcp")});
+    ASSERT_EQ(withModel.code, 0) << withModel.err;
+    EXPECT_GT(std::stod(rowsOf(withModel.out)[1][1]), 4.0);
+    Result wrong = run({"retention", "K", "--model", folder.write("bad.lcp", "not a parameter file\r\n")});
+    EXPECT_EQ(wrong.code, kExitBadInput);
+    EXPECT_NE(wrong.err.find("File not in correct format!"), std::string::npos) << wrong.err;
+}
+
+}  // namespace
+}  // namespace korva::cli
