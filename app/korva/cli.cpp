@@ -102,17 +102,17 @@ public:
                 name = arg.substr(0, eq);
                 inlineValue = arg.substr(eq + 1);
             }
-            const OptionSpec* spec = findOption(call.command_.options, name);
-            if (!spec) spec = findOption(commonOptions(), name);
-            if (!spec) throw UsageError("unknown option " + name);
+            const OptionSpec* known = findOption(call.command_.options, name);
+            if (!known) known = findOption(commonOptions(), name);
+            if (!known) throw UsageError("unknown option " + name);
             std::string value;
-            if (!spec->valueName.empty()) {
+            if (!known->valueName.empty()) {
                 if (inlineValue) {
                     value = *inlineValue;
                 } else if (i + 1 < args.size()) {
                     value = args[++i];
                 } else {
-                    throw UsageError(name + " needs a value (" + std::string(spec->valueName) + ")");
+                    throw UsageError(name + " needs a value (" + std::string(known->valueName) + ")");
                 }
             } else if (inlineValue) {
                 throw UsageError(name + " takes no value");
