@@ -10,6 +10,9 @@ CommandSpec massCommand();
 CommandSpec piCommand();
 CommandSpec retentionCommand();
 CommandSpec modsCommand();
+CommandSpec translateCommand();
+CommandSpec listCommand();
+CommandSpec convertCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -19,6 +22,9 @@ const std::vector<CommandSpec>& commands() {
         piCommand(),
         retentionCommand(),
         modsCommand(),
+        translateCommand(),
+        listCommand(),
+        convertCommand(),
     };
     return all;
 }

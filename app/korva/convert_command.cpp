@@ -1,0 +1,157 @@
+// korva convert: every record of a sequence library or every entry of a FastA file, written as FastA or as a
+// sequence library.
+#include <memory>
+#include <string>
+
+#include "app/korva/cli.h"
+#include "app/korva/library_input.h"
+#include "core/mass_table.h"
+#include "core/sequence_record.h"
+#include "platform/file_util.h"
+#include "platform/text_codec.h"
+#include "seqio/fasta_reader.h"
+#include "seqio/library_file.h"
+#include "seqio/library_record.h"
+
+namespace korva::cli {
+
+namespace {
+
+constexpr size_t kFastaResiduesPerLine = 60;
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+class Converter {
+public:
+    Converter(Invocation& call, bool toLibrary, const MassTable& table)
+        : call_(call), toLibrary_(toLibrary), table_(table) {}
+
+    void add(const SequenceRecord& record, const tAnnotList& annotations) {
+        if (toLibrary_) {
+            // Highlights and annotations travel with the record: a library converted to a library loses nothing.
+            bool highlighted = false;
+            for (int p = 0; p < record.length && !highlighted; ++p)
+                highlighted = (record.attributes[p] & (kHighlightBits | kUnderlineBit)) != 0;
+            out_ += joinLinesCrLf(WriteRecordLines(record, annotations, highlighted, table_));
+            return;
+        }
+        out_ += ">";
+        for (char c : record.name) out_ += static_cast<uint8_t>(c) < 32 ? ' ' : c;
+        out_ += '\n';
+        const std::string_view residues = record.sequence();
+        for (size_t from = 0; from < residues.size(); from += kFastaResiduesPerLine) {
+            out_ += residues.substr(from, kFastaResiduesPerLine);
+            out_ += '\n';
+        }
+    }
+
+    void warn(const std::string& text) {
+        warned_ = true;
+        call_.err() << "korva convert: " << cp1252ToUtf8(text) << '\n';
+    }
+    bool warned() const { return warned_; }
+
+    int finish(const std::optional<std::string>& outPath) {
+        if (toLibrary_ && static_cast<int64_t>(out_.size()) > kMaxLibraryFileSize)
+            throw InputError("the library would be larger than 64,000,000 bytes, which no library may be");
+        if (!outPath) {
+            call_.out() << out_;
+            return warned_ ? kExitBadInput : kExitOk;
+        }
+        if (!SaveLibraryText(*outPath, out_, "File not written")) return kExitBadInput;
+        return warned_ ? kExitBadInput : kExitOk;
+    }
+
+private:
+    Invocation& call_;
+    bool toLibrary_;
+    const MassTable& table_;
+    std::string out_;
+    bool warned_ = false;
+};
+
+void convertLibrary(const std::string& path, const MassTable& table, Converter& converter) {
+    std::optional<LibraryText> library = LoadLibraryText(path);
+    if (!library) throw InputError("cannot read " + path);
+    auto record = std::make_unique<SequenceRecord>();
+    tAnnotList annotations;
+    for (size_t start : library->starts) {
+        const RecordReadResult read = ReadRecord(library->lines, start, table, *record, annotations);
+        if (read.residuesCut) converter.warn(record->name + ": more than 10000 residues; the rest was dropped");
+        converter.add(*record, annotations);
+    }
+}
+
+void convertFasta(const std::string& path, const MassTable& table, Converter& converter) {
+    FastaReader reader;
+    if (!reader.open(path)) throw InputError(reader.error());
+    reader.setResidueLimit(kMaxResidues);
+    auto record = std::make_unique<SequenceRecord>();
+    FastaEntry entry;
+    while (reader.next(entry)) {
+        InitRecord(*record, table.terminals);
+        record->name = entry.header.substr(0, kSequenceNameLength);
+        std::string residues;
+        size_t dropped = 0;
+        for (char c : entry.residues) {
+            const char code = upperAscii(c);
+            if (code == kChainSeparator || table.isResidueCode(code)) residues += code;
+            else if (code != '*') ++dropped;   // a stop codon's "*" ends many entries and is no residue
+        }
+        const std::string label = entry.name().empty() ? "entry " + std::to_string(entry.number)
+                                                        : std::string(entry.name());
+        if (entry.truncated())
+            converter.warn(label + ": " + std::to_string(entry.length) +
+                           " residues, more than the 10000 a record holds; the rest was dropped");
+        if (dropped > 0) converter.warn(label + ": " + std::to_string(dropped) + " characters that are no residue code were dropped");
+        SetResidues(*record, residues);
+        converter.add(*record, tAnnotList{});
+    }
+    if (reader.failed()) throw InputError(reader.error());
+}
+
+int runConvert(Invocation& call) {
+    const std::optional<std::string> target = call.option("--to");
+    if (!target) throw UsageError("missing --to fasta|library");
+    if (*target != "fasta" && *target != "library")
+        throw UsageError("--to takes fasta or library, not \"" + cp1252ToUtf8(*target) + "\"");
+    const std::string path = call.inputPath(call.rawArguments().front());
+    const LibraryFileKind kind = FileKind(path);
+    const bool library = kind == LibraryFileKind::SingleRecordLibrary || kind == LibraryFileKind::MultiRecordLibrary;
+    if (!library && kind != LibraryFileKind::FastaText)
+        throw InputError(call.rawArguments().front() + ": " + notALibraryReason(kind) + " nor FastA");
+    const std::optional<std::string> outPath = call.pathOption("--out");
+    call.loadEngine();
+    const MassTable& table = globalMassTable();
+
+    Converter converter(call, *target == "library", table);
+    if (library) convertLibrary(path, table, converter);
+    else convertFasta(path, table, converter);
+    return converter.finish(outPath);
+}
+
+}  // namespace
+
+CommandSpec convertCommand() {
+    return {
+        .name = "convert",
+        .arguments = "FILE",
+        .summary = "every record of a sequence library or FastA file, as FastA or as a sequence library",
+        .description =
+            "FastA output has a \">\" line with the record's name and 60 residues per line. Library output keeps\n"
+            "every field of library records (modifications, cross-links, termini, highlights, annotations);\n"
+            "FastA entries become records named by their whole header line, their residues upper-cased, with\n"
+            "characters that are no residue code of the mass file dropped (a warning and exit code 1 say so).\n"
+            "An existing --out file is first copied to its \".BAK\" twin and then replaced in one step.",
+        .minArguments = 1,
+        .maxArguments = 1,
+        .options =
+            {
+                {"--to", "FORMAT", "fasta or library"},
+                {"--out", "FILE", "write to FILE instead of standard output"},
+            },
+        .run = runConvert,
+    };
+}
+
+}  // namespace korva::cli

@@ -1,0 +1,114 @@
+// korva list and korva convert in-process, on the shipped example library and on FastA files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/korva/cli.h"
+#include "platform/message_sink.h"
+#include "tests/test_support.h"
+
+namespace korva::cli {
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+class LibraryCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        launchFolder_ = std::filesystem::current_path();
+        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
+    }
+    void TearDown() override { std::filesystem::current_path(launchFolder_); }
+
+    Result run(std::vector<std::string> args) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        Result result;
+        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    test::ScratchFolder folder;
+    RecordingSink sink;
+    ScopedMessageSink scoped{sink};
+
+private:
+    std::filesystem::path launchFolder_;
+};
+
+TEST_F(LibraryCommands, ListsTheExampleLibrary) {
+    Result r = run({"list", folder.file("EXAMPLES.SEQ")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], "number\tname\tlength\taverage");
+    EXPECT_EQ(rows[1].substr(0, rows[1].rfind('\t')), "1\tLysozyme C (hen egg white)\t129");
+    EXPECT_NEAR(std::stod(rows[1].substr(rows[1].rfind('\t') + 1)), 14305.1, 0.2);
+    EXPECT_EQ(rows[2].substr(0, rows[2].rfind('\t')), "2\tInsulin (human)\t52");   // two chains and their separator
+
+    Result json = run({"list", "--json", folder.file("EXAMPLES.SEQ")});
+    ASSERT_EQ(json.code, 0);
+    EXPECT_NE(json.out.find("\"name\": \"Ubiquitin (human)\""), std::string::npos) << json.out;
+}
+
+TEST_F(LibraryCommands, ConvertsBetweenLibraryAndFastA) {
+    Result fasta = run({"convert", folder.file("EXAMPLES.SEQ"), "--to", "fasta"});
+    ASSERT_EQ(fasta.code, 0) << fasta.err;
+    const std::vector<std::string> rows = lines(fasta.out);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0], ">Lysozyme C (hen egg white)");
+    EXPECT_EQ(rows[1].size(), 60u);
+    EXPECT_EQ(rows[2].size(), 60u);
+    EXPECT_EQ(rows[3], "QAWIRGCRL");
+
+    // FastA back to a library: names and lengths survive, and the library lists like the original.
+    const std::string fastaPath = folder.write("examples.fasta", fasta.out);
+    ASSERT_EQ(run({"convert", fastaPath, "--to", "library", "--out", folder.file("BACK.SEQ")}).code, 0);
+    const std::vector<std::string> original = lines(run({"list", folder.file("EXAMPLES.SEQ")}).out);
+    const std::vector<std::string> back = lines(run({"list", folder.file("BACK.SEQ")}).out);
+    ASSERT_EQ(back.size(), original.size());
+    for (size_t k = 0; k < back.size(); ++k)
+        EXPECT_EQ(back[k].substr(0, back[k].rfind('\t')), original[k].substr(0, original[k].rfind('\t')));
+
+    // Library to library keeps modifications and termini: the masses agree to the last digit.
+    const std::string copy = folder.file("COPY.SEQ");
+    ASSERT_EQ(run({"convert", folder.file("EXAMPLES.SEQ"), "--to", "library", "--out", copy}).code, 0);
+    EXPECT_EQ(lines(run({"list", copy}).out), original);
+    // Converting onto an existing file keeps the old one as its backup.
+    ASSERT_EQ(run({"convert", fastaPath, "--to", "library", "--out", copy}).code, 0);
+    EXPECT_EQ(lines(run({"list", folder.file("COPY.BAK")}).out), original);
+}
+
+TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles) {
+    const std::string fasta = folder.write("odd.fasta", ">one first entry\nacdef*\n>two\nAC#JDE\n");
+    Result r = run({"convert", fasta, "--to", "library"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "one first entry$\r\nACDEF*\r\ntwo$\r\nACDE*\r\n");
+    EXPECT_EQ(r.err, "korva convert: two: 2 characters that are no residue code were dropped\n");
+
+    EXPECT_EQ(run({"list", fasta}).code, 1);
+    EXPECT_NE(run({"list", fasta}).err.find("a FastA file, not a sequence library"), std::string::npos);
+    EXPECT_EQ(run({"list", folder.file("absent.SEQ")}).code, 1);
+    EXPECT_EQ(run({"convert", fasta}).code, 2);
+    EXPECT_EQ(run({"convert", fasta, "--to", "xml"}).code, 2);
+    EXPECT_EQ(run({"convert", folder.file("KORVA.INI"), "--to", "fasta"}).code, 1);
+}
+
+}  // namespace
+}  // namespace korva::cli
