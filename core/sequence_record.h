@@ -31,7 +31,9 @@ constexpr size_t kSequenceNameLength = 255;
 constexpr size_t kSequenceIdLength = 12;
 constexpr size_t kGroupNameLength = 20;
 constexpr size_t kGroupFormulaLength = 20;
-constexpr size_t kOriginTextLength = 128;
+// An origin is usually a file path, and a path cut short names another file (or none): keep any Linux path
+// whole (PATH_MAX), so that saving in place always goes back to the file the sequence came from.
+constexpr size_t kOriginTextLength = 4096;
 constexpr char kChainSeparator = '-';
 constexpr std::string_view kDefaultChainLetters = "abcdefgh";
 
@@ -89,12 +91,12 @@ struct SequenceRecord {
 
 // Where a sequence came from; kept beside the record and copied into each sequence window.
 struct SequenceOrigin {
-    std::string text;          // at most 128 characters: a file path, or "New sequence", "Import from clipboard"
+    std::string text;          // a file path (never cut), or "New sequence", "Import from clipboard"
     int32_t recordNumber = 0;  // 1-based record within a library file, 0 otherwise
     int64_t fileSize = -1;     // size of the named file when the sequence was read, -1 when there is no such file
 };
 
-// Clears the origin, stores text (cut to 128) and number, and records the current size of the file text names.
+// Clears the origin, stores text (cut to kOriginTextLength) and number, and records the current size of the file text names.
 void SetOrigin(SequenceOrigin& origin, std::string_view text, int32_t number);
 
 // Empties the record: all zero, activeStart 1, chainCount 1, chain letters "abcdefgh", termini = group 0 of

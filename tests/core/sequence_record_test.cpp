@@ -360,8 +360,10 @@ TEST(SequenceOrigin, RecordsTheSizeOfTheNamedFile) {
     EXPECT_EQ(origin.recordNumber, 3);
     SetOrigin(origin, "Import from clipboard", 0);
     EXPECT_EQ(origin.fileSize, -1);
-    SetOrigin(origin, std::string(200, 'x'), 0);
-    EXPECT_EQ(origin.text.size(), kOriginTextLength);
+    // A deep Linux path stays whole: cut, it would name another file.
+    const std::string deep = folder.path() + std::string(150, 'd') + "/" + std::string(150, 'e') + ".seq";
+    SetOrigin(origin, deep, 0);
+    EXPECT_EQ(origin.text, deep);
 }
 
 TEST(SequenceRecordInit, StartsEmptyWithFreeTermini) {
