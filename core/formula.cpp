@@ -9,6 +9,7 @@
 // means 0). Every element therefore carries its count: "CH4" names the symbol "CH". A later count of the same
 // element in one part replaces the earlier one. Unknown symbols contribute nothing.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,19 @@ std::string_view trimControls(std::string_view text) {
     return text;
 }
 
+// ElementTable::slotOf without its general string comparison: every row of a table parses its terminal formulas,
+// and a token's symbol is always one or two characters. The same answer: the last slot of that symbol.
+int symbolSlot(const ElementTable& elements, std::string_view symbol) {
+    const size_t length = symbol.size();
+    const char first = symbol[0];
+    const char second = length > 1 ? symbol[1] : '\0';
+    for (int slot = kElementSlots; slot >= 1; --slot) {
+        const std::string& candidate = elements.symbol[static_cast<size_t>(slot)];
+        if (candidate.size() == length && candidate[0] == first && (length == 1 || candidate[1] == second)) return slot;
+    }
+    return 0;
+}
+
 ElementCounts parsePart(const ElementTable& elements, std::string_view part) {
     ElementCounts counts{};
     size_t i = 0;
@@ -46,7 +60,7 @@ ElementCounts parsePart(const ElementTable& elements, std::string_view part) {
         int digits = 0;
         for (; i < n && isDigit(part[i]); ++i, ++digits)
             if (digits < kMaxCountDigits) count = count * 10 + (part[i] - '0');
-        if (int slot = elements.slotOf(symbol)) counts[slot] = count;
+        if (int slot = symbolSlot(elements, symbol)) counts[slot] = count;
     }
     return counts;
 }
@@ -102,9 +116,14 @@ int32_t MilliMass(double mass) {
 
 std::string FormulaFromCounts(const ElementTable& elements, const ElementCounts& counts) {
     std::string formula;
-    for (int slot = 1; slot <= kElementSlots; ++slot)
-        if (counts[slot] > 0 && !elements.symbol[slot].empty())
-            formula += elements.symbol[slot] + std::to_string(counts[slot]);
+    // A protein's formula ("C4806H7621N1291O1431S39") fits in one allocation.
+    formula.reserve(32);
+    for (int slot = 1; slot <= kElementSlots; ++slot) {
+        if (counts[slot] <= 0 || elements.symbol[slot].empty()) continue;
+        formula += elements.symbol[slot];
+        char digits[16];
+        formula.append(digits, std::to_chars(digits, digits + sizeof digits, counts[slot]).ptr);
+    }
     return formula;
 }
 

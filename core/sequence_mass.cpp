@@ -1,6 +1,12 @@
 #include "core/sequence_mass.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/settings.h"
 #include "platform/number_format.h"
@@ -22,6 +28,24 @@ constexpr std::array<int8_t, 256> makeResidueIndex() {
     return index;
 }
 constexpr std::array<int8_t, 256> kResidueIndex = makeResidueIndex();
+
+// Bit k set when counts[k] is not 0, for 64 counts (16-byte aligned).
+uint64_t nonZeroMask(const uint16_t* counts) {
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int block = 0; block < 4; ++block) {
+        const auto* at = reinterpret_cast<const __m128i*>(counts + 16 * block);
+        const __m128i zeroLow = _mm_cmpeq_epi16(_mm_load_si128(at), zero);
+        const __m128i zeroHigh = _mm_cmpeq_epi16(_mm_load_si128(at + 1), zero);
+        const auto zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(zeroLow, zeroHigh)));
+        mask |= static_cast<uint64_t>(~zeros & 0xFFFFu) << (16 * block);
+    }
+#else
+    for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(counts[k] != 0) << k;
+#endif
+    return mask;
+}
 
 }  // namespace
 
@@ -98,10 +122,15 @@ ResidueTally TallyResidues(const SequenceRecord& record, int first, int last) {
         ++part[3][residues[i + 3]];
     }
     for (; i < last; ++i) ++part[0][residues[i]];
-    for (int code = 0; code < 256; ++code) {
-        const int32_t count = int32_t{part[0][code]} + part[1][code] + part[2][code] + part[3][code];
-        tally.count[code] = count;
-        if (count != 0) tally.codes[tally.codeCount++] = static_cast<uint8_t>(code);
+    // For a protein of a few hundred residues, going over all 256 codes once cost as much as the count itself, so
+    // the sum is written to vectorise and the codes come from bit masks of the non-zero totals.
+    alignas(16) std::array<uint16_t, 256> total;
+    for (size_t code = 0; code < 256; ++code)
+        total[code] = static_cast<uint16_t>(part[0][code] + part[1][code] + part[2][code] + part[3][code]);
+    for (size_t code = 0; code < 256; ++code) tally.count[code] = total[code];
+    for (size_t base = 0; base < 256; base += 64) {
+        for (uint64_t present = nonZeroMask(total.data() + base); present != 0; present &= present - 1)
+            tally.codes[tally.codeCount++] = static_cast<uint8_t>(base + static_cast<size_t>(std::countr_zero(present)));
     }
     return tally;
 }
@@ -156,9 +185,24 @@ ElementCounts ElementComposition(const MassTable& table, const SequenceRecord& r
     last = std::min({last, record.length, kMaxResidues});
     if (last < first) return total;
 
+    // The entries of a sequence use a handful of the element slots (C, H, N, O and S for the usual residues), and the
+    // base x86-64 instruction set has no vector multiply of 32-bit integers: finding the slots in use first and
+    // multiplying only there took most of the cost of this function away.
+    std::array<const ElementCounts*, 256> rows;
+    std::array<int32_t, 256> times;
+    int rowCount = 0;
+    ElementCounts used{};
     for (int k = 0; k < tally.codeCount; ++k) {
         const uint8_t code = tally.codes[k];
-        if (code >= 33) addCounts(total, table.entries[table.lookup[code]].counts, tally.count[code]);
+        if (code < 33) continue;
+        const ElementCounts& counts = table.entries[table.lookup[code]].counts;
+        for (int slot = 1; slot <= kElementSlots; ++slot) used[slot] |= counts[slot];
+        rows[rowCount] = &counts;
+        times[rowCount++] = tally.count[code];
+    }
+    for (int slot = 1; slot <= kElementSlots; ++slot) {
+        if (used[slot] == 0) continue;
+        for (int r = 0; r < rowCount; ++r) total[slot] += (*rows[r])[slot] * times[r];
     }
 
     const ElementTable& elements = table.elements;

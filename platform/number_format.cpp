@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -143,10 +144,38 @@ std::string formatGeneral(double value, int precision) {
     return text;
 }
 
+// Fixed text with `decimals` digits straight from to_chars, which is several times faster than the digit-string
+// route below; false where the two could differ. Up to 17 significant digits roundDigits rounds the exact binary value
+// (see there), and so does to_chars, except at an exact tie, where to_chars goes to the even digit. Beyond 17 digits
+// roundDigits pads with zeros where to_chars would print the exact expansion.
+bool fixedByToChars(double value, int decimals, std::string& text) {
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    static_assert(std::size(kPowersOfTen) == kMaxSignificantDigits + 1);
+    if (decimals > kMaxSignificantDigits) return false;
+    const double magnitude = std::fabs(value);
+    // Below 10^(17 - decimals) the integer and decimal digits together are at most 17.
+    if (!(magnitude < kPowersOfTen[kMaxSignificantDigits - decimals])) return false;
+    // value * 10^decimals ends in exactly .5 when value * 2^(decimals + 1) is an odd integer: 10^d = 2^d * 5^d,
+    // and a double is a fraction over a power of two. The scaling by a power of two is exact.
+    const double scaled = std::ldexp(magnitude, decimals + 1);
+    if (scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0) return false;
+    char buffer[2 * kMaxSignificantDigits + 4];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return false;
+    const std::string_view digits(buffer, static_cast<size_t>(result.ptr - buffer));
+    text.clear();
+    // Zero never carries a minus sign, also when a small negative value rounds to it.
+    if (std::signbit(value) && digits.find_first_not_of("0.") != std::string_view::npos) text += '-';
+    text += digits;
+    return true;
+}
+
 // "%f" and "%n": `decimals` digits after the point; `group` puts "," between thousands.
 std::string formatFixedText(double value, int decimals, bool group) {
     if (!std::isfinite(value)) return nonFinite(value);
     decimals = std::clamp(decimals, 0, kMaxFieldWidth);
+    if (std::string text; !group && fixedByToChars(value, decimals, text)) return text;
     Decimal d = toDecimal(value);
     if (d.exponent > kMaxFixedIntegerDigits) return formatGeneral(value, kDefaultSignificantDigits);
     roundDigits(d, d.exponent + decimals, value);

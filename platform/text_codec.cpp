@@ -1,5 +1,6 @@
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -45,9 +46,12 @@ bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 }  // namespace
 
 std::string cp1252ToUtf8(std::string_view bytes) {
+    // Nearly all engine text is ASCII, which is its own UTF-8: the run up to the first high byte goes over whole.
+    const auto firstHigh = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
     std::string out;
     out.reserve(bytes.size());
-    for (char byte : bytes) appendUtf8(out, toUnicode(static_cast<uint8_t>(byte)));
+    out.append(bytes.begin(), firstHigh);
+    for (auto byte = firstHigh; byte != bytes.end(); ++byte) appendUtf8(out, toUnicode(static_cast<uint8_t>(*byte)));
     return out;
 }
 

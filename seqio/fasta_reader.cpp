@@ -7,8 +7,13 @@
 #include <istream>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korva {
 
@@ -19,12 +24,22 @@ constexpr size_t kTextChunk = 1 << 18;
 constexpr unsigned char kGzipMagic0 = 0x1f;
 constexpr unsigned char kGzipMagic1 = 0x8b;
 
-// True when no byte of [p, end) is a blank or a control character. Written without an early exit so that it
-// compiles to a few vector instructions per line.
-bool onlyResidueBytes(const char* p, const char* end) {
-    unsigned char lowest = 255;
-    for (; p < end; ++p) lowest = std::min(lowest, static_cast<unsigned char>(*p));
-    return lowest > 32;
+// The first blank or control byte in [p, stop), or stop: where a run of residues ends. Almost every run is a whole
+// line, so this one scan replaces a search for the line end and a check of the line; sixteen bytes at a time where
+// the instruction set allows.
+const char* residueRunEnd(const char* p, const char* stop) {
+#if defined(__SSE2__)
+    const __m128i firstResidue = _mm_set1_epi8(33);
+    for (; stop - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // A byte is a residue when max(byte, 33) is the byte itself (unsigned).
+        const __m128i residue = _mm_cmpeq_epi8(_mm_max_epu8(bytes, firstResidue), bytes);
+        const auto other = static_cast<unsigned>(~_mm_movemask_epi8(residue)) & 0xFFFFu;
+        if (other != 0) return p + std::countr_zero(other);
+    }
+#endif
+    while (p < stop && static_cast<unsigned char>(*p) > 32) ++p;
+    return p;
 }
 
 }  // namespace
@@ -37,9 +52,10 @@ struct FastaReader::Inflater {
 };
 
 std::string_view FastaEntry::name() const {
+    // A plain loop: find_first_of searches its set of two for every byte of the header.
     const std::string_view text(header);
-    const size_t end = text.find_first_of(" \t");
-    return end == std::string_view::npos ? text : text.substr(0, end);
+    const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+    return text.substr(0, static_cast<size_t>(end - text.begin()));
 }
 
 FastaReader::FastaReader() = default;
@@ -252,14 +268,8 @@ void FastaReader::readResidues(FastaEntry* entry) {
                     lineStart_ = false;
                     return;
                 }
-                // Most lines are residues to their end (a CR at most before the LF): take such a line whole.
                 const char* run = p;
-                const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
-                const char* runEnd = newline ? newline : stop;
-                if (runEnd[-1] == '\r') --runEnd;
-                if (onlyResidueBytes(run, runEnd)) p = runEnd;
-                else
-                    while (p < stop && static_cast<unsigned char>(*p) > 32) ++p;
+                p = residueRunEnd(p, stop);
                 lineStart_ = false;
                 if (entry) {
                     const size_t count = static_cast<size_t>(p - run);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/korva/cli.h"
 #include "app/korva/modification_options.h"
@@ -14,7 +16,7 @@
 #include "core/sequence_record.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
-#include "seqio/fasta_reader.h"
+#include "seqio/sequence_source.h"
 
 namespace korva::cli {
 
@@ -135,16 +137,26 @@ private:
         call_.err() << "korva mass: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
     }
 
+    // The cells are assigned in place (row_ keeps its strings' buffers from row to row), which matters when a
+    // database of millions of entries goes through here.
     void addRow(std::string_view name, long long length, const SequenceRecord* record, const ResidueTally& tally) {
+        std::get<std::string>(row_[0]).assign(name);
+        row_[1] = length;
         if (!record) {
             const Fixed none{std::nan(""), 0};
-            out_.addRow({std::string(name), length, none, none, none, std::string()});
+            row_[2] = none;
+            row_[3] = none;
+            row_[4] = none;
+            row_[5] = std::string();
+            out_.addRow(row_);
             return;
         }
         const MassTriple mass = PeptideMasses(table_, *record, 1, record->length, tally);
-        out_.addRow({std::string(name), length, static_cast<long long>(roundHalfEven(mass[kIntegerMass])),
-                     Fixed{mass[kAverageMass], kMassDecimals}, Fixed{mass[kMonoMass], kMassDecimals},
-                     FormulaFromCounts(table_.elements, ElementComposition(table_, *record, 1, record->length, tally))});
+        row_[2] = static_cast<long long>(roundHalfEven(mass[kIntegerMass]));
+        row_[3] = Fixed{mass[kAverageMass], kMassDecimals};
+        row_[4] = Fixed{mass[kMonoMass], kMassDecimals};
+        row_[5] = FormulaFromCounts(table_.elements, ElementComposition(table_, *record, 1, record->length, tally));
+        out_.addRow(row_);
     }
 
     Invocation& call_;
@@ -153,6 +165,7 @@ private:
     std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
     std::array<bool, 256> weighable_{};
     TableStream out_;
+    std::vector<Cell> row_ = std::vector<Cell>(6, std::string());
     bool warned_ = false;
 };
 
@@ -168,16 +181,17 @@ int runMass(Invocation& call) {
     if (fasta && !call.arguments().empty()) throw UsageError("give sequences or --fasta FILE, not both");
     if (!fasta && call.arguments().empty()) throw UsageError("missing SEQUENCE... or --fasta FILE");
 
-    // The engine's start-up changes the current folder, so the file is opened before it loads.
-    FastaReader reader;
+    // The engine's start-up changes the current folder, so the file is opened before it loads. Any sequence
+    // file is read (FastA, Swiss-Prot/EMBL, GenBank, library), told apart by its content.
+    SequenceSource reader;
+    reader.setFastaRecords(false);
     if (fasta && *fasta == "-") {
-        reader.openStream(call.in());
+        if (!reader.openStream(call.in())) throw InputError(reader.error());
     } else if (fasta) {
         std::error_code error;
         const auto absolute = std::filesystem::absolute(*fasta, error);
         if (!reader.open(error ? *fasta : absolute.string())) throw InputError(reader.error());
     }
-    reader.setResidueLimit(kMaxResidues);
     ModificationOptions modifications(call);
     call.loadEngine();
     modifications.load();
@@ -186,11 +200,12 @@ int runMass(Invocation& call) {
 
     MassRun run(call, table, modifications);
     if (fasta) {
-        FastaEntry entry;
+        SequenceEntry entry;
+        std::string numbered;   // the label of an entry without a name
         while (reader.next(entry)) {
-            const std::string_view name = entry.name();
-            const std::string label = name.empty() ? "entry " + std::to_string(entry.number) : std::string(name);
-            run.add(name, entry.residues, entry.length, label);
+            const std::string_view name = entry.name;
+            if (name.empty()) numbered = "entry " + std::to_string(entry.number);
+            run.add(name, entry.residues, entry.length, name.empty() ? std::string_view(numbered) : name);
         }
         run.finish();
         if (reader.failed()) {

@@ -1,5 +1,7 @@
 #include "app/korva/table_writer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,15 +18,28 @@ std::string fixedText(const Fixed& number) {
     return formatFixed(number.value, number.decimals);
 }
 
-std::string tsvCell(const Cell& cell) {
+void appendInteger(std::string& line, long long value) {
+    char digits[24];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Appends in place: a table of a whole database has millions of cells, and a string per cell cost more than
+// the masses themselves.
+void appendTsvCell(std::string& line, const Cell& cell) {
     if (const auto* text = std::get_if<std::string>(&cell)) {
-        std::string utf8 = cp1252ToUtf8(*text);
-        for (char& c : utf8)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-        return utf8;
+        const size_t start = line.size();
+        if (isAscii(*text)) line += *text;
+        else line += cp1252ToUtf8(*text);
+        for (size_t i = start; i < line.size(); ++i)
+            if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+        return;
     }
-    if (const auto* integer = std::get_if<long long>(&cell)) return std::to_string(*integer);
-    return fixedText(std::get<Fixed>(cell));
+    if (const auto* integer = std::get_if<long long>(&cell)) return appendInteger(line, *integer);
+    line += fixedText(std::get<Fixed>(cell));
 }
 
 std::string jsonCell(const Cell& cell) {
@@ -53,7 +68,7 @@ void writeTsv(const Table& table, std::ostream& out) {
         line.clear();
         for (size_t i = 0; i < row.size(); ++i) {
             if (i) line += '\t';
-            line += tsvCell(row[i]);
+            appendTsvCell(line, row[i]);
         }
         out << line << '\n';
     }
@@ -98,7 +113,8 @@ TableStream::TableStream(std::vector<std::string> columns, std::ostream& out, bo
 
 void TableStream::addRow(const std::vector<Cell>& row) {
     if (row.size() != keys_.size()) throw std::logic_error("table row does not match its columns");
-    std::string line;
+    std::string& line = line_;
+    line.clear();
     if (json_) {
         line = rows_ == 0 ? "[\n  {" : ",\n  {";
         for (size_t i = 0; i < row.size(); ++i) {
@@ -111,7 +127,7 @@ void TableStream::addRow(const std::vector<Cell>& row) {
     } else {
         for (size_t i = 0; i < row.size(); ++i) {
             if (i) line += '\t';
-            line += tsvCell(row[i]);
+            appendTsvCell(line, row[i]);
         }
         line += '\n';
     }

@@ -58,6 +58,7 @@ private:
     std::vector<std::string> keys_;   // column names, JSON-quoted in JSON mode
     std::ostream& out_;
     bool json_;
+    std::string line_;   // the row being printed, kept so that its buffer serves every row
     size_t rows_ = 0;
     bool finished_ = false;
 };
