@@ -40,6 +40,8 @@ protected:
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
         globalModificationTable() = ModificationTable{};
+        // The shipped settings load COMMON.MOD; most cases here start from no modification file.
+        setModificationFile("");
     }
     void TearDown() override {
         std::filesystem::current_path(launchFolder_);
@@ -84,6 +86,14 @@ TEST_F(ModificationCommands, ModsListsTheFileTheSettingsName) {
     EXPECT_NEAR(std::stod(table[1][4]), 79.966331, 2e-6);   // the settings keep 7 decimals per element
     EXPECT_EQ(table[1][5], "-1");
     EXPECT_EQ(globalModificationTable().fileName, "COMMON.MOD");
+}
+
+TEST_F(ModificationCommands, ShippedSettingsLoadTheCommonModifications) {
+    setModificationFile("COMMON.MOD");
+    Result r = run({"mods"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(rows(r.out).size(), 10u);
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 TEST_F(ModificationCommands, ModsWithoutAFileSaysSo) {
