@@ -132,15 +132,23 @@ std::string formatGeneral(double value, int precision) {
     const int count = static_cast<int>(d.digits.size());
     if (d.exponent > precision || d.exponent < -4) {
         text += d.digits[0];
-        if (count > 1) text += "." + d.digits.substr(1);
+        if (count > 1) {
+            text += '.';
+            text.append(d.digits, 1);
+        }
         return text + exponentText(d.exponent - 1, false);
     }
     if (d.exponent <= 0) {
-        text += "0." + std::string(static_cast<size_t>(-d.exponent), '0') + d.digits;
+        text += "0.";
+        text.append(static_cast<size_t>(-d.exponent), '0');
+        text += d.digits;
         return text;
     }
     for (int i = 0; i < d.exponent; ++i) text += digitAt(d, i);
-    if (count > d.exponent) text += "." + d.digits.substr(static_cast<size_t>(d.exponent));
+    if (count > d.exponent) {
+        text += '.';
+        text.append(d.digits, static_cast<size_t>(d.exponent));
+    }
     return text;
 }
 
@@ -181,9 +189,9 @@ std::string formatFixedText(double value, int decimals, bool group) {
     roundDigits(d, d.exponent + decimals, value);
     std::string integer;
     for (int i = 0; i < d.exponent; ++i) integer += digitAt(d, i);
-    if (integer.empty()) integer = "0";
+    if (integer.empty()) integer.push_back('0');
     if (group)
-        for (size_t i = integer.size(); i > 3; i -= 3) integer.insert(i - 3, ",");
+        for (size_t i = integer.size(); i > 3; i -= 3) integer.insert(integer.begin() + static_cast<ptrdiff_t>(i - 3), ',');
     std::string text = signOf(d) + integer;
     if (decimals > 0) {
         text += '.';
