@@ -12,6 +12,7 @@
 #include "seqio/fasta_reader.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
+#include "seqio/sequence_source.h"
 
 namespace korva::cli {
 
@@ -110,6 +111,22 @@ void convertFasta(const std::string& path, const MassTable& table, Converter& co
     if (reader.failed()) throw InputError(reader.error());
 }
 
+// Swiss-Prot/EMBL and GenBank/GenPept entries: named by their description, the accession as id, the entry's
+// lines as annotation, a Swiss-Prot entry's modified residues and disulfides in the record.
+void convertFlatFile(const std::string& path, const MassTable& table, Converter& converter) {
+    SequenceSource source;
+    source.setMassTable(&table);
+    if (!source.open(path)) throw InputError(source.error());
+    SequenceEntry entry;
+    while (source.next(entry)) {
+        if (entry.truncated())
+            converter.warn(entry.name + ": " + std::to_string(entry.length) +
+                           " residues, more than the 10000 a record holds; the rest was dropped");
+        converter.add(*entry.record, entry.annotations);
+    }
+    if (source.failed()) throw InputError(source.error());
+}
+
 int runConvert(Invocation& call) {
     const std::optional<std::string> target = call.option("--to");
     if (!target) throw UsageError("missing --to fasta|library");
@@ -118,7 +135,8 @@ int runConvert(Invocation& call) {
     const std::string path = call.inputPath(call.rawArguments().front());
     const LibraryFileKind kind = FileKind(path);
     const bool library = kind == LibraryFileKind::SingleRecordLibrary || kind == LibraryFileKind::MultiRecordLibrary;
-    if (!library && kind != LibraryFileKind::FastaText)
+    if (!library && kind != LibraryFileKind::FastaText && kind != LibraryFileKind::SwissProtText &&
+        kind != LibraryFileKind::PlainText)
         throw InputError(call.rawArguments().front() + ": " + notALibraryReason(kind) + " nor FastA");
     const std::optional<std::string> outPath = call.pathOption("--out");
     call.loadEngine();
@@ -126,7 +144,8 @@ int runConvert(Invocation& call) {
 
     Converter converter(call, *target == "library", table);
     if (library) convertLibrary(path, table, converter);
-    else convertFasta(path, table, converter);
+    else if (kind == LibraryFileKind::FastaText) convertFasta(path, table, converter);
+    else convertFlatFile(path, table, converter);   // plain text that is no flat file is refused there
     return converter.finish(outPath);
 }
 

@@ -9,6 +9,7 @@
 #include "core/sequence_record.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
+#include "seqio/sequence_source.h"
 
 namespace korva::cli {
 
@@ -16,11 +17,28 @@ namespace {
 
 constexpr int kMassDecimals = 2;
 
+// Any other sequence file (FastA, Swiss-Prot/EMBL, GenBank, compressed): every entry, told apart by content.
+int listSequenceFile(Invocation& call, const std::string& path) {
+    SequenceSource source;
+    if (!source.open(path)) throw InputError(call.rawArguments().front() + ": " + source.error());
+    call.loadEngine();
+    const MassTable& table = globalMassTable();
+    TableStream out({"number", "name", "length", "average"}, call.out(), call.json());
+    SequenceEntry entry;
+    while (source.next(entry)) {
+        out.addRow({static_cast<long long>(entry.number), entry.record->name, static_cast<long long>(entry.record->length),
+                    Fixed{ProteinMass(table, *entry.record, kAverageMass), kMassDecimals}});
+    }
+    out.finish();
+    if (source.failed()) throw InputError(source.error());
+    return kExitOk;
+}
+
 int runList(Invocation& call) {
     const std::string path = call.inputPath(call.rawArguments().front());
     const LibraryFileKind kind = FileKind(path);
     if (kind != LibraryFileKind::SingleRecordLibrary && kind != LibraryFileKind::MultiRecordLibrary)
-        throw InputError(call.rawArguments().front() + ": " + notALibraryReason(kind));
+        return listSequenceFile(call, path);
     call.loadEngine();
     const MassTable& table = globalMassTable();
     std::optional<LibraryText> library = LoadLibraryText(path);

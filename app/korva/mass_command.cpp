@@ -232,7 +232,7 @@ CommandSpec massCommand() {
         .description =
             "Each SEQUENCE is written in one-letter codes of the mass file; \"-\" between residues separates\n"
             "chains (each break adds the water of a pair of termini). \"-\" alone reads sequences from standard\n"
-            "input, one per line. With --fasta every entry of a FastA file is weighed (\"-\" reads standard\n"
+            "input, one per line. With --fasta every entry of a FastA, Swiss-Prot/EMBL, GenBank or library file is weighed (\"-\" reads standard\n"
             "input; gzip-compressed files are read directly) and named by its header up to the first blank.\n"
             "A sequence with a letter that has no formula in the mass file, or longer than the 10000 residues\n"
             "a sequence holds, gets a warning on stderr, \"nan\" masses and exit code 1.\n"

@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
-#include "seqio/fasta_reader.h"
+#include "seqio/sequence_source.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
 
@@ -166,28 +166,27 @@ int runPI(Invocation& call) {
         switch (FileKind(path)) {
             case LibraryFileKind::SingleRecordLibrary:
             case LibraryFileKind::MultiRecordLibrary: return runLibrary(call, path, *in);
-            case LibraryFileKind::FastaText: fasta = path; break;
             case LibraryFileKind::Missing: throw InputError("cannot read " + *in + " (missing or empty)");
-            case LibraryFileKind::TooLarge: throw InputError(*in + " is larger than a sequence library may be");
-            default: throw InputError(*in + ": --in reads sequence library and FastA files");
+            // FastA, Swiss-Prot/EMBL, GenBank, compressed or large: the sequence source tells them apart.
+            default: fasta = path; break;
         }
     }
 
     // The engine's start-up changes the current folder, so the file is opened before it loads.
-    FastaReader reader;
+    SequenceSource reader;
+    reader.setFastaRecords(false);
     if (fasta && *fasta == "-") {
-        reader.openStream(call.in());
+        if (!reader.openStream(call.in())) throw InputError(reader.error());
     } else if (fasta) {
         if (!reader.open(absoluteName(*fasta))) throw InputError(reader.error());
     }
-    reader.setResidueLimit(kMaxResidues);
     call.loadEngine();
     const MassTable& table = globalMassTable();
     PIRun run(call, table, readOptions(call, table));
     if (fasta) {
-        FastaEntry entry;
+        SequenceEntry entry;
         while (reader.next(entry)) {
-            const std::string_view name = entry.name();
+            const std::string_view name = entry.name;
             const std::string label = name.empty() ? "entry " + std::to_string(entry.number) : std::string(name);
             run.add(name, residuesOf(entry.residues), entry.length, label);
         }
@@ -216,7 +215,7 @@ CommandSpec piCommand() {
         .description =
             "Each SEQUENCE is written in one-letter codes (lower case is read as upper case); \"-\" between\n"
             "residues separates chains, each with its own termini. \"-\" alone reads sequences from standard\n"
-            "input, one per line. With --fasta every entry of a FastA file is computed (\"-\" = standard input,\n"
+            "input, one per line. With --fasta every entry of a FastA, Swiss-Prot/EMBL, GenBank or library file is computed (\"-\" = standard input,\n"
             ".gz read directly) and named by its header up to the first blank.\n"
             "pI: cysteines as cystines (not titrated), solved to 0.00005 charge units. charge: the net charge at\n"
             "--ph (default: the CHARGEATPH setting), exact model. extinction: 1/(M cm) at 280 nm, cystines\n"

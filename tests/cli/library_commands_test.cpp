@@ -102,8 +102,10 @@ TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles)
     EXPECT_EQ(r.out, "one first entry$\r\nACDEF*\r\ntwo$\r\nACDE*\r\n");
     EXPECT_EQ(r.err, "korva convert: two: 2 characters that are no residue code were dropped\n");
 
-    EXPECT_EQ(run({"list", fasta}).code, 1);
-    EXPECT_NE(run({"list", fasta}).err.find("a FastA file, not a sequence library"), std::string::npos);
+    // Every sequence file lists its entries, told apart by content.
+    r = run({"list", fasta});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("1\tone first entry\t5\t"), std::string::npos) << r.out;
     EXPECT_EQ(run({"list", folder.file("absent.SEQ")}).code, 1);
     EXPECT_EQ(run({"convert", fasta}).code, 2);
     EXPECT_EQ(run({"convert", fasta, "--to", "xml"}).code, 2);
