@@ -112,7 +112,7 @@ TEST(Settings, OutOfRangeAndUnreadableValuesTakeTheirFallbacks) {
 
 TEST(Settings, TextsAreCutToTheirLimitsButPathsStayWhole) {
     std::string longPath = "/data/" + std::string(300, 'p') + "/sample.seq";
-    Settings s = readText("[DISPLAY]\nLAYOUT=" + std::string(50, 'L') + "\n[ENZYMES]\nENZNAME3=" + std::string(40, 'E') +
+    Settings s = readText("[DISPLAY]\nLAYOUT=" + std::string(kLayoutLength + 10, 'L') + "\n[ENZYMES]\nENZNAME3=" + std::string(40, 'E') +
                           "\n[DATABASE]\nDB2=LONGDATABASE\n[FASTFILES]\nFILE1=" + longPath + "\n[DRIVES]\nSYSTEMDIR=" +
                           longPath + "\n[DIGESTSEARCH]\nDATABASE=" + longPath + "\n");
     EXPECT_EQ(s.defaults.layout, std::string(kLayoutLength, 'L'));
@@ -372,8 +372,9 @@ TEST(ShippedSettings, HoldsEveryKeyAtItsDefaultAndTheShippedElements) {
     defaults.folders.modificationFile = s.folders.modificationFile;
     EXPECT_EQ(s, defaults);
     // ...and writing them back gives the shipped bytes: every key is there, in the written order.
-    // MODIFFILE is written from the table actually loaded, and none is loaded here.
+    // MODIFFILE is written only for a file that exists where the test runs: write it as if none were in use.
     s.defaults.runCount = 0;
+    s.folders.modificationFile.clear();
     std::string expected = shipped;
     const std::string shippedModFile = "MODIFFILE=COMMON.MOD\r\n";
     expected.replace(expected.find(shippedModFile), shippedModFile.size(), "MODIFFILE=\r\n");
