@@ -28,7 +28,8 @@ constexpr int kRecentFiles = 5;
 constexpr int kDatabaseSlots = 6;
 constexpr int kOverlapWeights = 6;               // OVERLAP0..4 and a sixth that repeats OVERLAP4
 constexpr size_t kEnzymeTextLength = 32;         // ENZNAMEn and ENZCONDn
-constexpr size_t kLayoutLength = 40;
+// Five characters per control of the tool area; kept whole so that a saved layout always comes back.
+constexpr size_t kLayoutLength = 255;
 constexpr size_t kPeptideColumnsLength = 12;
 constexpr size_t kAltMassFileLength = 20;
 constexpr size_t kDatabaseNameLength = 8;
@@ -88,7 +89,7 @@ struct GlobalDefRec {
     int32_t lowMassCutoff = 500;     // LOWMSCUTOFF, Da
     double searchTolerance = 0.1;    // SEARCH TOLERANCE, percent
     int32_t toolbars = 127;          // TOOLBARS mask; never 0
-    std::string layout;              // LAYOUT, at most 40 characters
+    std::string layout;              // LAYOUT, at most kLayoutLength characters
     int32_t advanced = 0;            // ADVANCED: pI set, window state, frames, numbering
     int32_t seqWinX = 0, seqWinY = 0;
     int32_t mainWinX = 0, mainWinY = 0;

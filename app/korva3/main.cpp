@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
 
     splash->waitUntilDue();
     delete splash;
+    window.openStartupFiles();
     return app.exec();
 }

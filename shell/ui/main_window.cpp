@@ -1,34 +1,62 @@
 #include "shell/ui/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include "core/mass_table.h"
 #include "core/profiles.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/message_sink.h"
+#include "platform/file_util.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/user_dialogs.h"
+#include "shell/pending_sequence.h"
+#include "shell/ui/help_window.h"
+#include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/tool_area.h"
 
 namespace korva {
+namespace {
 
-std::string mainWindowCaption(const std::string& settingsFile) {
-    return "KORVA 7.00.1  [" + ProfileDisplayName(settingsFile) + "]";
-}
+// PEPTIDES bit that keeps the "1 missed cleavage" toggle of the quick-digest menu.
+constexpr int32_t kPeptideMissedCleavageBit = 0x40;
+// ADVANCED bits for the main window's state at start.
+constexpr int32_t kAdvancedMaximized = 1 << 2;
+constexpr int32_t kAdvancedMinimized = 1 << 3;
+// EXTDISP bit: keep the main window's size.
+constexpr int32_t kExtDisplayKeepSize = 1 << 3;
+
+}  // namespace
 
 MainWindow::MainWindow(std::string executablePath, std::vector<std::string> args, QWidget* parent)
     : QMainWindow(parent) {
+    setObjectName(QStringLiteral("mainWindow"));
     mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("documents"));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(mdi_);
-    createMenus();
+    qt::router().attach(this, mdi_);
 
     massFileLabel_ = new QLabel(this);
     cysLabel_ = new QLabel(this);
@@ -38,30 +66,473 @@ MainWindow::MainWindow(std::string executablePath, std::vector<std::string> args
     statusBar()->addWidget(massFileLabel_);
     statusBar()->addWidget(cysLabel_);
 
-    resize(960, 680);
+    resize(1100, 720);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
     startup_ = StartUp(executablePath, args);
-    refreshFromEngine();
+
+    createActions();
+    createMenus();
+    createToolArea();
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(toolArea_);
+    column->addWidget(mdi_, 1);
+    setCentralWidget(central);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateActions(); });
+
+    applySettings();
+    updateActions();
+
+    // Sibling programs: their commands are offered only where the program is installed.
+    const char* pathVariable = std::getenv("PATH");
+    auto installed = [&](SiblingProgram program) {
+        return !SiblingProgramPath(program, globalSettings().program, pathVariable ? pathVariable : "").empty();
+    };
+    action("actionCallSorvik")->setEnabled(installed(SiblingProgram::Sorvik));
+    action("actionFragmentAnalyser")->setEnabled(installed(SiblingProgram::Splinta));
+    action("actionCallVantor")->setVisible(installed(SiblingProgram::Vantor));
+    action("actionCallQuellor")->setVisible(installed(SiblingProgram::Quellor));
+
 }
 
-MainWindow::~MainWindow() { shutDownOnce(); }
+void MainWindow::openStartupFiles() {
+    // The last file first (AUTOLOAD), while it still heads the recent files; then one notification per file
+    // named on the command line.
+    const Settings& settings = globalSettings();
+    if (settings.defaults.optionFlags & kOptionAutoLoad)
+        qt::postNotice(this, {qt::Notification::OpenLastFile, settings.defaults.lastSequenceLoaded, 0, {}});
+    for (const CommandLineFile& file : startup_.commandLine.files)
+        qt::postNotice(this, {qt::Notification::OpenCommandLineFile, 0, file.argumentIndex, {}});
+}
+
+MainWindow::~MainWindow() {
+    // The area reports activation changes while the frame is taken apart; the actions may be gone by then.
+    mdi_->disconnect(this);
+    shutDownOnce();
+    if (program_) {
+        program_->disconnect(this);
+        program_->kill();
+        program_->waitForFinished(1000);
+    }
+}
+
+QAction* MainWindow::action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+std::vector<PlainSequenceWindow*> MainWindow::sequenceWindows() const {
+    std::vector<PlainSequenceWindow*> windows;
+    for (QWidget* child : qt::router().children())
+        if (auto* window = qobject_cast<PlainSequenceWindow*>(child)) windows.push_back(window);
+    return windows;
+}
+
+PlainSequenceWindow* MainWindow::activeSequenceWindow() const {
+    return qobject_cast<PlainSequenceWindow*>(qt::router().activeChild());
+}
+
+// --- Actions and menus --------------------------------------------------------------------------------------------
+
+void MainWindow::createActions() {
+    struct ActionEntry {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        std::function<void()> run;   // empty: its window comes with a later version; shown disabled
+        enum Need { None, Child, Sequence } need = None;
+        const char* iconText = nullptr;
+    };
+    using N = ActionEntry;
+    auto* self = this;
+    const std::vector<ActionEntry> entries = {
+        // File
+        {"actionOpen", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O),
+         [self] {
+             qt::DialogRequest request;
+             request.kind = qt::DialogRequest::Kind::OpenFile;
+             request.title = QStringLiteral("Open sequence library");
+             request.filters = {QStringLiteral("Sequence library (*.seq *.SEQ)"), QStringLiteral("Old sequence library (*)"),
+                                QStringLiteral("All files (*)"), QStringLiteral("Text files (*.txt *.TXT)"),
+                                QStringLiteral("Backup files (*.bak *.BAK)")};
+             request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
+             if (auto answer = qt::askUser(self, request)) self->openFile(qt::toCp1252(answer->path));
+         },
+         N::None, "Open"},
+        {"actionClose", "&Close", {}, [self] { if (auto* child = qobject_cast<qt::ChildWindow*>(qt::router().activeChild())) child->closeWindow(); }, N::Child, "Close"},
+        {"actionCloseDaughters", "&Daughters", {}, [self] { self->closeDaughters(); }, N::Child},
+        {"actionCloseAll", "&All windows", {}, [self] { self->closeAllWindows(); }, N::Child},
+        {"actionSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [self] { self->sendToActiveSequenceWindow(qt::Notification::SaveSequence, 0); }, N::Sequence, "Save"},
+        {"actionSaveAs", "Save &as", QKeySequence(Qt::CTRL | Qt::Key_A), [self] { self->sendToActiveSequenceWindow(qt::Notification::SaveSequenceAs); }, N::Sequence},
+        {"actionSaveAll", "Sa&ve all seq windows as", {}, [self] { self->saveAllSequenceWindows(); }},
+        {"actionSaveHighlights", "Save w. &highlights", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::SaveSequence, 1); }, N::Sequence},
+        {"actionDeleteSequence", "&Delete sequence", {}, [self] { self->deleteSequence(); }},
+        {"actionOpenFastaDatabase", "Open &FastA database", {}, {}, N::None, "FastA db"},
+        {"actionWebEntrez", "&Web Entrez search", {}, {}, N::None, "Entrez"},
+        {"actionRetrieveList", "&Retrieve accession number list", {}, {}},
+        {"actionImportFile", "From &file", {}, [self] { self->importFromFile(); }, N::None, "Import"},
+        {"actionImportClipboard", "From &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V), [self] { self->importFromClipboard(); }, N::None, "Paste"},
+        {"actionFastaClipboard", "Fast&A from clipboard", {}, [self] { self->fastaFromClipboard(); }},
+        {"actionPeptideList", "&Peptide list from file ", {}, [self] { self->peptideListFromFile(); }},
+        {"actionExportBasic", "as basic &KORVA file", {}, [self] { self->exportSequence(ExportLayout::BasicLibrary); }, N::Sequence},
+        {"actionExportFasta", "a&s FastA file", {}, [self] { self->exportSequence(ExportLayout::FastA); }, N::Sequence},
+        {"actionExportAllFasta", "all se&quences as FastA file", {}, [self] { self->exportAllAsFastaFile(); }},
+        {"actionExportClipboard", "to &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::ExportToClipboard, 0, 0, {}}); }, N::Sequence, "Copy out"},
+        {"actionFastaToClipboard", "to clipboard as &FastA", QKeySequence(Qt::CTRL | Qt::Key_F), [self] { self->fastaToClipboard(false); }, N::Sequence},
+        {"actionAllFastaToClipboard", "&all sequences as FastA", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [self] { self->fastaToClipboard(true); }},
+        {"actionPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), [] { qt::router().sendToActiveChild({qt::Notification::PrintWindow, 0, 0, {}}); }, N::Child, "Print"},
+        {"actionPrinterSetup", "Printer Set&up", {}, {}, N::None, "Printer"},
+        {"actionExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X), [self] { self->close(); }, N::None, "Exit"},
+        // Edit
+        {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), {}, N::Sequence, "Edit"},
+        {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), {}, N::None, "New"},
+        {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), {}, N::Sequence, "X-links"},
+        {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), {}, N::Sequence},
+        {"actionUnderlineRange", "Underline &range", {}, {}, N::Sequence},
+        {"actionUnderlineHighlight", "Underline &highlight", {}, {}, N::Sequence},
+        {"actionClearUnderline", "&Clear all underline", {}, {}, N::Sequence},
+        {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, {}, N::Sequence},
+        {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child},
+        {"actionCopyGraphics", "Copy as &graphics", {}, [] { qt::router().sendToActiveChild({qt::Notification::CopyAsGraphics, 0, 0, {}}); }, N::Sequence},
+        {"actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), {}},
+        {"actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), {}},
+        {"actionManageModificationFiles", "M&anage modification files", {}, {}},
+        // Setup
+        {"actionSetupSystem", "&Setup System", QKeySequence(Qt::SHIFT | Qt::Key_F10), {}, N::None, "Setup"},
+        {"actionMakeDigestDatabase", "&Make Digest Database", {}, {}},
+        {"actionSetupProxy", "Setup proxy ", {}, {}},
+        // F12 is also the peak analysis key; Refresh keeps it, since it always works.
+        {"actionRefresh", "&Refresh", QKeySequence(Qt::Key_F12),
+         [] { qt::router().sendToAllChildren({qt::Notification::MassesChanged, 0, 0, {}}); for (QWidget* w : qt::router().children()) w->update(); }},
+        {"actionNewUser", "&New user", {}, [self] { self->newUser(); }},
+        {"actionRemoveUser", "&Remove user", {}, [self] { self->removeUser(); }},
+        // Search
+        {"actionMassDifference", "&Mass difference", {}, {}},
+        {"actionProteinCrossLink", "Protein MS &X-link", {}, {}, N::Child},
+        {"actionDigestMassSearch", "&Digest mass search", QKeySequence(Qt::Key_F11), {}, N::None, "Digest search"},
+        {"actionMultipleDigestSearch", "M&ultiple digest mass search", {}, {}},
+        {"actionViewDigestSearch", "&View digest mass search", {}, {}},
+        {"actionCombineDigestSearch", "&Combine digest search...", {}, {}},
+        {"actionProteinMassSearch", "Protein mass search", {}, {}},
+        // Utilities
+        {"actionPeakAnalysis", "&MS peak analysis", {}, {}, N::None, "Peaks"},
+        {"actionCompositionCalculator", "&Composition calculator", {}, {}, N::None, "Calculator"},
+        {"actionFragmentAnalyser", "&Fragment analyser", {}, [self] { self->startSibling(SiblingProgram::Splinta); }, N::None, "Fragments"},
+        {"actionSimulatedGel", "&Simulated 2D gel", {}, {}, N::Sequence, "2D gel"},
+        {"actionCoverage", "Coverage analysis", {}, {}},
+        {"actionCallSorvik", "Call &Sorvik", {}, [self] { self->startSibling(SiblingProgram::Sorvik); }},
+        {"actionCallQuellor", "Call Quellor", {}, [self] { self->startSibling(SiblingProgram::Quellor); }},
+        {"actionCallVantor", "Call Vantor", {}, [self] { self->startSibling(SiblingProgram::Vantor); }},
+        {"actionSearchPeptideList", "Search peptide list", {}, {}},
+        {"actionMsmsTest", "Ms/ms test", {}, {}},
+        // Window
+        {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->mdi_->cascadeSubWindows(); }, N::Child},
+        {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child},
+        {"actionFitSequenceWindow", "&Fit sequence window", {}, {}, N::Sequence},
+        {"actionTileSequenceWindow", "Tile &sequence window", {}, [self] { self->tileSequenceWindow(); }, N::Sequence},
+        {"actionArrangeIcons", "&Arrange Icons", {}, [self] { self->arrangeIcons(); }, N::Child},
+        {"actionMinimizeAll", "&Minimize All", {}, [self] { self->minimizeAll(); }, N::Child},
+        // Help
+        {"actionHelpIndex", "&Help Index", {}, [self] { self->showHelp(QStringLiteral("contents")); }, N::None, "Help"},
+        {"actionAbout", "&About...", {}, [self] { self->showAbout(); }},
+        // Tool-area only
+        {"actionProteinExplorer", "Protein explorer", {}, {}, N::None, "Explorer"},
+        {"actionHighlight", "Highlight", {}, {}, N::Sequence, "Highlight"},
+        {"actionMassSearch", "Mass search", {}, {}, N::Sequence, "Mass search"},
+        {"actionAutomaticDigest", "Automatic digest", {}, {}, N::Sequence, "Digest"},
+        {"actionMsms", "MS/MS fragmentation", {}, {}, N::Sequence, "MS/MS"},
+        {"actionHydrophobicity", "Hydrophobicity", {}, {}, N::Sequence, "Hydro"},
+        {"actionSecondaryStructure", "Secondary structure", {}, {}, N::Sequence, "2nd str"},
+        {"actionTitration", "Titration (charge vs pH)", {}, {}, N::Sequence, "Titration"},
+        {"actionDotPlot", "Dot plot", {}, {}, N::Child, "Dot plot"},
+        {"actionMassCalculator", "Mass calculator", {}, {}, N::None, "Mass calc"},
+    };
+    for (const ActionEntry& entry : entries) {
+        auto* action = new QAction(QString::fromLatin1(entry.caption), this);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        if (!entry.shortcut.isEmpty()) action->setShortcut(entry.shortcut);
+        if (entry.iconText) action->setIconText(QString::fromLatin1(entry.iconText));
+        if (entry.run) {
+            connect(action, &QAction::triggered, this, entry.run);
+            if (entry.need == ActionEntry::Child) childActions_.push_back(action);
+            if (entry.need == ActionEntry::Sequence) sequenceActions_.push_back(action);
+        } else {
+            // Its window belongs to a later version of the program: visible, so users find it, but disabled.
+            action->setEnabled(false);
+            action->setProperty("later", true);
+        }
+    }
+    action("actionExit")->setToolTip(QStringLiteral("Exit - close KORVA"));
+}
 
 void MainWindow::createMenus() {
+    auto add = [this](QMenu* menu, const char* name) { menu->addAction(action(name)); };
+
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    exit->setToolTip(QStringLiteral("Exit - close KORVA"));
+    add(file, "actionOpen");
+    add(file, "actionClose");
+    QMenu* closeAll = file->addMenu(QStringLiteral("C&lose all"));
+    add(closeAll, "actionCloseDaughters");
+    add(closeAll, "actionCloseAll");
+    file->addSeparator();
+    for (const char* name : {"actionSave", "actionSaveAs", "actionSaveAll", "actionSaveHighlights", "actionDeleteSequence"})
+        add(file, name);
+    file->addSeparator();
+    add(file, "actionOpenFastaDatabase");
+    add(file, "actionWebEntrez");
+    QMenu* retrieve = file->addMenu(QStringLiteral("&Retrieve"));
+    add(retrieve, "actionRetrieveList");
+    retrieve->setEnabled(false);   // web retrieval comes with a later version
+    QMenu* import = file->addMenu(QStringLiteral("&Import text (ASCII)"));
+    for (const char* name : {"actionImportFile", "actionImportClipboard", "actionFastaClipboard", "actionPeptideList"})
+        add(import, name);
+    connect(import, &QMenu::aboutToShow, this, [this] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        const bool text = data && data->hasText();
+        action("actionImportClipboard")->setEnabled(text);
+        action("actionFastaClipboard")->setEnabled(text);
+    });
+    QMenu* exportMenu = file->addMenu(QStringLiteral("&Export sequence"));
+    exportMenu->setObjectName(QStringLiteral("exportMenu"));
+    for (const char* name : {"actionExportBasic", "actionExportFasta", "actionExportAllFasta", "actionExportClipboard",
+                             "actionFastaToClipboard", "actionAllFastaToClipboard"})
+        add(exportMenu, name);
+    file->addSeparator();
+    add(file, "actionPrint");
+    add(file, "actionPrinterSetup");
+    file->addSeparator();
+    add(file, "actionExit");
+    file->addSeparator();
+    for (int i = 0; i < kRecentFiles; ++i) {
+        QAction* recent = file->addAction(QString());
+        recent->setObjectName(QStringLiteral("actionRecent%1").arg(i + 1));
+        connect(recent, &QAction::triggered, this, [this, i] { openFile(globalSettings().recentFiles[i]); });
+        recentActions_.push_back(recent);
+    }
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    for (const char* name : {"actionEditSequence", "actionEditNewSequence", "actionEditCrossLinks", "actionModifyResidue"})
+        add(edit, name);
+    QMenu* underline = edit->addMenu(QStringLiteral("&Underline"));
+    for (const char* name : {"actionUnderlineRange", "actionUnderlineHighlight", "actionClearUnderline",
+                             "actionClearHighlightedUnderline"})
+        add(underline, name);
+    underline->setEnabled(false);
+    edit->addSeparator();
+    add(edit, "actionCopy");
+    add(edit, "actionCopyGraphics");
+    edit->addSeparator();
+    for (const char* name : {"actionEditMassFiles", "actionEditModificationFile", "actionManageModificationFiles"})
+        add(edit, name);
+
+    QMenu* setup = menuBar()->addMenu(QStringLiteral("&Setup"));
+    for (const char* name : {"actionSetupSystem", "actionMakeDigestDatabase", "actionSetupProxy", "actionRefresh"})
+        add(setup, name);
+    userMenu_ = setup->addMenu(QString());
+    userMenu_->setObjectName(QStringLiteral("userMenu"));
+
+    QMenu* search = menuBar()->addMenu(QStringLiteral("Sea&rch"));
+    for (const char* name : {"actionMassDifference", "actionProteinCrossLink", "actionDigestMassSearch",
+                             "actionMultipleDigestSearch", "actionViewDigestSearch", "actionCombineDigestSearch",
+                             "actionProteinMassSearch"})
+        add(search, name);
+
+    QMenu* utilities = menuBar()->addMenu(QStringLiteral("&Utilities"));
+    for (const char* name : {"actionPeakAnalysis", "actionCompositionCalculator", "actionFragmentAnalyser",
+                             "actionSimulatedGel", "actionCoverage", "actionCallSorvik", "actionCallQuellor",
+                             "actionCallVantor", "actionSearchPeptideList", "actionMsmsTest"})
+        add(utilities, name);
+
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    for (const char* name : {"actionCascade", "actionTile", "actionFitSequenceWindow", "actionTileSequenceWindow",
+                             "actionArrangeIcons", "actionMinimizeAll"})
+        add(window, name);
+    connect(window, &QMenu::aboutToShow, this, [this] { updateActions(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&About..."), this, &MainWindow::showAbout);
+    add(help, "actionHelpIndex");
+    add(help, "actionAbout");
+
+    // The drop-down menus of the tool area.
+    digestMenu_ = new QMenu(this);
+    digestMenu_->setObjectName(QStringLiteral("digestMenu"));
+    const Settings& settings = globalSettings();
+    for (int k = 0; k < 10; ++k) {
+        QAction* preset = digestMenu_->addAction(qt::fromCp1252(QuickDigestCaption(settings.enzymes[k])));
+        preset->setObjectName(QStringLiteral("actionQuickDigest%1").arg(k));
+        preset->setEnabled(false);
+        preset->setProperty("later", true);
+    }
+    digestMenu_->addSeparator();
+    missedCleavage_ = digestMenu_->addAction(QStringLiteral("1 &missed cleavage"));
+    missedCleavage_->setObjectName(QStringLiteral("actionMissedCleavage"));
+    missedCleavage_->setCheckable(true);
+    digestAll_ = digestMenu_->addAction(QStringLiteral("&Digest all sequences"));
+    digestAll_->setObjectName(QStringLiteral("actionDigestAll"));
+    digestAll_->setCheckable(true);
+}
+
+// --- Settings and state ---------------------------------------------------------------------------------------------
+
+void MainWindow::applySettings() {
+    const Settings& settings = globalSettings();
+    fillMassFileBox();
+    refreshCysButton(true);
+    missedCleavage_->setChecked(settings.peptide.options & kPeptideMissedCleavageBit);
+    if (settings.defaults.mainWinX > 0 && settings.defaults.mainWinY > 0)
+        resize(settings.defaults.mainWinX, settings.defaults.mainWinY);
+    if (settings.defaults.advanced & kAdvancedMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+    if (settings.defaults.advanced & kAdvancedMinimized) setWindowState(windowState() | Qt::WindowMinimized);
+    refreshFromEngine();
 }
 
 void MainWindow::refreshFromEngine() {
     const Settings& settings = globalSettings();
-    setWindowTitle(qt::fromCp1252(mainWindowCaption(settings.settingsFile)));
+    setWindowTitle(qt::fromCp1252(MainWindowCaption(settings.settingsFile)));
     massFileLabel_->setText(QStringLiteral("Mass file: ") + qt::fromCp1252(settings.massFile));
     cysLabel_->setText(qt::fromCp1252(CysStatusText(globalMassTable())));
+    rebuildRecentFiles();
+    rebuildProfiles();
+}
+
+void MainWindow::rebuildRecentFiles() {
+    const Settings& settings = globalSettings();
+    recentMenu_->clear();
+    for (int i = 0; i < kRecentFiles; ++i) {
+        const std::string& path = settings.recentFiles[i];
+        QAction* item = recentActions_[i];
+        item->setVisible(!path.empty());
+        item->setText(qt::fromCp1252(RecentFileCaption(i, path)));
+        if (!path.empty()) recentMenu_->addAction(item);
+    }
+}
+
+void MainWindow::updateActions() {
+    const bool anyChild = !qt::router().children().empty();
+    auto* child = qobject_cast<qt::ChildWindow*>(qt::router().activeChild());
+    const bool sequence = child && child->isSequenceWindow();
+    for (QAction* item : childActions_) item->setEnabled(anyChild);
+    for (QAction* item : sequenceActions_) item->setEnabled(sequence);
+    if (QMenu* exportMenu = findChild<QMenu*>(QStringLiteral("exportMenu"))) exportMenu->setEnabled(sequence || anyChild);
+}
+
+void MainWindow::storeWindowState() {
+    Settings& settings = globalSettings();
+    settings.defaults.layout = toolArea_->layoutString();
+    settings.defaults.toolbars = toolArea_->visibilityMask() & ~(int32_t{1} << kInformationPanel);
+    if (settings.defaults.toolbars == 0) settings.defaults.toolbars = 4;
+    if (missedCleavage_->isChecked())
+        settings.peptide.options |= kPeptideMissedCleavageBit;
+    else
+        settings.peptide.options &= ~kPeptideMissedCleavageBit;
+    if (settings.defaults.extDisplay & kExtDisplayKeepSize) {
+        settings.defaults.mainWinX = width();
+        settings.defaults.mainWinY = height();
+    }
+}
+
+// --- Notifications ------------------------------------------------------------------------------------------------
+
+void MainWindow::sendToActiveSequenceWindow(qt::Notification id, int64_t lParam) {
+    if (!requireSequenceWindow()) return;
+    qt::sendNotice(activeSequenceWindow(), {id, 0, lParam, {}});
+}
+
+bool MainWindow::requireSequenceWindow() {
+    if (activeSequenceWindow()) return true;
+    showError("You have to select a sequence window before using this function");
+    return false;
+}
+
+bool MainWindow::handleNotice(const qt::Notice& notice) {
+    using qt::Notification;
+    switch (notice.id) {
+        case Notification::OpenCommandLineFile:
+            for (const CommandLineFile& file : startup_.commandLine.files)
+                if (file.argumentIndex == notice.lParam) openFile(file.path, false, 0);
+            return true;
+        case Notification::OpenLastFile: {
+            const std::string& last = globalSettings().recentFiles[0];
+            if (!last.empty() && fileExists(last)) openFile(last, true, static_cast<int>(notice.wParam));
+            return true;
+        }
+        case Notification::ShowPendingMessage:
+            if (!notice.text.isEmpty()) showInformation(qt::toCp1252(notice.text));
+            return true;
+        case Notification::ImportWebResult: {
+            // The retrieval hands over a private file of its own; it is read here and then removed.
+            const std::string path = qt::toCp1252(notice.text);
+            if (path.empty() || !fileExists(path)) {
+                messages().showTransient("No results found on NCBI Entrez server.", 20);
+                return true;
+            }
+            const LibraryFileKind kind = FileKind(path);
+            if (kind == LibraryFileKind::FastaText || kind == LibraryFileKind::SwissProtText) {
+                ResetPendingSequence(globalMassTable().terminals, "");
+                if (readTextFile(path, kind)) createSequenceWindow(true);
+            } else {
+                messages().showTransient("No results found on NCBI Entrez server.", 20);
+            }
+            QFile::remove(notice.text);
+            return true;
+        }
+        case Notification::StartDigestMassSearch:
+        case Notification::StartPeakAnalysis:
+        case Notification::OpenDotPlot:
+            return false;   // their windows come with a later version
+        default:
+            return false;
+    }
+}
+
+// --- Closing ------------------------------------------------------------------------------------------------------
+
+void MainWindow::closeDaughters() {
+    for (QWidget* child : qt::router().children()) {
+        auto* window = qobject_cast<qt::ChildWindow*>(child);
+        if (window && window->isSequenceWindow()) continue;
+        if (window)
+            window->closeWindow();
+        else if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget()))
+            sub->close();
+        messages().pauseTicks(1);
+    }
+}
+
+bool MainWindow::closeAllWindows() {
+    closeDaughters();
+    // Every window is asked, even after one refused: Cancel keeps that window, not all the others.
+    bool all = true;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->close()) all = false;
+    return all;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (shutDown_) {
+        event->accept();
+        return;
+    }
+    if ((globalSettings().defaults.optionFlags & kOptionExitPrompt) && !confirm("Exit KORVA?")) {
+        event->ignore();
+        return;
+    }
+    // Every child is asked first; a sequence window whose user cancels keeps the program running.
+    if (!closeAllWindows()) {
+        event->ignore();
+        return;
+    }
+    if (help_) help_->close();
+    shutDownOnce();
+    event->accept();
+}
+
+void MainWindow::shutDownOnce() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    storeWindowState();
+    ShutDown();
 }
 
 void MainWindow::showAbout() {
@@ -71,21 +542,6 @@ void MainWindow::showAbout() {
                                       "of mass spectra of proteins.</p>"
                                       "<p>Program folder: %1</p>")
                            .arg(qt::fromCp1252(globalSettings().program.programFolder).toHtmlEscaped()));
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!shutDown_ && (globalSettings().defaults.optionFlags & kOptionExitPrompt) && !confirm("Exit KORVA?")) {
-        event->ignore();
-        return;
-    }
-    shutDownOnce();
-    event->accept();
-}
-
-void MainWindow::shutDownOnce() {
-    if (shutDown_) return;
-    shutDown_ = true;
-    ShutDown();
 }
 
 }  // namespace korva

@@ -1,23 +1,42 @@
 #pragma once
-// The workbench's frame: a multiple-document area for the sequence windows and their result windows. Its
-// creation runs the engine start-up (settings, mass file, terminal groups) and its close the shut-down
-// (settings and terminal groups written back); in between it only shows what the engine holds.
+// The workbench's frame: a multiple-document area for the sequence windows and their result windows, with the
+// menus, the tool area, the recent files, the user profiles, the mass-file box and the Cys button. Its
+// creation runs the engine start-up and its close the shut-down (settings and terminal groups written back);
+// in between it routes commands to the active child and opens, saves and exports sequences.
 #include <QMainWindow>
+#include <QPointer>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/startup.h"
+#include "platform/qt/notifications.h"
+#include "seqio/library_browser.h"
+#include "seqio/library_file.h"
+#include "shell/main_window_model.h"
 
+class QAction;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
+class QMenu;
+class QProcess;
+class QTemporaryFile;
+class QToolButton;
 
 namespace korva {
 
-// "KORVA 7.00.1  [Default]": the version and the profile in use (the settings file's base name).
-std::string mainWindowCaption(const std::string& settingsFile);
+class HelpWindow;
+class PlainSequenceWindow;
+class ToolArea;
 
-class MainWindow : public QMainWindow {
+// Kept for callers of the first version; the engine's MainWindowCaption says the same.
+inline std::string mainWindowCaption(const std::string& settingsFile) { return MainWindowCaption(settingsFile); }
+
+class MainWindow : public QMainWindow, public qt::NotificationTarget {
     Q_OBJECT
 public:
     // executablePath decides the program folder; args are the command line without the program name.
@@ -25,23 +44,101 @@ public:
     ~MainWindow() override;
 
     QMdiArea* mdiArea() const { return mdi_; }
+    ToolArea* toolArea() const { return toolArea_; }
+    QComboBox* massFileBox() const { return massFileBox_; }
+    QToolButton* cysButton() const { return cysButton_; }
     // What the start-up found: folders, command line, profiles, the mass files of the system folder.
     const StartupResult& startup() const { return startup_; }
-    // Caption and status line from the engine's current state (profile, mass file, Cys state).
+    // An action by its object name ("actionOpen", "actionSaveAs", ...).
+    QAction* action(const char* name) const;
+    // The sequence windows in window (creation) order.
+    std::vector<PlainSequenceWindow*> sequenceWindows() const;
+    PlainSequenceWindow* activeSequenceWindow() const;
+
+    // Posts the opening of the last file (with AUTOLOAD) and of the command line's files. Called once the
+    // splash has gone, so a question about a file never hides behind it.
+    void openStartupFiles();
+    // Caption, status line, recent-file and profile menus from the engine's current state.
     void refreshFromEngine();
+
+    // --- Commands ---------------------------------------------------------------------------------------------
+    // Opens a file as "Open" does. `withSender` is false for the command line and the end of a sibling
+    // program; `sequenceNumber` >= 1 picks that record of a library without asking.
+    void openFile(const std::string& path, bool withSender = true, int sequenceNumber = 0);
+    // Creates a sequence window from the pending sequence and remembers its file among the recent ones.
+    PlainSequenceWindow* createSequenceWindow(bool changed = false);
+    void saveAllSequenceWindows();
+    void exportSequence(ExportLayout layout);
+    void exportAllAsFastaFile();
+    void fastaToClipboard(bool allWindows);
+    void importFromFile();
+    void importFromClipboard();
+    void fastaFromClipboard();
+    void peptideListFromFile();
+    void deleteSequence();
+    void closeDaughters();
+    // Closes every child; false when one of them stayed open (a sequence window's Cancel).
+    bool closeAllWindows();
+    void tileSequenceWindow();
+    void arrangeIcons();
+    void minimizeAll();
+    void chooseMassFile(const QString& name);
+    void clickCysButton();
+    void chooseProfile(int slot);
+    void newUser();
+    void removeUser();
+    void startSibling(SiblingProgram program);
+    void showHelp(const QString& anchor = QString());
+
+    bool handleNotice(const qt::Notice& notice) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createActions();
     void createMenus();
+    void createToolArea();
+    void applySettings();
+    void fillMassFileBox();
+    void refreshCysButton(bool followSetting);
+    void rebuildRecentFiles();
+    void rebuildProfiles();
+    void updateActions();
     void showAbout();
+    void storeWindowState();
     void shutDownOnce();
+    void sendToActiveSequenceWindow(qt::Notification id, int64_t lParam = 0);
+    bool requireSequenceWindow();
+    // Reads records of a library: the given number, the only record, or those the user chooses.
+    std::vector<OpenedRecord> chooseRecords(const std::string& path, int sequenceNumber);
+    // Fills the pending sequence from FastA or Swiss-Prot/EMBL text; false when nothing was taken.
+    bool readTextFile(const std::string& path, LibraryFileKind kind);
+    std::optional<std::string> askSavePath(const QString& title, const QStringList& filters, const char* extension,
+                                           int* filterIndex = nullptr);
+    void programFinished();
 
     StartupResult startup_;
     QMdiArea* mdi_ = nullptr;
+    ToolArea* toolArea_ = nullptr;
+    QComboBox* massFileBox_ = nullptr;
+    QToolButton* cysButton_ = nullptr;
+    QLineEdit* entrezEdit_ = nullptr;
+    QToolButton* markButton_ = nullptr;
     QLabel* massFileLabel_ = nullptr;
     QLabel* cysLabel_ = nullptr;
+    QMenu* recentMenu_ = nullptr;       // the Open button's drop-down
+    QMenu* userMenu_ = nullptr;
+    QMenu* barMenu_ = nullptr;          // one check item per control of the tool area
+    QMenu* digestMenu_ = nullptr;
+    QAction* missedCleavage_ = nullptr;
+    QAction* digestAll_ = nullptr;
+    std::vector<QAction*> recentActions_;
+    std::vector<QAction*> sequenceActions_;   // need an active sequence window
+    std::vector<QAction*> childActions_;      // need any child
+    QPointer<HelpWindow> help_;
+    QProcess* program_ = nullptr;
+    std::unique_ptr<QTemporaryFile> vantorFile_;
     bool shutDown_ = false;
 };
 

@@ -1,23 +1,49 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolButton>
 
+#include <deque>
 #include <filesystem>
+#include <regex>
 
+#include "core/mass_table.h"
 #include "core/settings.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/qt/notifications.h"
+#include "platform/qt/user_dialogs.h"
+#include "seqio/library_record.h"
+#include "seqio/ui/library_browser_dialog.h"
+#include "seqio/ui/select_sequence_dialog.h"
+#include "shell/pending_sequence.h"
+#include "shell/ui/help_window.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/tool_area.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva {
 namespace {
 
+using qt::DialogAnswer;
+using qt::DialogRequest;
+
 // A program folder of the test's own, seeded with the shipped files: the window writes its settings there.
+// Dialogs are answered from a script; every question asked is kept.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,67 +52,464 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
+        qt::setDialogHookForTesting([this](const DialogRequest& request) -> std::optional<DialogAnswer> {
+            requests.push_back(request);
+            if (answers.empty()) return std::nullopt;
+            auto answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        qt::setModalRunnerForTesting([this](QDialog& dialog) {
+            dialogs.push_back(dialog.windowTitle());
+            return modal ? modal(dialog) : int(QDialog::Rejected);
+        });
+        qt::router().setObserverForTesting([this](QWidget* target, const qt::Notice& notice) {
+            delivered.emplace_back(target, notice.id);
+        });
     }
-    void TearDown() override { std::filesystem::current_path(launchFolder_); }
+    void TearDown() override {
+        qt::setDialogHookForTesting({});
+        qt::setModalRunnerForTesting({});
+        qt::router().setObserverForTesting({});
+        std::filesystem::current_path(launchFolder_);
+    }
 
+    std::unique_ptr<MainWindow> makeWindow(std::vector<std::string> args = {}) {
+        auto window = std::make_unique<MainWindow>(folder.file("korva3"), std::move(args));
+        window->show();
+        return window;
+    }
+    static DialogAnswer path(const std::string& file, int filter = 0) {
+        DialogAnswer answer;
+        answer.path = QString::fromStdString(file);
+        answer.filterIndex = filter;
+        return answer;
+    }
+    static DialogAnswer text(const char* value) {
+        DialogAnswer answer;
+        answer.text = QString::fromLatin1(value);
+        return answer;
+    }
+    // The protein mass the window shows in its information line.
+    static double shownMass(const PlainSequenceWindow* window) {
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            std::smatch match;
+            const std::string line = label->text().toStdString();
+            if (std::regex_search(line, match, std::regex("Protein mass \\(..\\): ([0-9.]+) Da"))) return std::stod(match[1]);
+        }
+        return -1;
+    }
+    bool told(const std::string& part) const {
+        for (const auto& entry : sink.entries)
+            if (entry.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> recordNames(const std::string& file) const {
+        const std::vector<std::string> lines = SplitLines(test::readFile(file));
+        std::vector<std::string> names;
+        for (size_t start : FindRecordStarts(lines)) names.push_back(NameFromNameLine(lines[start]));
+        return names;
+    }
     QString statusText(const MainWindow& window) {
-        QString text;
-        for (const QLabel* label : window.statusBar()->findChildren<QLabel*>()) text += label->text() + "|";
-        return text;
+        QString result;
+        for (const QLabel* label : window.statusBar()->findChildren<QLabel*>()) result += label->text() + "|";
+        return result;
     }
 
     test::ScratchFolder folder;
     RecordingSink sink;
     ScopedMessageSink scoped{sink};
+    std::deque<std::optional<DialogAnswer>> answers;
+    std::vector<DialogRequest> requests;
+    std::function<int(QDialog&)> modal;   // works the window's own modal dialogs
+    QStringList dialogs;                  // their titles
+    std::vector<std::pair<QWidget*, qt::Notification>> delivered;
 
 private:
     std::filesystem::path launchFolder_;
 };
 
-TEST_F(MainWindowTest, StartsTheEngineAndShowsProfileMassFileAndCysState) {
-    MainWindow window(folder.file("korva3"), {});
-    EXPECT_EQ(window.windowTitle(), "KORVA 7.00.1  [Default]");
-    EXPECT_NE(window.mdiArea(), nullptr);
-    const QString status = statusText(window);
+TEST_F(MainWindowTest, StartsTheEngineAndShowsItsMenusProfileMassFileAndCysState) {
+    auto window = makeWindow();
+    EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [Default]");
+    const QString status = statusText(*window);
     EXPECT_TRUE(status.contains("AA_MASS.MSS")) << status.toStdString();
     EXPECT_TRUE(status.contains("Cys is")) << status.toStdString();
-    EXPECT_EQ(window.startup().folders.programFolder, folder.path());
+    EXPECT_EQ(window->startup().folders.programFolder, folder.path());
     QStringList menus;
-    for (QAction* action : window.menuBar()->actions()) menus << action->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Help"}));
+    for (QAction* action : window->menuBar()->actions()) menus << action->text();
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Setup", "Sea&rch", "&Utilities", "&Window", "&Help"}));
+    EXPECT_EQ(window->action("actionSaveAs")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    EXPECT_EQ(window->action("actionExportClipboard")->text(), "to &clipboard");
+    // Commands whose windows come later are there but disabled; sequence commands wait for a sequence window.
+    EXPECT_FALSE(window->action("actionEditSequence")->isEnabled());
+    EXPECT_FALSE(window->action("actionSave")->isEnabled());
+    EXPECT_TRUE(window->action("actionOpen")->isEnabled());
+    EXPECT_EQ(window->massFileBox()->currentText(), "AA_MASS.MSS");
+    EXPECT_EQ(window->cysButton()->text(), "SS");
+    // No Sorvik beside the test's executable: the command is not offered.
+    EXPECT_FALSE(window->action("actionCallSorvik")->isEnabled());
 }
 
-TEST_F(MainWindowTest, AProfileOnTheCommandLineNamesTheCaptionAndIsWrittenAtClose) {
-    folder.write("lab.ini", "[DISPLAY]\r\nRUNCOUNT=4\r\n");
-    {
-        MainWindow window(folder.file("korva3"), {"/U:lab"});
-        EXPECT_EQ(window.windowTitle(), "KORVA 7.00.1  [lab]");
-        EXPECT_TRUE(window.close());
+TEST_F(MainWindowTest, OpensALibraryPicksTwoRecordsAndRemembersTheFile) {
+    auto window = makeWindow();
+    const std::string library = folder.file("EXAMPLES.SEQ");
+    answers = {path(library)};
+    modal = [](QDialog& dialog) {
+        auto& browser = dynamic_cast<TLibraryBrowserDlg&>(dialog);
+        browser.list()->item(0)->setSelected(true);
+        browser.list()->item(2)->setSelected(true);
+        browser.accept();
+        return browser.result();
+    };
+    window->action("actionOpen")->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Open sequence library");
+    EXPECT_EQ(requests[0].filters.value(0), "Sequence library (*.seq *.SEQ)");
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs[0].startsWith("Sequences in database")) << dialogs[0].toStdString();
+
+    const auto windows = window->sequenceWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->record().name, "Lysozyme C (hen egg white)");
+    EXPECT_EQ(windows[1]->record().name, "Ubiquitin (human)");
+    EXPECT_EQ(windows[1]->origin().recordNumber, 3);
+    EXPECT_NEAR(shownMass(windows[0]), 14295.8, 1.0);
+    EXPECT_TRUE(window->action("actionSave")->isEnabled());
+    EXPECT_EQ(globalSettings().recentFiles[0], library);
+    EXPECT_EQ(window->action("actionRecent1")->text().toStdString(), "&1 " + library);
+
+    // A record number given with the request (OpenLastFile) is taken without asking.
+    dialogs.clear();
+    qt::sendNotice(window.get(), {qt::Notification::OpenLastFile, 2, 0, {}});
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(window->sequenceWindows().size(), 3u);
+    EXPECT_EQ(window->sequenceWindows()[2]->record().name, "Insulin (human)");
+    EXPECT_EQ(window->sequenceWindows()[2]->record().chainCount, 2);
+}
+
+TEST_F(MainWindowTest, OpenRefusesWhatIsNoSequenceFile) {
+    auto window = makeWindow();
+    folder.write("binary.dat", std::string("\x01\x02\x03\x04 binary", 11));
+    window->openFile("ab");
+    window->openFile(folder.file("missing.seq"));
+    window->openFile(folder.file("binary.dat"));
+    EXPECT_TRUE(told("Filename: \"ab\" is not valid"));
+    EXPECT_TRUE(told("File: \"" + folder.file("missing.seq") + "\" could not be located"));
+    EXPECT_TRUE(told("File is binary type"));
+    EXPECT_TRUE(window->sequenceWindows().empty());
+    EXPECT_TRUE(globalSettings().recentFiles[0].empty() || globalSettings().recentFiles[0] != folder.file("binary.dat"));
+
+    // FastA text is read directly, asking which entry when there are several.
+    folder.write("two.fasta", ">sp|P1|ONE First\r\nMKWV\r\n>sp|P2|TWO Second\r\nGGGKR\r\n");
+    modal = [](QDialog& dialog) {
+        auto& select = dynamic_cast<SelectSequenceDialog&>(dialog);
+        select.list()->setCurrentRow(1);
+        select.accept();
+        return select.result();
+    };
+    window->openFile(folder.file("two.fasta"));
+    ASSERT_EQ(window->sequenceWindows().size(), 1u);
+    EXPECT_EQ(window->sequenceWindows()[0]->record().sequence(), "GGGKR");
+}
+
+TEST_F(MainWindowTest, SaveInPlaceReplacesTheRecordAndSaveAsWritesANewLibrary) {
+    auto window = makeWindow();
+    const std::string library = folder.file("EXAMPLES.SEQ");
+    const std::vector<std::string> before = recordNames(library);
+    window->openFile(library, true, 2);
+    PlainSequenceWindow* insulin = window->activeSequenceWindow();
+    ASSERT_NE(insulin, nullptr);
+    insulin->record().name = "Insulin (renamed)";
+    insulin->setChanged(true);
+    window->action("actionSave")->trigger();
+    EXPECT_FALSE(insulin->isChanged());
+    std::vector<std::string> expected = before;
+    expected[1] = "Insulin (renamed)";
+    EXPECT_EQ(recordNames(library), expected);
+    EXPECT_TRUE(fileExists(folder.file("EXAMPLES.BAK")));
+
+    // Save as into a file without extension: ".SEQ" is added and the window now belongs to that file.
+    answers = {path(folder.file("mine"))};
+    window->action("actionSaveAs")->trigger();
+    ASSERT_TRUE(fileExists(folder.file("mine.SEQ")));
+    EXPECT_EQ(recordNames(folder.file("mine.SEQ")), std::vector<std::string>{"Insulin (renamed)"});
+    EXPECT_EQ(insulin->origin().text, folder.file("mine.SEQ"));
+    EXPECT_EQ(insulin->origin().recordNumber, 1);
+    // Saved again into the same library: appended under a new version name.
+    answers = {path(folder.file("mine.SEQ"))};
+    window->action("actionSaveAs")->trigger();
+    EXPECT_EQ(recordNames(folder.file("mine.SEQ")),
+              (std::vector<std::string>{"Insulin (renamed)", "Insulin (renamed) ver.1"}));
+
+    // A library changed behind the window's back is not patched: save switches to save as.
+    folder.write("mine.SEQ", "Other$\r\nAAA*\r\n");
+    answers = {std::nullopt};
+    insulin->setChanged(true);
+    window->action("actionSave")->trigger();
+    EXPECT_TRUE(told("Cannot save to previous position"));
+    EXPECT_TRUE(insulin->isChanged());
+}
+
+TEST_F(MainWindowTest, ExportsAsFastaAndAsksBeforeAppending) {
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 3);
+    const std::string target = folder.file("ubiquitin");
+    answers = {path(target, 3)};   // the text filter: ".TXT" is added
+    window->action("actionExportFasta")->trigger();
+    const std::string written = test::readFile(target + ".TXT");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), '>');
+    EXPECT_NE(written.find("Ubiquitin (human)"), std::string::npos);
+    EXPECT_NE(written.find("MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYN"), std::string::npos);
+
+    sink.scriptAnswers({MessageAnswer::Yes});
+    answers = {path(target + ".TXT")};
+    window->action("actionExportFasta")->trigger();
+    EXPECT_TRUE(told("File allready exists. Append?"));
+    const std::string appended = test::readFile(target + ".TXT");
+    EXPECT_EQ(appended.size(), 2 * written.size());
+
+    sink.scriptAnswers({MessageAnswer::Cancel});
+    answers = {path(target + ".TXT")};
+    window->action("actionExportFasta")->trigger();
+    EXPECT_TRUE(told("File not saved!"));
+    EXPECT_EQ(test::readFile(target + ".TXT"), appended);
+
+    // Every sequence window into one FastA file, the last window first.
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 5);
+    answers = {path(folder.file("all"))};
+    window->action("actionExportAllFasta")->trigger();
+    const std::string all = test::readFile(folder.file("all.txt"));
+    EXPECT_EQ(all.rfind(">Substance P\r\nRPKPQQFFGLM\r\n>Ubiquitin (human)\r\n", 0), 0u) << all;
+
+    window->action("actionAllFastaToClipboard")->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(">Substance P\nRPKPQQFFGLM\n>Ubiquitin"));
+    EXPECT_TRUE(told("2 sequences copied to the clipboard"));
+}
+
+TEST_F(MainWindowTest, CloseAllAsksAboutAnUnsavedChangeAndCancelKeepsIt) {
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 1);
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 5);
+    window->sequenceWindows()[0]->setChanged(true);
+
+    sink.scriptAnswers({MessageAnswer::Cancel});
+    EXPECT_FALSE(window->closeAllWindows());
+    QApplication::processEvents();
+    ASSERT_EQ(window->sequenceWindows().size(), 1u);
+    EXPECT_EQ(sink.entries.back().text, "Lysozyme C (hen egg white)\r\rSequence  has changed!\rSave before closing?");
+    // Closing the program is refused as well while the user keeps the window.
+    sink.scriptAnswers({MessageAnswer::Cancel});
+    EXPECT_FALSE(window->close());
+
+    sink.scriptAnswers({MessageAnswer::No});
+    EXPECT_TRUE(window->closeAllWindows());
+    QApplication::processEvents();
+    EXPECT_TRUE(window->sequenceWindows().empty());
+    EXPECT_FALSE(window->action("actionSave")->isEnabled());
+    EXPECT_FALSE(window->action("actionClose")->isEnabled());
+}
+
+TEST_F(MainWindowTest, MassFileAndCysButtonChangeTheMassesOfEveryWindow) {
+    // An alternative mass file in which alanine carries one more CH2.
+    std::string alternative = test::readFile(folder.file("AA_MASS.MSS"));
+    const size_t alanine = alternative.find("Alanine\r\nC3H5N1O1");
+    ASSERT_NE(alanine, std::string::npos);
+    alternative.replace(alanine, 17, "Alanine\r\nC4H7N1O1");
+    folder.write("HEAVY_A.MSS", alternative);
+
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 1);   // lysozyme: 12 alanines, 8 cysteines
+    PlainSequenceWindow* lysozyme = window->activeSequenceWindow();
+    const double standard = shownMass(lysozyme);
+    ASSERT_GT(standard, 14000);
+
+    delivered.clear();
+    window->chooseMassFile("HEAVY_A.MSS");
+    EXPECT_NEAR(shownMass(lysozyme) - standard, 12 * 14.01565, 0.05);
+    EXPECT_EQ(globalSettings().massFile, "HEAVY_A.MSS");
+    EXPECT_TRUE(told("Masses adjusted in sequence \rand peptide windows"));
+    EXPECT_NE(std::find(delivered.begin(), delivered.end(), std::make_pair<QWidget*>(lysozyme, qt::Notification::MassesChanged)),
+              delivered.end());
+
+    window->chooseMassFile("AA_MASS.MSS");
+    window->cysButton()->click();
+    EXPECT_EQ(window->cysButton()->text(), "SH");
+    EXPECT_NEAR(shownMass(lysozyme) - standard, 8 * 1.007825, 0.01);
+    window->cysButton()->click();
+    EXPECT_EQ(window->cysButton()->text(), "SS");
+    EXPECT_NEAR(shownMass(lysozyme), standard, 0.01);
+}
+
+TEST_F(MainWindowTest, ProfilesAreCreatedChosenAndRemovedButNeverOutsideTheList) {
+    auto window = makeWindow();
+    answers = {text("alice_lab_long")};   // cut to eight characters
+    window->action("actionNewUser")->trigger();
+    EXPECT_TRUE(fileExists(folder.file("alice_la.ini")));
+    EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [alice_la]");
+    QMenu* users = window->findChild<QMenu*>("userMenu");
+    EXPECT_EQ(users->title(), "&User (current: alice_la )");
+    QStringList items;
+    for (QAction* item : users->actions())
+        if (!item->isSeparator()) items << item->text();
+    EXPECT_EQ(items, QStringList({"&Default", "&1 alice_la", "&New user", "&Remove user"}));
+
+    // A name that would leave the program folder is refused; nothing is written.
+    answers = {text("../evil")};
+    window->action("actionNewUser")->trigger();
+    EXPECT_FALSE(fileExists(folder.file("../evil.ini")));
+    EXPECT_TRUE(told("cannot be a user name"));
+
+    // The profile in use, the main settings file and unlisted files are never removed.
+    folder.write("DBSEARCH.INI", "[DISPLAY]\r\n");
+    for (const char* name : {"alice_la", "KORVA", "DBSEARCH", "../KORVA"}) {
+        answers = {text(name)};
+        window->action("actionRemoveUser")->trigger();
     }
-    // The close wrote the profile (one more run counted) and the terminal groups to the system folder.
+    EXPECT_TRUE(fileExists(folder.file("alice_la.ini")));
+    EXPECT_TRUE(fileExists(folder.file("KORVA.INI")));
+    EXPECT_TRUE(fileExists(folder.file("DBSEARCH.INI")));
+
+    window->chooseProfile(0);
+    EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [Default]");
+    answers = {text("ALICE_LA")};
+    window->action("actionRemoveUser")->trigger();
+    EXPECT_EQ(requests.back().label, "Enter name of user to remove (/alice_la):");
+    EXPECT_FALSE(fileExists(folder.file("alice_la.ini")));
+    EXPECT_TRUE(told("User ALICE_LA has been removed") || told("User alice_la has been removed"));
+    items.clear();
+    for (QAction* item : users->actions())
+        if (!item->isSeparator()) items << item->text();
+    EXPECT_EQ(items, QStringList({"&Default", "&New user", "&Remove user"}));
+}
+
+TEST_F(MainWindowTest, ASixthProfileIsRefused) {
+    for (const char* name : {"a1", "a2", "a3", "a4", "a5"}) folder.write(std::string(name) + ".ini", "[DISPLAY]\r\n");
+    auto window = makeWindow();
+    window->action("actionNewUser")->trigger();
+    EXPECT_TRUE(told("Maximum number of users defined"));
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(MainWindowTest, ToolbarLayoutAndMaskAreStoredWholeAndComeBack) {
+    {
+        auto window = makeWindow();
+        ToolArea* area = window->toolArea();
+        ASSERT_EQ(area->controlCount(), 9);
+        area->placeControl(2, 3, 640);
+        area->setControlVisible(7, true);
+        EXPECT_TRUE(window->close());
+    }
+    const std::string settings = test::readFile(folder.file("KORVA.INI"));
+    std::smatch layout;
+    ASSERT_TRUE(std::regex_search(settings, layout, std::regex("LAYOUT=([0-9]*)")));
+    EXPECT_EQ(layout[1].length(), 45);
+    EXPECT_NE(settings.find("TOOLBARS=255"), std::string::npos);
+
+    auto window = makeWindow();
+    QWidget* basic = window->toolArea()->control(2);
+    EXPECT_EQ(basic->pos(), QPoint(640, ToolTop(3)));
+    EXPECT_TRUE(window->toolArea()->isControlVisible(7));
+    EXPECT_FALSE(window->toolArea()->isControlVisible(8));   // the information panel stays hidden
+}
+
+// A result window of a sequence window, for the child-slot table.
+class ResultWindow : public tBaseSeq {
+public:
+    ResultWindow() : tBaseSeq(Source::Parent) {}
+};
+
+TEST_F(MainWindowTest, ChildSlotsHandOverTheParentSequenceAndCloseWithTheirParent) {
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);   // bradykinin
+    PlainSequenceWindow* parent = window->activeSequenceWindow();
+    ASSERT_NE(parent, nullptr);
+    int made = 0;
+    auto make = [&] { ++made; return new ResultWindow; };
+    auto* first = static_cast<ResultWindow*>(parent->openChild(5, make));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->record().sequence(), "RPPGFSPFR");
+    EXPECT_EQ(ParentSequence(), nullptr);   // only valid while the child is made
+    // The slot is taken: the existing window comes to the front, nothing new is made.
+    EXPECT_EQ(parent->openChild(5, make), nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(qt::router().childrenOf(parent), std::vector<QWidget*>{first});
+
+    // Tiling a sequence window with and without children.
+    window->tileSequenceWindow();
+
+    delivered.clear();
+    EXPECT_TRUE(first->closeWindow());
+    QApplication::processEvents();
+    EXPECT_EQ(parent->child(5), nullptr);
+    EXPECT_NE(std::find(delivered.begin(), delivered.end(), std::make_pair<QWidget*>(parent, qt::Notification::ChildClosed)),
+              delivered.end());
+    window->tileSequenceWindow();
+
+    QPointer<ResultWindow> second = static_cast<ResultWindow*>(parent->openChild(4, make));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(parent->closeWindow());
+    QApplication::processEvents();
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(window->sequenceWindows().empty());
+}
+
+TEST_F(MainWindowTest, PrivateResultFilesAreReadFromTheNoticeAndRemoved) {
+    auto window = makeWindow();
+    const std::string result = folder.write("retrieved.tmp", ">P69905 Hemoglobin subunit alpha\r\nMVLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHF\r\n");
+    qt::postNotice(window.get(), {qt::Notification::ImportWebResult, 0, 0, QString::fromStdString(result)});
+    QApplication::processEvents();
+    ASSERT_EQ(window->sequenceWindows().size(), 1u);
+    EXPECT_TRUE(window->sequenceWindows()[0]->isChanged());
+    EXPECT_FALSE(fileExists(result));
+    qt::sendNotice(window.get(), {qt::Notification::ImportWebResult, 0, 0, QString()});
+    EXPECT_TRUE(told("No results found on NCBI Entrez server."));
+}
+
+TEST_F(MainWindowTest, FilesOnTheCommandLineAndTheLastFileOpenOnceTheWindowRuns) {
+    const std::string fasta = folder.write("one.fasta", ">sp|P01|PEP One peptide\r\nMKWVTFISLL\r\n");
+    folder.write("KORVA.INI", "[DISPLAY]\r\nAUTOLOAD=1\r\nLASTSEQLOAD=6\r\n[FASTFILES]\r\nFILE1=" +
+                                  folder.file("EXAMPLES.SEQ") + "\r\n");
+    auto window = makeWindow({fasta});
+    EXPECT_TRUE(window->sequenceWindows().empty());
+    window->openStartupFiles();
+    QApplication::processEvents();
+    ASSERT_EQ(window->sequenceWindows().size(), 2u);
+    EXPECT_EQ(window->sequenceWindows()[0]->record().name, "Bradykinin");
+    EXPECT_EQ(window->sequenceWindows()[1]->record().sequence(), "MKWVTFISLL");
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(MainWindowTest, HelpShowsTheManualAtItsContents) {
+    auto window = makeWindow();
+    window->action("actionHelpIndex")->trigger();
+    auto* help = window->findChild<HelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Opening sequences"));
+}
+
+TEST_F(MainWindowTest, ExitPromptAnsweredNoKeepsTheWindowOpenAndTheProfileIsWrittenAtClose) {
+    folder.write("lab.ini", "[DISPLAY]\r\nRUNCOUNT=4\r\nEXITPROMPT=1\r\n");
+    {
+        auto window = makeWindow({"/U:lab"});
+        EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [lab]");
+        sink.scriptAnswers({MessageAnswer::No, MessageAnswer::Yes});
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(sink.entries.back().text, "Exit KORVA?");
+        EXPECT_TRUE(window->close());
+    }
     EXPECT_NE(test::readFile(folder.file("lab.ini")).find("RUNCOUNT=5"), std::string::npos);
     EXPECT_TRUE(fileExists(folder.file("TERMINALS.TMS")));
 }
 
 TEST_F(MainWindowTest, MissingSettingsFileIsToldAndTheWindowStillOpens) {
     std::filesystem::remove(folder.file("KORVA.INI"));
-    MainWindow window(folder.file("korva3"), {});
-    bool told = false;
-    for (const auto& entry : sink.entries)
-        told |= entry.kind == MessageKind::Error && entry.text.find("could not be found") != std::string::npos;
-    EXPECT_TRUE(told);
-    EXPECT_EQ(window.windowTitle(), "KORVA 7.00.1  [Default]");
-    EXPECT_TRUE(statusText(window).contains("Cys is oxidized (SS) - 102 Da."));
-}
-
-TEST_F(MainWindowTest, ExitPromptAnsweredNoKeepsTheWindowOpen) {
-    folder.write("KORVA.INI", "[DISPLAY]\r\nEXITPROMPT=1\r\n");
-    MainWindow window(folder.file("korva3"), {});
-    window.show();
-    sink.scriptAnswers({MessageAnswer::No, MessageAnswer::Yes});
-    EXPECT_FALSE(window.close());
-    EXPECT_EQ(sink.entries.back().text, "Exit KORVA?");
-    EXPECT_TRUE(window.close());
+    auto window = makeWindow();
+    EXPECT_TRUE(told("could not be found"));
+    EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [Default]");
+    EXPECT_TRUE(statusText(*window).contains("Cys is oxidized (SS) - 102 Da."));
 }
 
 }  // namespace

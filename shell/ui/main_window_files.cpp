@@ -1,0 +1,386 @@
+// The main window's file commands: open, import, save all, export, delete, and FastA to files and the clipboard.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "core/mass_table.h"
+#include "core/settings.h"
+#include "platform/file_util.h"
+#include "platform/message_sink.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/user_dialogs.h"
+#include "seqio/ascii_buffer.h"
+#include "seqio/direct_readers.h"
+#include "seqio/library_browser.h"
+#include "seqio/library_file.h"
+#include "seqio/library_record.h"
+#include "seqio/text_import.h"
+#include "seqio/ui/import_ascii_dialog.h"
+#include "seqio/ui/library_browser_dialog.h"
+#include "seqio/ui/select_sequence_dialog.h"
+#include "shell/pending_sequence.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/plain_sequence_window.h"
+
+namespace korva {
+namespace {
+
+QStringList libraryFilters() {
+    return {QStringLiteral("Sequence library (*.seq *.SEQ)"), QStringLiteral("All files (*)")};
+}
+
+QStringList textFilters() {
+    return {QStringLiteral("Text files (*.txt *.TXT)"), QStringLiteral("All files (*)")};
+}
+
+// The list a user picks FastA entries or records from: one line per item.
+std::vector<int> askRows(QWidget* parent, const QString& title, const QStringList& items, bool multiple) {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::Items;
+    request.title = title;
+    request.items = items;
+    request.multiple = multiple;
+    std::vector<int> rows;
+    if (auto answer = qt::askUser(parent, request))
+        for (int row : answer->items)
+            if (row >= 0 && row < items.size()) rows.push_back(row);
+    return rows;
+}
+
+// The chooser the direct readers ask when a file holds several entries ("Select sequence").
+SequenceChooser entryChooser(QWidget* parent) {
+    return [parent](const std::vector<std::string>& items) {
+        SelectSequenceDialog dialog(items, parent);
+        return qt::runModal(dialog) == QDialog::Accepted ? dialog.chosen() : 0;
+    };
+}
+
+}  // namespace
+
+// --- Open ---------------------------------------------------------------------------------------------------------
+
+void MainWindow::openFile(const std::string& path, bool withSender, int sequenceNumber) {
+    if (path.size() < 4) {
+        showError("Filename: \"" + path + "\" is not valid");
+        return;
+    }
+    if (!std::filesystem::exists(path)) {
+        showError("File: \"" + path + "\" could not be located");
+        return;
+    }
+    const MassTable& table = globalMassTable();
+    ResetPendingSequence(table.terminals, path);
+    const LibraryFileKind kind = FileKind(path);
+    switch (kind) {
+        case LibraryFileKind::Missing: showError("File not present"); return;
+        case LibraryFileKind::TooLarge: showError("File too big"); return;
+        case LibraryFileKind::Binary: showError("File is binary type"); return;
+        case LibraryFileKind::PlainText: {
+            // A file of bare residues: every residue code of the mass table counts, lower case read as upper.
+            auto text = readWholeFile(path);
+            if (!text) return;
+            std::string residues;
+            for (char c : *text) {
+                const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                if (c > ' ' && table.isResidueCode(c)) residues += c;
+                else if (c > ' ' && table.isResidueCode(upper)) residues += upper;
+            }
+            PendingSequenceData& pending = PendingSequence();
+            SetResidues(pending.record, residues);
+            pending.record.name = fileNameOf(path);
+            createSequenceWindow(false);
+            return;
+        }
+        case LibraryFileKind::SingleRecordLibrary:
+        case LibraryFileKind::MultiRecordLibrary: {
+            std::vector<OpenedRecord> records = chooseRecords(path, sequenceNumber);
+            for (OpenedRecord& opened : records) {
+                PendingSequenceData& pending = PendingSequence();
+                pending.record = *opened.record;
+                pending.annotations = std::move(opened.annotations);
+                pending.origin = opened.origin;
+                globalSettings().defaults.lastSequenceLoaded = opened.origin.recordNumber;
+                createSequenceWindow(false);
+            }
+            // The record chosen last is not shown a second time, whoever asked for the file.
+            return;
+        }
+        case LibraryFileKind::SwissProtText:
+        case LibraryFileKind::FastaText:
+            // Shown in a window whoever asked: a file opened from the menu should not vanish without a trace.
+            (void)withSender;
+            if (readTextFile(path, kind)) createSequenceWindow(false);
+            return;
+    }
+}
+
+bool MainWindow::readTextFile(const std::string& path, LibraryFileKind kind) {
+    PendingSequenceData& pending = PendingSequence();
+    const MassTable& table = globalMassTable();
+    if (kind == LibraryFileKind::SwissProtText)
+        return ReadSwissProtFile(path, table, pending.record, pending.origin, pending.annotations, entryChooser(this));
+    return ReadFastaFile(path, table, pending.record, pending.origin, pending.annotations, entryChooser(this));
+}
+
+std::vector<OpenedRecord> MainWindow::chooseRecords(const std::string& path, int sequenceNumber) {
+    const MassTable& table = globalMassTable();
+    LibraryBrowser browser;
+    if (!browser.load(path, table)) return {};
+    if (browser.count() == 1) return browser.open({1}, table);
+    if (sequenceNumber >= 1 && sequenceNumber <= browser.count()) return browser.open({sequenceNumber}, table);
+    TLibraryBrowserDlg dialog(path, LibraryBrowserMode::Open, table, this);
+    if (!dialog.loaded() || qt::runModal(dialog) != QDialog::Accepted) return {};
+    return dialog.takeOpenedRecords();
+}
+
+PlainSequenceWindow* MainWindow::createSequenceWindow(bool changed) {
+    auto* window = new PlainSequenceWindow(changed);
+    qt::ChildWindow::showInArea(window);
+    const std::string& originPath = PendingSequence().origin.text;
+    const bool privateFile = vantorFile_ && qt::toCp1252(vantorFile_->fileName()) == originPath;
+    if (!privateFile && IsRememberableFile(originPath)) RememberRecentFile(globalSettings().recentFiles, originPath);
+    refreshFromEngine();
+    updateActions();
+    return window;
+}
+
+// --- Import -------------------------------------------------------------------------------------------------------
+
+void MainWindow::importFromFile() {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::OpenFile;
+    request.title = QStringLiteral("Open ASCII file");
+    request.filters = textFilters();
+    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
+    const auto answer = qt::askUser(this, request);
+    if (!answer) return;
+    const std::string path = qt::toCp1252(answer->path);
+    const LibraryFileKind kind = FileKind(path);
+    if (kind == LibraryFileKind::Binary || kind == LibraryFileKind::Missing || kind == LibraryFileKind::TooLarge) {
+        showError("File selected is not an ASCII file");
+        return;
+    }
+    TextImport import(globalMassTable());
+    if (!import.loadFile(path)) return;
+    PendingSequenceData& pending = PendingSequence();
+    ResetPendingSequence(globalMassTable().terminals, path);
+    TImportASCIDlg dialog(import, pending.record, pending.origin, pending.annotations, this);
+    if (qt::runModal(dialog) == QDialog::Accepted) createSequenceWindow(true);
+}
+
+void MainWindow::importFromClipboard() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText() || data->text().isEmpty()) {
+        showInformation("No text on clipboard");
+        return;
+    }
+    TextImport import(globalMassTable());
+    import.loadClipboard(qt::toCp1252(data->text()));
+    PendingSequenceData& pending = PendingSequence();
+    ResetPendingSequence(globalMassTable().terminals, "Import from clipboard");
+    TImportASCIDlg dialog(import, pending.record, pending.origin, pending.annotations, this);
+    if (qt::runModal(dialog) == QDialog::Accepted) createSequenceWindow(true);
+}
+
+void MainWindow::fastaFromClipboard() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText() || data->text().isEmpty()) {
+        showInformation("No text on clipboard");
+        return;
+    }
+    tASCIIbuf buffer;
+    LoadClipboardText(buffer, qt::toCp1252(data->text()));
+    const std::vector<int> entries = FastaEntries(buffer);
+    QStringList headers;
+    for (int k = 1; k <= static_cast<int>(entries.size()); ++k) headers << qt::fromCp1252(FastaEntryAt(buffer, k).header);
+    if (headers.isEmpty()) return;
+    const MassTable& table = globalMassTable();
+    for (int row : askRows(this, QStringLiteral("Select sequences to open"), headers, true)) {
+        const FastaTextEntry entry = FastaEntryAt(buffer, row + 1);
+        ResetPendingSequence(table.terminals, "Import from clipboard");
+        std::string residues;
+        for (char c : entry.sequence)
+            if (table.isResidueCode(c)) residues += c;
+        PendingSequenceData& pending = PendingSequence();
+        pending.record.name = entry.header.substr(0, kSequenceNameLength);
+        SetResidues(pending.record, residues);
+        createSequenceWindow(true);
+    }
+}
+
+void MainWindow::peptideListFromFile() {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::OpenFile;
+    request.title = QStringLiteral("Open peptide list in ASCII format");
+    request.filters = textFilters();
+    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
+    const auto answer = qt::askUser(this, request);
+    if (!answer) return;
+    const std::string path = qt::toCp1252(answer->path);
+    const LibraryFileKind kind = FileKind(path);
+    auto text = readWholeFile(path);
+    if (kind == LibraryFileKind::Binary || kind == LibraryFileKind::TooLarge || !text) {
+        showError("Sorry, cannot read non-ASCII files");
+        return;
+    }
+    ResetPendingSequence(globalMassTable().terminals, path);
+    PendingSequenceData& pending = PendingSequence();
+    std::string residues;
+    int cuts = 0;
+    for (const std::string& line : SplitLines(*text)) {
+        for (char c : line)
+            if (std::string_view("ACDEFGHIKLMNPQRSTVWY").find(c) != std::string_view::npos) residues += c;
+        // The end of every peptide is a cleavage position, so a digest of the list gives its peptides back.
+        const int length = static_cast<int>(std::min<size_t>(residues.size(), kMaxResidues));
+        if (length > 0 && cuts < kMaxCleavagePositions &&
+            (cuts == 0 || pending.record.cleavageList[cuts - 1] != length))
+            pending.record.cleavageList[cuts++] = static_cast<int16_t>(length);
+    }
+    SetResidues(pending.record, residues);
+    pending.record.name = "Peptide list : " + fileNameOf(path);
+    PlainSequenceWindow* window = createSequenceWindow(true);
+    qt::sendNotice(window, {qt::Notification::DigestWithPreset, 0, 0, {}});
+}
+
+// --- Save all, export ---------------------------------------------------------------------------------------------
+
+std::optional<std::string> MainWindow::askSavePath(const QString& title, const QStringList& filters,
+                                                   const char* extension, int* filterIndex) {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::SaveFile;
+    request.title = title;
+    request.filters = filters;
+    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
+    const auto answer = qt::askUser(this, request);
+    if (!answer || answer->path.isEmpty()) return std::nullopt;
+    if (filterIndex) *filterIndex = answer->filterIndex;
+    std::string path = qt::toCp1252(answer->path);
+    if (extension && !fileNameHasExtension(path)) path += extension;
+    return path;
+}
+
+void MainWindow::saveAllSequenceWindows() {
+    const std::vector<PlainSequenceWindow*> windows = sequenceWindows();
+    if (windows.empty()) {
+        requireSequenceWindow();
+        return;
+    }
+    const auto path = askSavePath(QStringLiteral("Save all sequence windows"), libraryFilters(), ".SEQ");
+    if (!path) return;
+    if (fileExists(*path) && !confirm("File already exists, overwrite?")) return;
+    const MassTable& table = globalMassTable();
+    std::vector<std::string> lines;
+    for (PlainSequenceWindow* window : windows) {
+        std::vector<std::string> record = WriteRecordLines(window->record(), window->annotations(), false, table);
+        lines.insert(lines.end(), record.begin(), record.end());
+    }
+    if (!SaveLibraryText(*path, joinLinesCrLf(lines), "Cannot save the sequences")) return;
+    // Each window now has its place in the new library, so a later save in place goes there.
+    std::error_code error;
+    const int64_t size = static_cast<int64_t>(std::filesystem::file_size(*path, error));
+    int number = 0;
+    for (PlainSequenceWindow* window : windows) {
+        window->origin().text = *path;
+        window->origin().recordNumber = ++number;
+        window->origin().fileSize = error ? -1 : size;
+        window->setChanged(false);
+    }
+    RememberRecentFile(globalSettings().recentFiles, *path);
+    refreshFromEngine();
+}
+
+void MainWindow::exportSequence(ExportLayout layout) {
+    PlainSequenceWindow* window = activeSequenceWindow();
+    if (!window) {
+        requireSequenceWindow();
+        return;
+    }
+    int filter = 0;
+    const QStringList filters = {QStringLiteral("Sequence library (*.seq *.SEQ)"), QStringLiteral("Old sequence library (*)"),
+                                 QStringLiteral("All files (*)"), QStringLiteral("Text file (*.txt *.TXT)")};
+    auto path = askSavePath(QStringLiteral("Export sequence"), filters, nullptr, &filter);
+    if (!path) return;
+    if (!fileNameHasExtension(*path)) *path += filter == 3 ? ".TXT" : ".SEQ";
+    bool append = false;
+    if (fileExists(*path)) {
+        const MessageAnswer answer = messages().show(
+            MessageKind::Warning, "File allready exists. Append?\ryes = append, no = overwrite", MessageButtons::YesNoCancel);
+        if (answer == MessageAnswer::Cancel) {
+            showInformation("File not saved!");
+            return;
+        }
+        append = answer == MessageAnswer::Yes;
+    }
+    ExportRecord(*path, window->record(), layout, append);
+}
+
+void MainWindow::exportAllAsFastaFile() {
+    const std::vector<PlainSequenceWindow*> windows = sequenceWindows();
+    if (windows.empty()) {
+        requireSequenceWindow();
+        return;
+    }
+    const auto path = askSavePath(QStringLiteral("Save combined FastA file"), textFilters(), ".txt");
+    if (!path) return;
+    if (fileExists(*path) && !confirm("File already exists, overwrite?")) return;
+    std::vector<std::string> lines;
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        std::vector<std::string> entry = FastaLines((*window)->record());
+        lines.insert(lines.end(), entry.begin(), entry.end());
+    }
+    if (const WriteResult written = writeFileAtomically(*path, joinLinesCrLf(lines)); !written) showError(written.error);
+}
+
+void MainWindow::fastaToClipboard(bool allWindows) {
+    std::vector<PlainSequenceWindow*> windows;
+    if (allWindows) {
+        windows = sequenceWindows();
+        std::reverse(windows.begin(), windows.end());
+    } else if (PlainSequenceWindow* active = activeSequenceWindow()) {
+        windows.push_back(active);
+    }
+    if (windows.empty()) {
+        requireSequenceWindow();
+        return;
+    }
+    // Other programs expect the clipboard's lines to end in LF on this system.
+    std::string text;
+    for (PlainSequenceWindow* window : windows)
+        for (const std::string& line : FastaLines(window->record())) text += line + "\n";
+    QApplication::clipboard()->setText(qt::fromCp1252(text));
+    if (allWindows)
+        messages().showTransient(std::to_string(windows.size()) + " sequences copied to the clipboard", 20);
+    else
+        messages().showTransient("The sequence is copied to the clipboard", 20);
+}
+
+// --- Delete -------------------------------------------------------------------------------------------------------
+
+void MainWindow::deleteSequence() {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::OpenFile;
+    request.title = QStringLiteral("Delete sequence in library");
+    request.filters = libraryFilters();
+    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
+    const auto answer = qt::askUser(this, request);
+    if (!answer) return;
+    const std::string path = qt::toCp1252(answer->path);
+    const LibraryFileKind kind = FileKind(path);
+    if (kind != LibraryFileKind::SingleRecordLibrary && kind != LibraryFileKind::MultiRecordLibrary) return;
+    TLibraryBrowserDlg dialog(path, LibraryBrowserMode::Delete, globalMassTable(), this);
+    if (!dialog.loaded() || qt::runModal(dialog) != QDialog::Accepted) return;
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) < 10 && !error) {
+        std::filesystem::remove(path, error);
+        if (!error) showInformation("File\r" + path + "\rhas been successfully deleted");
+    }
+}
+
+}  // namespace korva

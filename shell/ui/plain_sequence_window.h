@@ -1,0 +1,46 @@
+#pragma once
+// A sequence window of its own: name, residues, protein mass and termini of one sequence, with save, save as,
+// copy and the question about unsaved changes when it closes.
+#include "shell/ui/base_seq_window.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace korva {
+
+class PlainSequenceWindow : public tBaseSeq {
+    Q_OBJECT
+public:
+    // Copies the pending sequence; `changed` marks it unsaved (imports, new sequences).
+    explicit PlainSequenceWindow(bool changed = false, QWidget* parent = nullptr);
+
+    bool isSequenceWindow() const override { return true; }
+    bool isChanged() const { return record_.changed != 0; }
+    void setChanged(bool changed) { record_.changed = changed ? 1 : 0; }
+
+    // The text of the information line: "Length: 129  Protein mass (Av): 14313.0 Da  N-/C-terminus: H / OH".
+    QString summaryText() const;
+    // Residues in groups of ten, sixty to a line, each line led by the number of its first residue.
+    QString residueText() const;
+
+    // Save in place (SaveSequence); switches to save as when the record has no place in a library file.
+    // False when nothing was written.
+    bool save(bool withHighlights);
+    // Save under a name the user chooses (SaveSequenceAs). False when nothing was written.
+    bool saveAs();
+
+    bool handleNotice(const qt::Notice& notice) override;
+
+protected:
+    bool mayClose() override;
+
+private:
+    void refresh();
+    void setCaptionFromRecord();
+
+    QLabel* nameLabel_ = nullptr;
+    QLabel* summaryLabel_ = nullptr;
+    QPlainTextEdit* residues_ = nullptr;
+};
+
+}  // namespace korva
