@@ -18,25 +18,8 @@ work=$(mktemp -d)
 [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
 fasta="$work/proteins.fasta"
 
-# The same seeded file as the mass benchmark: database residue frequencies, log-normal lengths (median about
-# 330), 60 residues a line, database-style headers.
-python3 - "$fasta" "$entries" <<'PY'
-import random, sys
-path, count = sys.argv[1], int(sys.argv[2])
-freq = {"A": 8.25, "R": 5.53, "N": 4.06, "D": 5.45, "C": 1.37, "Q": 3.93, "E": 6.75, "G": 7.07, "H": 2.27,
-        "I": 5.96, "L": 9.66, "K": 5.84, "M": 2.42, "F": 3.86, "P": 4.70, "S": 6.56, "T": 5.34, "W": 1.08,
-        "Y": 2.92, "V": 6.87}
-letters, weights = list(freq), list(freq.values())
-rng = random.Random(1234)
-with open(path, "w") as out:
-    for i in range(count):
-        length = min(9000, max(8, int(rng.lognormvariate(5.8, 0.75))))
-        seq = "M" + "".join(rng.choices(letters, weights, k=length - 1))
-        out.write(">sp|Q%05d|PROT%d_SPEC Generated protein %d OS=Test species OX=%d GN=gen%d PE=1 SV=1\n"
-                  % (i, i, i, 9000 + i % 500, i))
-        for j in range(0, length, 60):
-            out.write(seq[j:j + 60] + "\n")
-PY
+# The seeded file every FastA benchmark reads, so their times compare.
+python3 bench/make_fasta.py "$fasta" "$entries"
 echo "file: $entries entries, $(du -h "$fasta" | cut -f1)"
 
 best_seconds() {   # best wall time of RUNS runs of a command, output discarded

@@ -1,10 +1,11 @@
 // korva mass: integer, average and monoisotopic mass and elemental formula of sequences, given as arguments
-// or read from a FastA file of any size.
+// or read from a sequence file of any size.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,15 +38,12 @@ bool allZero(const ElementCounts& counts) {
     return true;
 }
 
-// A terminal group named in the table (any case), else a formula; group 0 when the option is absent.
-GroupSlot terminalOption(const Invocation& call, std::string_view option, const MassTable& table,
-                         const std::array<TerminalGroup, kTerminalGroups>& groups) {
+// A terminal group named in the table (any case), else a formula; none when the option is absent.
+std::optional<GroupSlot> terminalOption(const Invocation& call, std::string_view option, const MassTable& table,
+                                        const std::array<TerminalGroup, kTerminalGroups>& groups) {
     GroupSlot slot;
     const std::optional<std::string> text = call.option(option);
-    if (!text) {
-        SetTerminalGroup(slot, groups[0]);
-        return slot;
-    }
+    if (!text) return std::nullopt;
     for (const TerminalGroup& group : groups) {
         if (!group.name.empty() && equalsNoCase(group.name, *text)) {
             SetTerminalGroup(slot, group);
@@ -84,8 +82,10 @@ public:
         : call_(call), table_(table), modifications_(modifications), record_(std::make_unique<SequenceRecord>()),
           out_({"name", "length", "integer", "average", "monoisotopic", "formula"}, call.out(), call.json()) {
         InitRecord(*record_, table_.terminals);
-        record_->nTerminus = terminalOption(call, "--nterm", table_, table_.terminals.nTerminal);
-        record_->cTerminus = terminalOption(call, "--cterm", table_, table_.terminals.cTerminal);
+        nTerminus_ = terminalOption(call, "--nterm", table_, table_.terminals.nTerminal);
+        cTerminus_ = terminalOption(call, "--cterm", table_, table_.terminals.cTerminal);
+        if (nTerminus_) record_->nTerminus = *nTerminus_;
+        if (cTerminus_) record_->cTerminus = *cTerminus_;
         // A code weighs what its entry's formula says; one without an entry, or with an empty formula, would
         // weigh a water or nothing, which is no mass of that residue.
         for (int code = 0; code < 256; ++code) {
@@ -95,18 +95,54 @@ public:
         }
     }
 
-    // One row; `length` counts every residue, also those beyond what `residues` holds.
+    // One row of bare residues (an argument, a FastA entry); `length` counts every residue, also those beyond
+    // what `residues` holds.
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
-        if (length > static_cast<uint64_t>(kMaxResidues)) {
-            warn(label, std::to_string(length) + " residues, more than the " + std::to_string(kMaxResidues) +
-                            " a sequence holds; no mass printed");
-            addRow(name, static_cast<long long>(length), nullptr, ResidueTally{});
-            return;
-        }
+        if (tooLong(name, length, label)) return;
         SequenceRecord& record = *record_;
         SetResidues(record, residues);
         AssignChains(record, false);
-        if (const std::string problem = modifications_.apply(record); !problem.empty()) {
+        weigh(name, record, modifications_.apply(record), label);
+    }
+
+    // One row of an entry that comes with its record (a library record, a Swiss-Prot/EMBL or GenBank entry):
+    // its modifications and terminal groups weigh with it, as in a sequence window. The command line has the
+    // last word: --nterm/--cterm replace the entry's own groups, and every --mod goes on top of its
+    // modifications. The record is changed in place; it is the reader's, and read afresh for the next entry.
+    void add(std::string_view name, SequenceEntry& entry, std::string_view label) {
+        if (tooLong(name, entry.length, label)) return;
+        if (entry.cut) {
+            warn(label, "more than the " + std::to_string(kMaxResidues) + " residues a sequence holds; no mass printed");
+            addRow(name, static_cast<long long>(entry.length), nullptr, ResidueTally{});
+            return;
+        }
+        SequenceRecord& record = *entry.record;
+        if (nTerminus_) record.nTerminus = *nTerminus_;
+        if (cTerminus_) record.cTerminus = *cTerminus_;
+        weigh(name, record, modifications_.addTo(record), label);
+    }
+
+    bool warned() const { return warned_; }
+    void finish() { out_.finish(); }
+
+private:
+    void warn(std::string_view label, const std::string& text) {
+        warned_ = true;
+        call_.err() << "korva mass: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
+    }
+
+    // A row of "nan" for what a record cannot hold; true when that was the case.
+    bool tooLong(std::string_view name, uint64_t length, std::string_view label) {
+        if (length <= static_cast<uint64_t>(kMaxResidues)) return false;
+        warn(label, std::to_string(length) + " residues, more than the " + std::to_string(kMaxResidues) +
+                        " a sequence holds; no mass printed");
+        addRow(name, static_cast<long long>(length), nullptr, ResidueTally{});
+        return true;
+    }
+
+    // The row of a record whose modifications are in place; `problem` says why they could not all be put there.
+    void weigh(std::string_view name, const SequenceRecord& record, const std::string& problem, std::string_view label) {
+        if (!problem.empty()) {
             warn(label, problem + "; no mass printed");
             addRow(name, record.length, nullptr, ResidueTally{});
             return;
@@ -126,15 +162,6 @@ public:
             return;
         }
         addRow(name, record.length, &record, tally);
-    }
-
-    bool warned() const { return warned_; }
-    void finish() { out_.finish(); }
-
-private:
-    void warn(std::string_view label, const std::string& text) {
-        warned_ = true;
-        call_.err() << "korva mass: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
     }
 
     // The cells are assigned in place (row_ keeps its strings' buffers from row to row), which matters when a
@@ -163,6 +190,8 @@ private:
     const MassTable& table_;
     const ModificationOptions& modifications_;
     std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
+    std::optional<GroupSlot> nTerminus_;       // --nterm and --cterm as given
+    std::optional<GroupSlot> cTerminus_;
     std::array<bool, 256> weighable_{};
     TableStream out_;
     std::vector<Cell> row_ = std::vector<Cell>(6, std::string());
@@ -197,6 +226,7 @@ int runMass(Invocation& call) {
     modifications.load();
     MassTable table = globalMassTable();
     applyCysOption(call, table);
+    reader.setMassTable(&table);
 
     MassRun run(call, table, modifications);
     if (fasta) {
@@ -205,7 +235,12 @@ int runMass(Invocation& call) {
         while (reader.next(entry)) {
             const std::string_view name = entry.name;
             if (name.empty()) numbered = "entry " + std::to_string(entry.number);
-            run.add(name, entry.residues, entry.length, name.empty() ? std::string_view(numbered) : name);
+            const std::string_view label = name.empty() ? std::string_view(numbered) : name;
+            // A FastA entry is residues alone and takes the lean path that keeps large databases fast.
+            if (entry.format == SequenceFileFormat::Fasta)
+                run.add(name, entry.residues, entry.length, label);
+            else
+                run.add(name, entry, label);
         }
         run.finish();
         if (reader.failed()) {
@@ -234,15 +269,19 @@ CommandSpec massCommand() {
             "chains (each break adds the water of a pair of termini). \"-\" alone reads sequences from standard\n"
             "input, one per line. With --fasta every entry of a FastA, Swiss-Prot/EMBL, GenBank or library file is weighed (\"-\" reads standard\n"
             "input; gzip-compressed files are read directly) and named by its header up to the first blank.\n"
+            "A library record and a Swiss-Prot/EMBL or GenBank entry weigh with their own modifications (library\n"
+            "records, MOD_RES features) and terminal groups; FastA entries and arguments carry none.\n"
             "A sequence with a letter that has no formula in the mass file, or longer than the 10000 residues\n"
             "a sequence holds, gets a warning on stderr, \"nan\" masses and exit code 1.\n"
             "--mod puts a modification of the modification table (see \"korva mods\") on a residue of every\n"
-            "sequence; one that does not sit on that residue gives the same warning.",
+            "sequence; one that does not sit on that residue gives the same warning.\n"
+            "The command line wins over a file: --nterm and --cterm replace an entry's own terminal groups, and\n"
+            "a --mod on a residue the entry already modifies takes the place of that modification.",
         .options =
             {
-                {"--fasta", "FILE", "weigh every entry of a FastA file (\"-\" = standard input, .gz read directly)"},
-                {"--nterm", "GROUP", "N-terminal group: a name of the terminal-group table or a formula"},
-                {"--cterm", "GROUP", "C-terminal group: a name of the terminal-group table or a formula"},
+                {"--fasta", "FILE", "weigh every entry of a sequence file (\"-\" = standard input, .gz read directly)"},
+                {"--nterm", "GROUP", "N-terminal group: a name of the terminal-group table or a formula (wins over a file's)"},
+                {"--cterm", "GROUP", "C-terminal group: a name of the terminal-group table or a formula (wins over a file's)"},
                 {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
                 {"--mod", "POSITION:NAME", "a modification of the table on residue POSITION (repeatable)"},
                 {"--mod-file", "FILE", "the modification file to take --mod names from instead of the settings' one"},

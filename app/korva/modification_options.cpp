@@ -66,6 +66,10 @@ std::string ModificationOptions::apply(SequenceRecord& record) const {
     record.modifications.fill(GroupSlot{});
     for (int p = 0; p < record.length; ++p) record.attributes[p] &= static_cast<uint8_t>(~kModifiedBit);
     record.contentFlags &= static_cast<uint16_t>(~kHasModifications);
+    return addTo(record);
+}
+
+std::string ModificationOptions::addTo(SequenceRecord& record) const {
     const ModificationTable& table = globalModificationTable();
     for (const Request& request : requests_) {
         const std::string what = cp1252ToUtf8(request.name) + " at " + std::to_string(request.position);

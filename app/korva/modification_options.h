@@ -23,6 +23,9 @@ public:
     bool empty() const { return requests_.empty(); }
     // Puts every --mod on the record (slots emptied first); "" when all fit, else why not.
     std::string apply(SequenceRecord& record) const;
+    // The same on top of the modifications the record already carries (an entry read from a file): a --mod on
+    // a residue the record modifies takes that modification's place.
+    std::string addTo(SequenceRecord& record) const;
 
 private:
     struct Request {

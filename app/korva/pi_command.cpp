@@ -63,15 +63,23 @@ public:
 
     // One row; `length` counts every residue, also those beyond what `residues` holds.
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
-        if (length > static_cast<uint64_t>(kMaxResidues)) {
-            skip(name, length, label, std::to_string(length) + " residues, more than the " +
-                                          std::to_string(kMaxResidues) + " a sequence holds; nothing computed");
-            return;
-        }
+        if (tooLong(name, length, label)) return;
         SequenceRecord& record = *record_;
         SetResidues(record, residues);
         AssignChains(record, false);
         addRecord(name, record, label);
+    }
+
+    // One row for an entry read with its record (a library record, a Swiss-Prot/EMBL or GenBank entry), whose
+    // modifications count as korva mass weighs them.
+    void add(std::string_view name, const SequenceEntry& entry, std::string_view label) {
+        if (tooLong(name, entry.length, label)) return;
+        if (entry.cut) {
+            skip(name, entry.length, label,
+                 "more than the " + std::to_string(kMaxResidues) + " residues a sequence holds; nothing computed");
+            return;
+        }
+        addRecord(name, *entry.record, label);
     }
 
     // One row for a whole record, its modifications included (charged ones move the pI and the charge).
@@ -103,6 +111,14 @@ private:
     void warn(std::string_view label, const std::string& text) {
         warned_ = true;
         call_.err() << "korva pi: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
+    }
+
+    // A row of "nan" for what a record cannot hold; true when that was the case.
+    bool tooLong(std::string_view name, uint64_t length, std::string_view label) {
+        if (length <= static_cast<uint64_t>(kMaxResidues)) return false;
+        skip(name, length, label, std::to_string(length) + " residues, more than the " + std::to_string(kMaxResidues) +
+                                      " a sequence holds; nothing computed");
+        return true;
     }
 
     Invocation& call_;
@@ -188,7 +204,10 @@ int runPI(Invocation& call) {
         while (reader.next(entry)) {
             const std::string_view name = entry.name;
             const std::string label = name.empty() ? "entry " + std::to_string(entry.number) : std::string(name);
-            run.add(name, residuesOf(entry.residues), entry.length, label);
+            if (entry.format == SequenceFileFormat::Fasta)
+                run.add(name, residuesOf(entry.residues), entry.length, label);
+            else
+                run.add(name, entry, label);
         }
         run.finish();
         if (reader.failed()) {
@@ -216,7 +235,8 @@ CommandSpec piCommand() {
             "Each SEQUENCE is written in one-letter codes (lower case is read as upper case); \"-\" between\n"
             "residues separates chains, each with its own termini. \"-\" alone reads sequences from standard\n"
             "input, one per line. With --fasta every entry of a FastA, Swiss-Prot/EMBL, GenBank or library file is computed (\"-\" = standard input,\n"
-            ".gz read directly) and named by its header up to the first blank.\n"
+            ".gz read directly) and named by its header up to the first blank; library records and flat-file\n"
+            "entries come with their modifications (charged ones move the pI and the charge) and termini.\n"
             "pI: cysteines as cystines (not titrated), solved to 0.00005 charge units. charge: the net charge at\n"
             "--ph (default: the CHARGEATPH setting), exact model. extinction: 1/(M cm) at 280 nm, cystines\n"
             "counted when the mass file's cysteine is oxidised. pK set: the settings' choice unless --pk-set.\n"

@@ -4,67 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
-#include "app/korva/cli.h"
-#include "platform/message_sink.h"
-#include "tests/test_support.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> result;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        result.push_back(line.substr(start, tab - start));
-    result.push_back(line.substr(start));
-    return result;
-}
-
-// A program folder of its own for every test, seeded with the shipped data files, so that the settings
-// written or read never touch the build tree.
-class CommandLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        launchFolder_ = std::filesystem::current_path();
-        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
-    }
-    // The engine's start-up changes the current folder; the next test must not start inside a removed one.
-    void TearDown() override { std::filesystem::current_path(launchFolder_); }
-
-    Result run(std::vector<std::string> args, const std::string& input = "") {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        Result result;
-        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
-    test::ScratchFolder folder;
-    RecordingSink sink;
-    ScopedMessageSink scoped{sink};
-
-private:
-    std::filesystem::path launchFolder_;
-};
+// A program folder of its own for every test, seeded with the shipped data files.
+class CommandLine : public CommandLineTest {};
 
 TEST_F(CommandLine, FormulaPrintsIntegerAverageAndMonoisotopicMass) {
     // "-H2O1+C2H2O1" begins with "-" but is a formula, not an option.

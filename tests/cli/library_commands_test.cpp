@@ -1,56 +1,12 @@
 // korva list and korva convert in-process, on the shipped example library and on FastA files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-
-#include "app/korva/cli.h"
-#include "platform/message_sink.h"
-#include "tests/test_support.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
-
-class LibraryCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        launchFolder_ = std::filesystem::current_path();
-        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
-    }
-    void TearDown() override { std::filesystem::current_path(launchFolder_); }
-
-    Result run(std::vector<std::string> args) {
-        std::istringstream in;
-        std::ostringstream out, err;
-        Result result;
-        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
-    test::ScratchFolder folder;
-    RecordingSink sink;
-    ScopedMessageSink scoped{sink};
-
-private:
-    std::filesystem::path launchFolder_;
-};
+class LibraryCommands : public CommandLineTest {};
 
 TEST_F(LibraryCommands, ListsTheExampleLibrary) {
     Result r = run({"list", folder.file("EXAMPLES.SEQ")});

@@ -1,72 +1,27 @@
-// korva mass in-process: sequences from arguments, standard input and FastA files, terminal groups, the
-// cysteine state, and the warnings that stand in for a mass that would cover only part of a sequence.
+// korva mass in-process: sequences from arguments, standard input and sequence files (with the modifications
+// and termini a library record or a Swiss-Prot entry carries), terminal groups, the cysteine state, and the
+// warnings that stand in for a mass that would cover only part of a sequence.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <filesystem>
-#include <sstream>
 
-#include "app/korva/cli.h"
-#include "platform/message_sink.h"
-#include "tests/test_support.h"
+#include "core/mass_table.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::vector<std::string>> rows(const std::string& text) {
-    std::vector<std::vector<std::string>> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            fields.push_back(line.substr(start, tab - start));
-        fields.push_back(line.substr(start));
-        result.push_back(fields);
-    }
-    return result;
-}
-
-class MassCommand : public ::testing::Test {
+class MassCommand : public CommandLineTest {
 protected:
-    void SetUp() override {
-        launchFolder_ = std::filesystem::current_path();
-        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
-    }
-    void TearDown() override { std::filesystem::current_path(launchFolder_); }
-
-    Result run(std::vector<std::string> args, const std::string& input = "") {
-        args.insert(args.begin(), "mass");
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        Result result;
-        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
-    test::ScratchFolder folder;
-    RecordingSink sink;
-    ScopedMessageSink scoped{sink};
-
-private:
-    std::filesystem::path launchFolder_;
+    MassCommand() : CommandLineTest("mass") {}
 };
 
 TEST_F(MassCommand, WeighsSequencesWithChainsAndTermini) {
     Result r = run({"AG", "AG-KL", "AG--KL", "PEPTIDE"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const auto t = rows(r.out);
+    const auto t = rowsOf(r.out);
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0], (std::vector<std::string>{"name", "length", "integer", "average", "monoisotopic", "formula"}));
     EXPECT_EQ(t[1], (std::vector<std::string>{"AG", "2", "146", "146.14450", "146.06914", "C5H10N2O3"}));
@@ -82,8 +37,8 @@ TEST_F(MassCommand, WeighsSequencesWithChainsAndTermini) {
                              std::vector<std::string>{"--nterm", "C2H3O1", "--cterm", "H2N1", "ACDK"}}) {
         r = run(args);
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(rows(r.out)[1][5], "C18H31N6O7S1");
-        EXPECT_EQ(rows(r.out)[1][4], "475.19749");
+        EXPECT_EQ(rowsOf(r.out)[1][5], "C18H31N6O7S1");
+        EXPECT_EQ(rowsOf(r.out)[1][4], "475.19749");
     }
     r = run({"--nterm", "Nonsense", "AG"});
     EXPECT_EQ(r.code, kExitBadInput);
@@ -96,8 +51,8 @@ TEST_F(MassCommand, CysteineStateAsTheCysButtonSetsIt) {
                           Case{"oxidized", "C6H10N2O3S2", "222.01328"}}) {
         Result r = run({"--cys", c.state, "CC"});
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(rows(r.out)[1][5], c.formula) << c.state;
-        EXPECT_EQ(rows(r.out)[1][4], c.mono) << c.state;
+        EXPECT_EQ(rowsOf(r.out)[1][5], c.formula) << c.state;
+        EXPECT_EQ(rowsOf(r.out)[1][4], c.mono) << c.state;
     }
     EXPECT_EQ(run({"--cys", "half", "CC"}).code, kExitUsage);
 }
@@ -108,7 +63,7 @@ TEST_F(MassCommand, UnweighableSequencesWarnAndPrintNoMass) {
     fasta += "\n>\nW\n";
     Result r = run({"--fasta", "-"}, fasta);
     EXPECT_EQ(r.code, kExitBadInput);
-    const auto t = rows(r.out);
+    const auto t = rowsOf(r.out);
     ASSERT_EQ(t.size(), 5u) << r.out;
     EXPECT_EQ(t[1][0], "ok");
     EXPECT_EQ(t[2], (std::vector<std::string>{"letters", "4", "nan", "nan", "nan", ""}));
@@ -134,7 +89,7 @@ TEST_F(MassCommand, ReadsCompressedFastaGivenRelativeToTheStartFolder) {
     std::filesystem::current_path(folder.path());
     Result r = run({"--fasta", "in.fa.gz"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto t = rows(r.out);
+    const auto t = rowsOf(r.out);
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[1][0], "sp|P1|A");
     EXPECT_EQ(t[1][1], "8");
@@ -146,6 +101,92 @@ TEST_F(MassCommand, ReadsCompressedFastaGivenRelativeToTheStartFolder) {
     EXPECT_NE(r.err.find("absent.fa"), std::string::npos);
     EXPECT_EQ(run({"--fasta", "in.fa.gz", "AG"}).code, kExitUsage);
     EXPECT_EQ(run({}).code, kExitUsage);
+}
+
+// The row of the entry called `name`; empty when there is none.
+std::vector<std::string> rowNamed(const std::vector<std::vector<std::string>>& table, std::string_view name) {
+    for (const auto& row : table)
+        if (!row.empty() && row[0] == name) return row;
+    return {};
+}
+
+// The formula column must weigh what the mass columns say, modifications and termini included.
+void expectFormulaWeighsTheMasses(const std::vector<std::string>& row) {
+    ASSERT_EQ(row.size(), 6u);
+    const MassTriple formula = FormulaMasses(globalMassTable().elements, row[5]);
+    EXPECT_NEAR(std::stod(row[3]), formula[kAverageMass], 6e-6) << row[0] << " " << row[5];
+    EXPECT_NEAR(std::stod(row[4]), formula[kMonoMass], 6e-6) << row[0] << " " << row[5];
+}
+
+constexpr double kProton = 1.007276;
+constexpr const char* kCasein = "beta-Casein 1-25 (bovine), 4 phosphoserines";
+
+TEST_F(MassCommand, LibraryRecordsAndSwissProtEntriesWeighWithTheirModifications) {
+    Result r = run({"--fasta", folder.file("EXAMPLES.SEQ")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto library = rowsOf(r.out);
+    ASSERT_EQ(library.size(), 9u) << r.out;
+    for (size_t k = 1; k < library.size(); ++k) expectFormulaWeighsTheMasses(library[k]);
+
+    // The published masses the example library test holds the records to: the casein peptide as its
+    // monoisotopic [M+H]+ with four phosphates, insulin's two chains as the average mass.
+    const auto casein = rowNamed(library, kCasein);
+    EXPECT_EQ(casein, (std::vector<std::string>{kCasein, "25", "3120", "3122.91394", "3121.25838", "C117H200N32O59P4"}));
+    ASSERT_EQ(casein.size(), 6u);
+    EXPECT_NEAR(std::stod(casein[4]) + kProton, 3122.27, 0.005);
+    const auto insulin = rowNamed(library, "Insulin (human)");
+    EXPECT_EQ(insulin, (std::vector<std::string>{"Insulin (human)", "52", "5801", "5807.57022", "5803.63763",
+                                                 "C257H383N65O77S6"}));
+    ASSERT_EQ(insulin.size(), 6u);
+    EXPECT_NEAR(std::stod(insulin[3]), 5807.6, 0.2);
+    // The record's own C-terminal group: amidated.
+    const auto substanceP = rowNamed(library, "Substance P");
+    ASSERT_EQ(substanceP.size(), 6u);
+    EXPECT_NEAR(std::stod(substanceP[4]) + kProton, 1347.735, 0.005);
+
+    // The same peptide as a Swiss-Prot entry whose MOD_RES features name the phosphoserines weighs the same.
+    r = run({"--fasta", fixture("casein_phosphopeptide.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto entry = rowsOf(r.out);
+    ASSERT_EQ(entry.size(), 2u) << r.out;
+    EXPECT_EQ(entry[1], (std::vector<std::string>{"CASB_BOVIN", "25", "3120", "3122.91394", "3121.25838",
+                                                  "C117H200N32O59P4"}));
+}
+
+TEST_F(MassCommand, CommandLineOptionsWinOverWhatTheFileSays) {
+    Result own = run({"--fasta", fixture("casein_phosphopeptide.txt")});
+    ASSERT_EQ(own.code, 0) << own.err;
+    const double ownMono = std::stod(rowsOf(own.out)[1][4]);
+    struct Case {
+        std::vector<std::string> options;
+        double monoDelta;   // against the entry as the file has it
+    };
+    const Case cases[] = {
+        // A --mod on a residue the entry modifies takes the place of its phosphate...
+        {{"--mod", "15:HexNAc"}, 203.079372 - 79.966331},
+        // ...and one on a residue it leaves alone comes on top of all four.
+        {{"--mod", "1:Methyl"}, 14.015650},
+        {{"--nterm", "N-acetylation"}, 42.010565},
+        {{"--cterm", "Amidation"}, -0.984016},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--fasta", fixture("casein_phosphopeptide.txt")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result r = run(args);
+        ASSERT_EQ(r.code, 0) << c.options[1] << r.err;
+        const auto row = rowsOf(r.out)[1];
+        EXPECT_NEAR(std::stod(row[4]) - ownMono, c.monoDelta, 2e-5) << c.options[1];
+        expectFormulaWeighsTheMasses(row);
+    }
+
+    // A terminal group given on the command line replaces a library record's own.
+    const Result freeAcid = run({"--fasta", folder.file("EXAMPLES.SEQ"), "--cterm", "Free acid"});
+    ASSERT_EQ(freeAcid.code, 0) << freeAcid.err;
+    const auto substanceP = rowNamed(rowsOf(freeAcid.out), "Substance P");
+    ASSERT_EQ(substanceP.size(), 6u);
+    EXPECT_NEAR(std::stod(substanceP[4]) + kProton, 1347.735 + 0.984016, 0.005);
+    expectFormulaWeighsTheMasses(substanceP);
 }
 
 }  // namespace

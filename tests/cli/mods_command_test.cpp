@@ -1,50 +1,22 @@
 // korva mods and the --mod/--mod-file options of korva mass, in-process, over a copy of the shipped files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-
-#include "app/korva/cli.h"
 #include "core/modification_table.h"
-#include "platform/message_sink.h"
-#include "tests/test_support.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::vector<std::string>> rows(const std::string& text) {
-    std::vector<std::vector<std::string>> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            fields.push_back(line.substr(start, tab - start));
-        fields.push_back(line.substr(start));
-        result.push_back(fields);
-    }
-    return result;
-}
-
-class ModificationCommands : public ::testing::Test {
+class ModificationCommands : public CommandLineTest {
 protected:
     void SetUp() override {
-        launchFolder_ = std::filesystem::current_path();
-        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
+        CommandLineTest::SetUp();
         globalModificationTable() = ModificationTable{};
         // The shipped settings load COMMON.MOD; most cases here start from no modification file.
         setModificationFile("");
     }
     void TearDown() override {
-        std::filesystem::current_path(launchFolder_);
+        CommandLineTest::TearDown();
         globalModificationTable() = ModificationTable{};
     }
 
@@ -56,28 +28,13 @@ protected:
         ini.replace(at, ini.find('\r', at) - at, "MODIFFILE=" + value);
         folder.write("KORVA.INI", ini);
     }
-
-    Result run(std::vector<std::string> args) {
-        std::istringstream in;
-        std::ostringstream out, err;
-        Result result;
-        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
-    test::ScratchFolder folder;
-    RecordingSink sink;
-    ScopedMessageSink scoped{sink};
-    std::filesystem::path launchFolder_;
 };
 
 TEST_F(ModificationCommands, ModsListsTheFileTheSettingsName) {
     setModificationFile("common.mod");   // found in the system folder without regard to case
     Result r = run({"mods"});
     ASSERT_EQ(r.code, 0) << r.err;
-    auto table = rows(r.out);
+    auto table = rowsOf(r.out);
     ASSERT_EQ(table.size(), 31u);
     EXPECT_EQ(table[0], (std::vector<std::string>{"name", "formula", "residues", "average", "monoisotopic", "charge"}));
     EXPECT_EQ(table[1][0], "Phospho");
@@ -92,19 +49,19 @@ TEST_F(ModificationCommands, ShippedSettingsLoadTheCommonModifications) {
     setModificationFile("COMMON.MOD");
     Result r = run({"mods"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_GT(rows(r.out).size(), 10u);
+    EXPECT_GT(rowsOf(r.out).size(), 10u);
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 TEST_F(ModificationCommands, ModsWithoutAFileSaysSo) {
     Result r = run({"mods"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(rows(r.out).size(), 1u);
+    EXPECT_EQ(rowsOf(r.out).size(), 1u);
     EXPECT_NE(r.err.find("no modification file loaded"), std::string::npos);
 
     r = run({"mods", "--mod-file", folder.file("GLYCANS.MOD")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(rows(r.out)[1][0], "Hex");
+    EXPECT_EQ(rowsOf(r.out)[1][0], "Hex");
 
     r = run({"mods", "--mod-file", folder.file("AA_MASS.MSS")});
     EXPECT_EQ(r.code, 1);
@@ -117,8 +74,8 @@ TEST_F(ModificationCommands, MassWeighsTheModificationsOnTheirResidues) {
     ASSERT_EQ(plain.code, 0) << plain.err;
     Result modified = run({"mass", "MKSPEPTIDE", "--mod", "3:phospho", "--mod", "1:>Acetyl", "--mod", "1:Oxidation"});
     ASSERT_EQ(modified.code, 0) << modified.err;
-    auto before = rows(plain.out)[1];
-    auto after = rows(modified.out)[1];
+    auto before = rowsOf(plain.out)[1];
+    auto after = rowsOf(modified.out)[1];
     // The second modification of residue 1 takes the place of the first.
     EXPECT_NEAR(std::stod(after[4]) - std::stod(before[4]), 79.966331 + 15.994915, 2e-5);
     EXPECT_EQ(std::stoll(after[2]) - std::stoll(before[2]), 80 + 16);
@@ -128,7 +85,7 @@ TEST_F(ModificationCommands, MassWeighsTheModificationsOnTheirResidues) {
     Result r = run({"mass", "MKSPEPTIDE", "MKA", "--mod", "3:Phospho"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("MKA: --mod Phospho at 3: does not sit on A there"), std::string::npos) << r.err;
-    EXPECT_EQ(rows(r.out)[2][3], "nan");
+    EXPECT_EQ(rowsOf(r.out)[2][3], "nan");
     r = run({"mass", "MK", "--mod", "3:Phospho"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("the sequence has 2 residues"), std::string::npos) << r.err;
@@ -139,7 +96,7 @@ TEST_F(ModificationCommands, MassModificationErrors) {
     Result r = run({"mass", "GGG", "--mod-file", own, "--mod", "2:Heavy"});
     ASSERT_EQ(r.code, 0) << r.err;
     Result plain = run({"mass", "GGG"});
-    EXPECT_NEAR(std::stod(rows(r.out)[1][4]) - std::stod(rows(plain.out)[1][4]), 100.25, 1e-5);
+    EXPECT_NEAR(std::stod(rowsOf(r.out)[1][4]) - std::stod(rowsOf(plain.out)[1][4]), 100.25, 1e-5);
 
     struct Case {
         std::vector<std::string> args;

@@ -2,69 +2,16 @@
 // without a result prints.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-
-#include "app/korva/cli.h"
 #include "core/isoelectric_point.h"
 #include "core/mass_table.h"
 #include "digest/retention_model.h"
-#include "platform/message_sink.h"
 #include "seqio/library_file.h"
-#include "tests/test_support.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::vector<std::string>> rowsOf(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            cells.push_back(line.substr(start, tab - start));
-        cells.push_back(line.substr(start));
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-// A program folder of its own, seeded with the shipped data files.
-class PiCommand : public ::testing::Test {
-protected:
-    void SetUp() override {
-        launchFolder_ = std::filesystem::current_path();
-        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
-    }
-    // The engine's start-up changes the current folder; the next test must not start inside a removed one.
-    void TearDown() override { std::filesystem::current_path(launchFolder_); }
-
-    Result run(std::vector<std::string> args, const std::string& input = "") {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        Result result;
-        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
-    test::ScratchFolder folder;
-    RecordingSink sink;
-    ScopedMessageSink scoped{sink};
-
-private:
-    std::filesystem::path launchFolder_;
-};
+class PiCommand : public CommandLineTest {};
 
 constexpr const char* kUbiquitin = "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG";
 
@@ -165,6 +112,8 @@ TEST_F(PiCommand, LibraryRecordsBringTheirChargedModifications) {
     // The acid takes one charge unit off at pH 7 and moves the pI well down.
     EXPECT_NEAR(std::stod(rows[2][3]) - std::stod(rows[1][3]), 1.0, 0.01);
     EXPECT_LT(std::stod(rows[1][2]), std::stod(rows[2][2]) - 1);
+    // Read as any sequence file (what korva mass does with it), the library keeps its charges as well.
+    EXPECT_EQ(run({"pi", "--fasta", library, "--ph", "7"}).out, r.out);
 
     // A FastA file is read through --in as well; two sources at once are refused.
     const std::string fasta = folder.write("one.fasta", ">ubq\n" + std::string(kUbiquitin) + "\n");

@@ -1,51 +1,12 @@
 // korva translate in-process, and the sequence files of every format the file-reading commands now take.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-
-#include "app/korva/cli.h"
-#include "platform/message_sink.h"
-#include "tests/test_support.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string fixture(std::string_view name) { return std::string(KORVA_SOURCE_DIR "/tests/seqio/fixtures/") + std::string(name); }
-
-class SequenceFileCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        launchFolder_ = std::filesystem::current_path();
-        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
-    }
-    void TearDown() override { std::filesystem::current_path(launchFolder_); }
-
-    Result run(std::vector<std::string> args, const std::string& input = "") {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        Result result;
-        result.code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
-    test::ScratchFolder folder;
-    RecordingSink sink;
-    ScopedMessageSink scoped{sink};
-
-private:
-    std::filesystem::path launchFolder_;
-};
+class SequenceFileCommands : public CommandLineTest {};
 
 TEST_F(SequenceFileCommands, TranslatePrintsSixFrames) {
     Result r = run({"translate", "ATGGCCTAA", "atgnnngcc"});
