@@ -34,7 +34,14 @@ struct tAnnotList {
     int featureCount = 0;
     std::array<FeatureRecord, kMaxFeatures> features{};
 
-    void clear() { *this = tAnnotList{}; }
+    // Only the features in use hold anything: rebuilding all 50 would be most of the cost of reading a large
+    // FastA file, which clears the list once per entry.
+    void clear() {
+        lines.clear();
+        kind = kAnnotationEmpty;
+        for (int i = 0; i < featureCount; ++i) features[static_cast<size_t>(i)] = FeatureRecord{};
+        featureCount = 0;
+    }
     bool empty() const { return lines.empty(); }
 };
 

@@ -46,8 +46,13 @@ bool LibraryBrowser::load(const std::string& path, const MassTable& table) {
         item.length = record->length;
         item.averageMass = ProteinMass(table, *record, kAverageMass);
         item.preview = std::string(record->sequence().substr(0, kLibraryPreviewResidues));
-        item.text = "[" + std::to_string(item.length) + "] " + item.name + "\t\t" + kItemNumberMark +
-                    std::to_string(item.number);
+        item.text = std::string("[");
+        item.text += std::to_string(item.length);
+        item.text += "] ";
+        item.text += item.name;
+        item.text += "\t\t";
+        item.text += kItemNumberMark;
+        item.text += std::to_string(item.number);
         items_.push_back(std::move(item));
     }
     return true;

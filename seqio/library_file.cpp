@@ -210,7 +210,10 @@ LibrarySaveResult AppendRecord(const std::string& path, const SequenceRecord& re
     bool closed = true;
     if (!starts.empty()) RecordEnd(lines, starts.back(), &closed);
     // An older record without its "*" would otherwise take the new one's lines as its own on older readers.
-    if (!closed) content += "*" + std::string(kLineEnd);
+    if (!closed) {
+        content += '*';
+        content += kLineEnd;
+    }
     content += textOf(WriteRecordLines(*stored, annotations, withHighlights, table));
     if (static_cast<int64_t>(content.size()) > kMaxLibraryFileSize) {
         tellTooLarge(path);

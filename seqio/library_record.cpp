@@ -263,7 +263,10 @@ std::vector<std::string> WriteRecordLines(const SequenceRecord& record, const tA
     const int markCount = std::clamp<int>(record.markCount, 0, kMaxMarks);
     if (markCount > 0) {
         std::string marks = "\\CL";
-        for (int k = 0; k < markCount; ++k) marks += " " + std::to_string(record.marks[k]);
+        for (int k = 0; k < markCount; ++k) {
+            marks += ' ';
+            marks += std::to_string(record.marks[k]);
+        }
         lines.push_back(marks);
     }
     if (record.chainLetters != kDefaultChainLetters)

@@ -90,7 +90,20 @@ bool readLine(std::streambuf& in, std::string& line) {
 // The letters of sequence text (lower case raised), "-" chain breaks and korva's own codes above 127.
 void appendResidues(std::string_view text, const MassTable& table, size_t limit, std::string& residues,
                     uint64_t& count) {
-    for (char c : text) {
+    residues.reserve(std::min(limit, residues.size() + text.size()));
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    size_t i = 0;
+    while (i < text.size()) {
+        // Upper-case letters are nearly every byte of a database: take each run of them whole.
+        size_t run = i;
+        while (run < text.size() && isUpper(text[run])) ++run;
+        if (run > i) {
+            count += run - i;
+            if (residues.size() < limit) residues.append(text.substr(i, std::min(run - i, limit - residues.size())));
+            i = run;
+            continue;
+        }
+        const char c = text[i++];
         char residue = ResidueLetter(c, &table);
         if (!residue && c == kChainSeparator) residue = c;
         if (!residue) continue;
