@@ -186,7 +186,14 @@ void visitKeys(Settings& s, ElementTable& elements, KeyVisitor& v) {
     boolean("DAUGHTERFONT", d.daughterFont);
 
     v.section("MASSSEARCH");
-    integer("MSSEARCHMODE", s.massSearchModes.msSearchMode, 2);
+    // DIFF_AS_PPM is read by now: a mode no window knows falls back to the unit the display flags prefer.
+    v.key("MSSEARCHMODE",
+          [&s](const auto& stored) {
+              int32_t mode = parseInt32(stored).value_or(2);
+              if (mode < 1 || mode > 3) mode = (s.defaults.displayFlags & kDisplayDiffAsPpm) ? 3 : 2;
+              s.massSearchModes.msSearchMode = mode;
+          },
+          [&s] { return decimal(s.massSearchModes.msSearchMode); });
     integer("SEQTAGMODE", s.massSearchModes.seqTagMode, 100);
     integer("COMPMSMODE", s.massSearchModes.compMsMode, 500);
 

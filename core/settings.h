@@ -103,7 +103,7 @@ struct GlobalDefRec {
 
 // Section "MASSSEARCH": option words of three result windows, kept as they were stored.
 struct MassSearchModes {
-    int32_t msSearchMode = 2;   // MSSEARCHMODE: 1 Da, 2 percent, 3 ppm (the window maps other values)
+    int32_t msSearchMode = 2;   // MSSEARCHMODE: 1 Da, 2 percent, 3 ppm; other stored values read as 3 or 2
     int32_t seqTagMode = 100;   // SEQTAGMODE
     int32_t compMsMode = 500;   // COMPMSMODE
     bool operator==(const MassSearchModes&) const = default;

@@ -17,8 +17,11 @@ void Invocation::loadEngine() {
     std::vector<std::string> startArgs;
     if (settingsFile_) {
         // The same rule as "/U:" of korva3 (".ini" added to a name without extension), but a name that finds
-        // nothing is an error here instead of a silent fall-back to the default settings.
-        const std::string file = ResolveUserSettingsFile(*settingsFile_, folders.programFolder, launchFolder_);
+        // nothing is an error here instead of a silent fall-back to the default settings. Like every other file
+        // argument, the name is first taken from the folder the command was started in; a bare name found only
+        // in the program folder is a profile there.
+        std::string file = ResolveUserSettingsFile(inputPath(*settingsFile_), folders.programFolder, launchFolder_);
+        if (file.empty()) file = ResolveUserSettingsFile(*settingsFile_, folders.programFolder, launchFolder_);
         if (file.empty())
             throw InputError("cannot read settings file " + *settingsFile_ +
                              " (missing, or not beginning with a [SECTION] line)");

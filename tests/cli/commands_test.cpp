@@ -153,6 +153,18 @@ TEST_F(CommandLine, SettingsFileGivesTheElementTable) {
     Result r = run({"formula", "--settings", folder.file("heavy.ini"), "H2O1"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(fields(lines(r.out)[1]), (std::vector<std::string>{"H2O1", "4", "4.000000", "4.000000"}));
+
+    // A relative name is taken from the folder the command runs in (not only the program folder), with ".ini"
+    // added as for a profile.
+    std::filesystem::create_directory(folder.file("work"));
+    folder.write("work/mine.ini", "[DISPLAY]\r\n[ATOM MASS]\r\nAM1=H,Hydrogen,  2.00000,  2.0000000\r\n");
+    for (const char* name : {"mine.ini", "mine", "../heavy.ini"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::current_path(folder.file("work"));   // each start-up ends in the working folder
+        r = run({"formula", "--settings", name, "H2O1"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(fields(lines(r.out)[1])[1], "4");
+    }
 }
 
 TEST_F(CommandLine, ResiduesOfTheShippedMassFileHaveAlanineAtItsMass) {

@@ -98,6 +98,12 @@ TEST(Settings, OutOfRangeAndUnreadableValuesTakeTheirFallbacks) {
         {"[PEPTIDE]\nTOLERANCE=2500\nPEPADDMASS=15995\n",
          [](const Settings& s) { return s.massSearch.tolerancePercent == 0.25 && s.peptide.addMass == 15.995; }},
         {"[DISPLAY]\nLOWMSCUTOFF=99999999999\n", [](const Settings& s) { return s.defaults.lowMassCutoff == 500; }},
+        // A deviation unit outside 1..3 follows DIFF_AS_PPM: ppm (3) when it is set, percent (2) otherwise.
+        {"[DISPLAY]\nDIFF_AS_PPM=1\n[MASSSEARCH]\nMSSEARCHMODE=0\n",
+         [](const Settings& s) { return s.massSearchModes.msSearchMode == 3; }},
+        {"[MASSSEARCH]\nMSSEARCHMODE=7\n", [](const Settings& s) { return s.massSearchModes.msSearchMode == 2; }},
+        {"[DISPLAY]\nDIFF_AS_PPM=1\n[MASSSEARCH]\nMSSEARCHMODE=1\n",
+         [](const Settings& s) { return s.massSearchModes.msSearchMode == 1; }},
         {"[DIGESTSEARCH]\nOVERLAP4=7\nMINHITS=65539\n",
          [](const Settings& s) {
              return s.digestSearch.overlapWeights[4] == 7 && s.digestSearch.overlapWeights[5] == 7 &&
