@@ -46,6 +46,8 @@ QMdiSubWindow* ChildWindow::showInArea(ChildWindow* window) {
     QMdiArea* area = router().area();
     if (!area || !window) return nullptr;
     const int before = static_cast<int>(area->subWindowList().size());
+    // The frame sizes itself from the window's size hint and would forget a size the window chose for itself.
+    const QSize chosen = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // No toolkit logo in every title bar: an empty icon of the right size.
@@ -56,6 +58,7 @@ QMdiSubWindow* ChildWindow::showInArea(ChildWindow* window) {
     const int step = 26 * (before % 10);
     sub->move(step, step);
     window->show();
+    if (chosen.isValid()) sub->resize(chosen + (sub->size() - window->size()));
     area->setActiveSubWindow(sub);
     return sub;
 }

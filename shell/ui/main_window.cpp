@@ -39,8 +39,6 @@
 namespace korva {
 namespace {
 
-// PEPTIDES bit that keeps the "1 missed cleavage" toggle of the quick-digest menu.
-constexpr int32_t kPeptideMissedCleavageBit = 0x40;
 // ADVANCED bits for the main window's state at start.
 constexpr int32_t kAdvancedMaximized = 1 << 2;
 constexpr int32_t kAdvancedMinimized = 1 << 3;
@@ -181,7 +179,9 @@ void MainWindow::createActions() {
         {"actionExportClipboard", "to &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::ExportToClipboard, 0, 0, {}}); }, N::Sequence, "Copy out"},
         {"actionFastaToClipboard", "to clipboard as &FastA", QKeySequence(Qt::CTRL | Qt::Key_F), [self] { self->fastaToClipboard(false); }, N::Sequence},
         {"actionAllFastaToClipboard", "&all sequences as FastA", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [self] { self->fastaToClipboard(true); }},
-        {"actionPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), [] { qt::router().sendToActiveChild({qt::Notification::PrintWindow, 0, 0, {}}); }, N::Child, "Print"},
+        // Printing and pictures come with the printing services; until a window answers PrintWindow or
+        // CopyAsGraphics these would do nothing at all, so they wait disabled like the other later commands.
+        {"actionPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), {}, N::Child, "Print"},
         {"actionPrinterSetup", "Printer Set&up", {}, {}, N::None, "Printer"},
         {"actionExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X), [self] { self->close(); }, N::None, "Exit"},
         // Edit
@@ -194,7 +194,7 @@ void MainWindow::createActions() {
         {"actionClearUnderline", "&Clear all underline", {}, {}, N::Sequence},
         {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, {}, N::Sequence},
         {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child},
-        {"actionCopyGraphics", "Copy as &graphics", {}, [] { qt::router().sendToActiveChild({qt::Notification::CopyAsGraphics, 0, 0, {}}); }, N::Sequence},
+        {"actionCopyGraphics", "Copy as &graphics", {}, {}, N::Sequence},
         {"actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), {}},
         {"actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), {}},
         {"actionManageModificationFiles", "M&anage modification files", {}, {}},
@@ -287,12 +287,16 @@ void MainWindow::createMenus() {
     QMenu* import = file->addMenu(QStringLiteral("&Import text (ASCII)"));
     for (const char* name : {"actionImportFile", "actionImportClipboard", "actionFastaClipboard", "actionPeptideList"})
         add(import, name);
-    connect(import, &QMenu::aboutToShow, this, [this] {
+    // The toolbar's Paste button shares the action, so it follows the clipboard too, not only the menu's
+    // last opening.
+    auto followClipboard = [this] {
         const QMimeData* data = QApplication::clipboard()->mimeData();
         const bool text = data && data->hasText();
         action("actionImportClipboard")->setEnabled(text);
         action("actionFastaClipboard")->setEnabled(text);
-    });
+    };
+    connect(import, &QMenu::aboutToShow, this, followClipboard);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, followClipboard);
     QMenu* exportMenu = file->addMenu(QStringLiteral("&Export sequence"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
     for (const char* name : {"actionExportBasic", "actionExportFasta", "actionExportAllFasta", "actionExportClipboard",
@@ -354,7 +358,21 @@ void MainWindow::createMenus() {
     add(help, "actionHelpIndex");
     add(help, "actionAbout");
 
-    // The drop-down menus of the tool area.
+    // The drop-down menus of the tool area. Quick highlighting is done by the sequence window, so its items
+    // wait disabled until that window answers QuickHighlightCommand.
+    highlightMenu_ = new QMenu(this);
+    highlightMenu_->setObjectName(QStringLiteral("hiLightPop"));
+    const char* const highlightItems[] = {"Clear coloring",    "Basic (R, K)",     "Acidic (E, D)",
+                                          "Aromatic (Y, F, W)", "N-glycosylation",  "Cysteine (C)",
+                                          "Methionine (M)",    "Arginine (R)",     "Lysine (K)",
+                                          "Glutamic acid (E)", "Aspartic acid (D)"};
+    int highlightTag = 11;
+    for (const char* caption : highlightItems) {
+        QAction* item = highlightMenu_->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QStringLiteral("actionQuickHighlight%1").arg(highlightTag++));
+        item->setEnabled(false);
+        item->setProperty("later", true);
+    }
     digestMenu_ = new QMenu(this);
     digestMenu_->setObjectName(QStringLiteral("digestMenu"));
     const Settings& settings = globalSettings();
@@ -403,7 +421,10 @@ void MainWindow::rebuildRecentFiles() {
         const std::string& path = settings.recentFiles[i];
         QAction* item = recentActions_[i];
         item->setVisible(!path.empty());
-        item->setText(qt::fromCp1252(RecentFileCaption(i, path)));
+        // An "&" in a folder name would otherwise turn the next letter into a mnemonic and vanish.
+        std::string shown;
+        for (char c : path) shown += c == '&' ? std::string("&&") : std::string(1, c);
+        item->setText(qt::fromCp1252(RecentFileCaption(i, shown)));
         if (!path.empty()) recentMenu_->addAction(item);
     }
 }

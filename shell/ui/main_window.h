@@ -36,6 +36,9 @@ class ToolArea;
 // Kept for callers of the first version; the engine's MainWindowCaption says the same.
 inline std::string mainWindowCaption(const std::string& settingsFile) { return MainWindowCaption(settingsFile); }
 
+// PEPTIDES bit that keeps the "1 missed cleavage" toggle of the quick-digest menu.
+constexpr int32_t kPeptideMissedCleavageBit = 0x40;
+
 class MainWindow : public QMainWindow, public qt::NotificationTarget {
     Q_OBJECT
 public:
@@ -130,6 +133,7 @@ private:
     QMenu* recentMenu_ = nullptr;       // the Open button's drop-down
     QMenu* userMenu_ = nullptr;
     QMenu* barMenu_ = nullptr;          // one check item per control of the tool area
+    QMenu* highlightMenu_ = nullptr;   // hiLightPop, the Highlight button's drop-down
     QMenu* digestMenu_ = nullptr;
     QAction* missedCleavage_ = nullptr;
     QAction* digestAll_ = nullptr;

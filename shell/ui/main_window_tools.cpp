@@ -94,6 +94,10 @@ void MainWindow::createToolArea() {
 
     QToolBar* sequence = bar("Sequence");
     addActions(sequence, {"actionHighlight", "actionMassSearch", "actionAutomaticDigest", "actionMsms"});
+    if (auto* highlight = qobject_cast<QToolButton*>(sequence->widgetForAction(action("actionHighlight")))) {
+        highlight->setMenu(highlightMenu_);
+        highlight->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     if (auto* digest = qobject_cast<QToolButton*>(sequence->widgetForAction(action("actionAutomaticDigest")))) {
         digest->setMenu(digestMenu_);
         digest->setPopupMode(QToolButton::MenuButtonPopup);
@@ -248,6 +252,7 @@ void MainWindow::chooseProfile(int slot) {
     ReadSettings(found);
     // The profile's element table applies to the mass file in use.
     chooseMassFile(qt::fromCp1252(globalSettings().massFile));
+    missedCleavage_->setChecked(globalSettings().peptide.options & kPeptideMissedCleavageBit);
     qt::router().sendToAllChildren({qt::Notification::SettingsChanged, 0, 0, {}});
     startup_.profiles = ListProfiles(folder);
     refreshFromEngine();
@@ -343,6 +348,8 @@ void MainWindow::startSibling(SiblingProgram program) {
 void MainWindow::programFinished() {
     if (!vantorFile_) return;
     const std::string path = qt::toCp1252(vantorFile_->fileName());
+    // The private file exists from the start, empty; FileKind counts an empty file as missing, so only what
+    // the program wrote opens.
     if (FileKind(path) != LibraryFileKind::Missing) openFile(path, false, 0);
 }
 

@@ -5,7 +5,10 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/mass_table.h"
 #include "core/sequence_mass.h"
@@ -60,7 +63,13 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
     layout->addWidget(summaryLabel_);
     layout->addWidget(residues_, 1);
 
-    resize(settings.defaults.seqWinX > 0 ? settings.defaults.seqWinX : 640,
+    summaryLabel_->setWordWrap(true);
+
+    // Wide enough by default for a full line of sixty residues with its number, whatever the font's size.
+    const int fullLine = residues_->fontMetrics().horizontalAdvance(QString(8 + 6 * 11, QLatin1Char('M')));
+    const int defaultWidth = std::max(640, fullLine + 2 * residues_->frameWidth() +
+                                               residues_->verticalScrollBar()->sizeHint().width() + 24);
+    resize(settings.defaults.seqWinX > 0 ? settings.defaults.seqWinX : defaultWidth,
            settings.defaults.seqWinY > 0 ? settings.defaults.seqWinY : 240);
     setCaptionFromRecord();
     refresh();

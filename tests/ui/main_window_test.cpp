@@ -11,6 +11,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -390,6 +393,15 @@ TEST_F(MainWindowTest, ASixthProfileIsRefused) {
     window->action("actionNewUser")->trigger();
     EXPECT_TRUE(told("Maximum number of users defined"));
     EXPECT_TRUE(requests.empty());
+
+    // Choosing a profile applies its quick-digest toggle as a start with it would.
+    folder.write("a5.ini", "[DISPLAY]\r\n[PEPTIDE]\r\nPEPTIDES=0\r\n");
+    QAction* missed = window->findChild<QAction*>(QStringLiteral("actionMissedCleavage"));
+    ASSERT_NE(missed, nullptr);
+    EXPECT_TRUE(missed->isChecked());
+    window->chooseProfile(5);
+    EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [a5]");
+    EXPECT_FALSE(missed->isChecked());
 }
 
 TEST_F(MainWindowTest, ToolbarLayoutAndMaskAreStoredWholeAndComeBack) {
@@ -479,6 +491,74 @@ TEST_F(MainWindowTest, FilesOnTheCommandLineAndTheLastFileOpenOnceTheWindowRuns)
     EXPECT_EQ(window->sequenceWindows()[0]->record().name, "Bradykinin");
     EXPECT_EQ(window->sequenceWindows()[1]->record().sequence(), "MKWVTFISLL");
     EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(MainWindowTest, CommandsNoWindowAnswersYetStayDisabledAndRecentCaptionsKeepTheirAmpersands) {
+    auto window = makeWindow();
+    std::filesystem::create_directories(folder.file("R&D"));
+    const std::string library = folder.file("R&D/EXAMPLES.SEQ");
+    std::filesystem::copy_file(folder.file("EXAMPLES.SEQ"), library);
+    window->openFile(library, true, 6);
+    ASSERT_NE(window->activeSequenceWindow(), nullptr);
+    EXPECT_TRUE(window->action("actionSave")->isEnabled());
+    EXPECT_TRUE(window->action("actionClose")->isEnabled());
+    // Nothing answers PrintWindow or CopyAsGraphics yet: the commands must not look as if they worked.
+    EXPECT_FALSE(window->action("actionPrint")->isEnabled());
+    EXPECT_FALSE(window->action("actionCopyGraphics")->isEnabled());
+    auto* highlight = window->findChild<QMenu*>(QStringLiteral("hiLightPop"));
+    ASSERT_NE(highlight, nullptr);
+    ASSERT_EQ(highlight->actions().size(), 11);
+    EXPECT_EQ(highlight->actions().front()->text(), "Clear coloring");
+    EXPECT_EQ(highlight->actions().back()->text(), "Aspartic acid (D)");
+    EXPECT_EQ(window->action("actionRecent1")->text().toStdString(), "&1 " + folder.file("R&&D/EXAMPLES.SEQ"));
+
+    // A new sequence window shows a full line of sixty residues without scrolling sideways.
+    window->openFile(library, true, 1);
+    QApplication::processEvents();
+    auto* residues = window->activeSequenceWindow()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(residues, nullptr);
+    EXPECT_EQ(residues->horizontalScrollBar()->maximum(), 0);
+
+    // The toolbar's Paste button follows the clipboard, not only the Import menu's last opening.
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(window->action("actionImportClipboard")->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral(">x\nPEPTIDE\n"));
+    EXPECT_TRUE(window->action("actionImportClipboard")->isEnabled());
+    EXPECT_TRUE(window->action("actionFastaClipboard")->isEnabled());
+}
+
+TEST_F(MainWindowTest, VantorGetsAPrivateFileAndOnlyAWrittenResultOpens) {
+    auto vantor = [&](const std::string& script) {
+        const std::string path = folder.write("vantr", "#!/bin/sh\n" + script);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    vantor("printf 'From Vantor$\\r\\nPEPTIDE*\\r\\n' > \"$1\"\n");
+    auto window = makeWindow();
+    ASSERT_TRUE(window->action("actionCallVantor")->isVisible());
+    auto runToEnd = [&] {
+        window->action("actionCallVantor")->trigger();
+        auto* process = window->findChild<QProcess*>();
+        ASSERT_NE(process, nullptr);
+        ASSERT_TRUE(process->waitForFinished(10000));
+        QApplication::processEvents();
+    };
+    runToEnd();
+    ASSERT_EQ(window->sequenceWindows().size(), 1u);
+    const PlainSequenceWindow* opened = window->sequenceWindows()[0];
+    EXPECT_EQ(opened->record().sequence(), "PEPTIDE");
+    // The file is the program's own, not a fixed name in the program folder, and it is not a recent file.
+    EXPECT_FALSE(fileExists(folder.file("VantTmp.seq")));
+    EXPECT_EQ(opened->origin().text.find(folder.path()), std::string::npos);
+    EXPECT_NE(globalSettings().recentFiles[0], opened->origin().text);
+
+    // A run that writes nothing opens nothing, not an empty sequence.
+    vantor("exit 0\n");
+    runToEnd();
+    EXPECT_EQ(window->sequenceWindows().size(), 1u);
+
+    // Missing programs are told; Sorvik is not beside the test's program.
+    window->startSibling(SiblingProgram::Sorvik);
+    EXPECT_TRUE(told("Sorvik not found."));
 }
 
 TEST_F(MainWindowTest, HelpShowsTheManualAtItsContents) {
