@@ -20,6 +20,8 @@ constexpr std::string_view kLinkerTypeNames[] = {"Zero length linker", "Homobifu
                                                  "Heterobifunctional linker"};
 constexpr int kLinesPerEntry = 7;
 
+// DSP/DSSP bridges two amines with C6H6O2S2 (+173.98 Da): the two sulfurs of the disulfide it is cleaved at,
+// as in its water-soluble twin DTSSP. Written with three sulfurs, the reagent would weigh 32 Da too much.
 const CrossLinkerEntry kBuiltInCrossLinkers[] = {
     {"EDC/EDAC", kCarboxylicAcid, kAmine, kZeroLengthLinker, "-H2O1", "", ""},
     {"DSP/DSSP", kAmine, kAmine, kHomobifunctionalLinker, "C6O2S2H6", "C6O3S2H8", ""},

@@ -81,10 +81,6 @@ constexpr int32_t kCystineExtinction = 120;
 constexpr double kLn10AsWritten = 2.3026;
 constexpr double kDivergenceDistance = 40.0;
 constexpr int kMaxSecantPoints = 100;
-// A secant result counts as a zero of the charge only this close to it. The iteration stops when two charges
-// differ by less than the tolerance, which also happens on a flat stretch of the curve a whole charge unit
-// away from neutrality (beyond every pK); that stop is no pI.
-constexpr double kSecantZeroCharge = 0.1;
 constexpr double kBisectionWidth = 1e-7;
 
 int standardIndex(char code) {
@@ -221,9 +217,15 @@ PISolution SolveIsoelectricPoint(const IonisableGroups& groups, double tolerance
         if (!std::isfinite(x1)) break;
         f1 = charge(x1);
     }
-    if (!diverged && std::isfinite(x1) && x1 >= kPISearchLow && x1 <= kPISearchHigh &&
-        std::fabs(f1) <= std::max(tolerance, kSecantZeroCharge))
-        return {x1, PISolver::Secant};
+    // The iteration stops when two charges differ by less than the tolerance, which also happens on a flat
+    // stretch of the curve: between the terminal pK values of a peptide without ionisable side chains the charge
+    // stays within a few thousandths of 0 over several pH units, and a stop there can lie a whole unit from the
+    // zero. Only a change of sign right beside the result shows that it is the zero.
+    if (!diverged && std::isfinite(x1) && x1 >= kPISearchLow && x1 <= kPISearchHigh) {
+        if (f1 == 0) return {x1, PISolver::Secant};
+        if (ChargeOf(groups, x1 - kPIAccuracy).charge >= 0 && ChargeOf(groups, x1 + kPIAccuracy).charge <= 0)
+            return {x1, PISolver::Secant};
+    }
 
     double low = kPISearchLow, high = kPISearchHigh;
     const double fLow = ChargeOf(groups, low).charge;

@@ -95,10 +95,13 @@ struct PISolution {
 // pH, so any zero inside it is found; pK values of real groups lie well within.
 constexpr double kPISearchLow = -2.0;
 constexpr double kPISearchHigh = 20.0;
+// Every pI found lies within this many pH units of the true zero of the charge.
+constexpr double kPIAccuracy = 0.0005;
 
 // The pH where the groups' charge is 0: the secant iteration from pH 0 and 14, stopping when two successive
-// charges differ by no more than tolerance or after 100 points; when it diverges, leaves the search range or
-// stops where the charge is not near 0, bisection over kPISearchLow..kPISearchHigh.
+// charges differ by no more than tolerance or after 100 points. Its result stands when the charge changes sign
+// within kPIAccuracy of it; when it diverges, leaves the search range or stopped elsewhere (on a flat stretch
+// of the curve), bisection over kPISearchLow..kPISearchHigh.
 PISolution SolveIsoelectricPoint(const IonisableGroups& groups, double tolerance);
 
 // The isoelectric point of residues first..last: 0 when first or last is below 1; the free amino acid's pI for

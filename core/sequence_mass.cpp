@@ -215,6 +215,18 @@ ElementCounts ElementComposition(const MassTable& table, const SequenceRecord& r
     return total;
 }
 
+bool CompositionHoldsModifications(const MassTable& table, const SequenceRecord& record, int first, int last) {
+    first = std::max(first, 1);
+    last = std::min({last, record.length, kMaxResidues});
+    bool holds = true;
+    forEachCountedModification(record, first, last, [&](const GroupSlot& slot) {
+        if (!holds || (slot.mass[kAverageMass] == 0 && slot.mass[kMonoMass] == 0)) return;
+        const ElementCounts counts = ParseFormula(table.elements, slot.formula);
+        holds = std::any_of(counts.begin() + 1, counts.end(), [](int32_t count) { return count != 0; });
+    });
+    return holds;
+}
+
 std::array<double, kElementSlots + 1> CompositionPercent(const ElementCounts& counts) {
     std::array<double, kElementSlots + 1> percent{};
     long long total = 0;

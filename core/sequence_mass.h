@@ -49,6 +49,10 @@ ElementCounts ElementComposition(const MassTable& table, const SequenceRecord& r
 // The same from the range's tally (TallyResidues of first..last).
 ElementCounts ElementComposition(const MassTable& table, const SequenceRecord& record, int first, int last,
                                  const ResidueTally& tally);
+// False when a modification that PeptideMass counts in first..last has a mass but no atoms in its formula (an
+// entry given by its masses alone, "mass only"): ElementComposition cannot hold that weight, so the range's
+// composition then is not its formula.
+bool CompositionHoldsModifications(const MassTable& table, const SequenceRecord& record, int first, int last);
 // Each element slot's share of all atoms in percent; 0 where the count or the total is not above 0.
 std::array<double, kElementSlots + 1> CompositionPercent(const ElementCounts& counts);
 

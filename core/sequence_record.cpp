@@ -116,10 +116,18 @@ void DeleteResidue(SequenceRecord& record, int position) {
     }
     for (int k = kept; k < record.markCount && k < kMaxMarks; ++k) record.marks[k] = 0;
     record.markCount = static_cast<int16_t>(kept);
-    for (int16_t& site : record.cleavageList) {
+    // A cut lies after its residue. A cut after the residue that went now lies after the one before it (kept as
+    // it was, a cut after the last residue would point past the end); where that is the sequence start or a cut
+    // already there, it goes, and the list closes up behind it.
+    int sites = 0;
+    for (int k = 0; k < kMaxCleavagePositions; ++k) {
+        int site = record.cleavageList[k];
         if (site < 1) break;
-        if (site > position) --site;
+        if (site >= position) --site;
+        if (site < 1 || (sites > 0 && record.cleavageList[sites - 1] == site)) continue;
+        record.cleavageList[sites++] = static_cast<int16_t>(site);
     }
+    if (sites < kMaxCleavagePositions) record.cleavageList[sites] = 0;
     record.changed = 1;
 }
 

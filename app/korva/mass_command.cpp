@@ -182,7 +182,12 @@ private:
         row_[2] = static_cast<long long>(roundHalfEven(mass[kIntegerMass]));
         row_[3] = Fixed{mass[kAverageMass], kMassDecimals};
         row_[4] = Fixed{mass[kMonoMass], kMassDecimals};
-        row_[5] = FormulaFromCounts(table_.elements, ElementComposition(table_, *record, 1, record->length, tally));
+        // A modification known only by its masses has no atoms to show: no formula rather than one that leaves
+        // its weight out.
+        if (CompositionHoldsModifications(table_, *record, 1, record->length))
+            row_[5] = FormulaFromCounts(table_.elements, ElementComposition(table_, *record, 1, record->length, tally));
+        else
+            row_[5] = std::string();
         out_.addRow(row_);
     }
 
@@ -276,7 +281,8 @@ CommandSpec massCommand() {
             "--mod puts a modification of the modification table (see \"korva mods\") on a residue of every\n"
             "sequence; one that does not sit on that residue gives the same warning.\n"
             "The command line wins over a file: --nterm and --cterm replace an entry's own terminal groups, and\n"
-            "a --mod on a residue the entry already modifies takes the place of that modification.",
+            "a --mod on a residue the entry already modifies takes the place of that modification.\n"
+            "formula is left empty when a modification was given by its masses alone (\"mass only\").",
         .options =
             {
                 {"--fasta", "FILE", "weigh every entry of a sequence file (\"-\" = standard input, .gz read directly)"},

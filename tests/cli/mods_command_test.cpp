@@ -97,6 +97,9 @@ TEST_F(ModificationCommands, MassModificationErrors) {
     ASSERT_EQ(r.code, 0) << r.err;
     Result plain = run({"mass", "GGG"});
     EXPECT_NEAR(std::stod(rowsOf(r.out)[1][4]) - std::stod(rowsOf(plain.out)[1][4]), 100.25, 1e-5);
+    // Its atoms are unknown: no formula, rather than that of plain GGG under a mass 100 Da higher.
+    EXPECT_EQ(rowsOf(plain.out)[1][5], "C6H11N3O4");
+    EXPECT_EQ(rowsOf(r.out)[1][5], "");
 
     struct Case {
         std::vector<std::string> args;

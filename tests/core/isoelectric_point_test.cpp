@@ -182,22 +182,38 @@ TEST_F(ChargeModel, PiIsTheZeroOfTheChargeEvenWhereTheSecantFails) {
     }
     EXPECT_TRUE(sink.entries.empty());
 
-    // Random peptides of every kind: the pI always sits at a zero of the charge.
+    // The secant iteration also stops, its successive charges a tolerance apart, on the flat stretch of a peptide
+    // without ionisable side chains: GC used to come out at 6.92 with a charge of -0.0013, where the zero lies
+    // midway between the two terminal pK values (9.8 and 1.7). Such a stop is no pI.
+    struct Flat { const char* sequence; double pI; };
+    for (const Flat& c : {Flat{"GC", 5.75}, Flat{"AC", 5.8}, Flat{"GTPAQP", 5.9}}) {
+        auto record = makeRecord(table, c.sequence);
+        for (double tolerance : {kSummaryPITolerance, kPeptidePITolerance, 0.001})
+            EXPECT_NEAR(IsoelectricPoint(table, *record, 1, record->length, 1, false, true, 0, 0, tolerance), c.pI,
+                        kPIAccuracy)
+                << c.sequence << " tolerance " << tolerance;
+    }
+
+    // Random peptides of every kind: the pI always sits at a zero of the charge, to kPIAccuracy. The charge falls
+    // with the pH, so a zero within that distance shows as a change of sign across it.
     std::mt19937 random(8);
-    const std::string alphabets[] = {"ACDEFGHIKLMNPQRSTVWY", "KRDE", "KRH", "DEY", "DEKRHCY"};
+    const std::string alphabets[] = {"ACDEFGHIKLMNPQRSTVWY", "KRDE", "KRH", "DEY", "DEKRHCY", "AGSTNQPCVLIMFW"};
     for (int n = 0; n < 3000; ++n) {
-        const std::string& alphabet = alphabets[n % 5];
+        const std::string& alphabet = alphabets[n % 6];
         std::string text;
         for (int i = 0, length = 2 + static_cast<int>(random() % 80); i < length; ++i)
             text += alphabet[random() % alphabet.size()];
         auto record = makeRecord(table, text);
-        const int set = 1 + n % 3;
-        const bool titrate = n % 2;
+        // Every alphabet meets every set, with and without titrated cysteines.
+        const int set = 1 + (n / 6) % 3;
+        const bool titrate = (n / 18) % 2;
         const PISolution solution = SolveIsoelectricPoint(table, *record, 1, record->length, set, titrate, 0, 0,
                                                           kPeptidePITolerance);
         ASSERT_NE(solution.solver, PISolver::Failed) << text;
-        const double charge = ChargeAtPH(table, *record, 1, record->length, solution.pI, set, 0, titrate).charge;
-        ASSERT_LE(std::fabs(charge), 0.1) << text << " set " << set << " pI " << solution.pI;
+        const double below = ChargeAtPH(table, *record, 1, record->length, solution.pI - kPIAccuracy, set, 0, titrate).charge;
+        const double above = ChargeAtPH(table, *record, 1, record->length, solution.pI + kPIAccuracy, set, 0, titrate).charge;
+        ASSERT_TRUE(below >= 0 && above <= 0) << text << " set " << set << " pI " << solution.pI << " charges " << below
+                                              << ", " << above;
     }
 }
 

@@ -38,12 +38,13 @@ ModificationTable writtenAndReadBack(const ModificationTable& table) {
 
 // The shipped files are the modifications users reach for first; a wrong formula there gives wrong masses
 // everywhere. The reference values are the monoisotopic deltas every proteomics table lists (to 6 decimals,
-// from atomic masses that differ from ours in the last digits, hence 1e-6).
+// from atomic masses that differ from ours in the last digits, hence 2e-6).
 TEST(ModificationFile, ShippedFilesCarryTheKnownMassesAndRoundTripByteForByte) {
     struct Known {
         const char* name;
         char residue;
         double mono;
+        const char* file = "COMMON.MOD";
     };
     const Known known[] = {
         {"Phospho", 'S', 79.966331},        {"Phospho", 'Y', 79.966331},     {"Acetyl", 'K', 42.010565},
@@ -53,18 +54,26 @@ TEST(ModificationFile, ShippedFilesCarryTheKnownMassesAndRoundTripByteForByte) {
         {"Pyro-glu from E", 'E', -18.010565}, {"Amidation", 'K', -0.984016}, {"Hydroxyl", 'P', 15.994915},
         {"HexNAc", 'S', 203.079373},        {"GlyGly", 'K', 114.042927},     {"Carboxymethyl", 'C', 58.005479},
         {"Propionamide", 'C', 71.037114},   {"Nitro", 'Y', 44.985078},       {"Sulfo", 'Y', 79.956815},
+        {"Hex", 'N', 162.052824, "GLYCANS.MOD"},       {"dHex", 'N', 146.057909, "GLYCANS.MOD"},
+        {"NeuAc", 'S', 291.095417, "GLYCANS.MOD"},     {"NeuGc", 'T', 307.090331, "GLYCANS.MOD"},
+        {"Pent", 'S', 132.042259, "GLYCANS.MOD"},      {"Hex5HexNAc2", 'N', 1216.422863, "GLYCANS.MOD"},
+        {"Glutathione", 'C', 305.068156, "CYSTEINE.MOD"}, {"Cysteinyl", 'C', 119.004099, "CYSTEINE.MOD"},
+        {"Farnesyl", 'C', 204.187801, "CYSTEINE.MOD"},  {"Dehydroalanine", 'C', -33.987721, "CYSTEINE.MOD"},
+        {"Nitrosyl", 'C', 28.990164, "CYSTEINE.MOD"},   {"Kynurenine", 'W', 3.994915, "ARTEFACTS.MOD"},
+        {"Sodium", 'D', 21.981943, "ARTEFACTS.MOD"},    {"Iodination", 'Y', 125.896648, "ARTEFACTS.MOD"},
     };
-    const std::string path = test::dataFolder() + "COMMON.MOD";
     ModificationTable common;
-    ASSERT_TRUE(LoadModificationFile(common, elements(), path));
+    ASSERT_TRUE(LoadModificationFile(common, elements(), test::dataFolder() + "COMMON.MOD"));
     EXPECT_EQ(common.fileName, "COMMON.MOD");
     for (const Known& k : known) {
+        ModificationTable file;
+        ASSERT_TRUE(LoadModificationFile(file, elements(), test::dataFolder() + k.file)) << k.file;
         bool found = false;
-        for (int e = 0; e < common.count && !found; ++e) {
-            const ModificationEntry& entry = common.entries[e];
+        for (int e = 0; e < file.count && !found; ++e) {
+            const ModificationEntry& entry = file.entries[e];
             if (entry.name != k.name || !(entry.residueMask & (1u << (k.residue - 64)))) continue;
             found = true;
-            EXPECT_NEAR(entry.monoMass, k.mono, 1e-6) << k.name;
+            EXPECT_NEAR(entry.monoMass, k.mono, 2e-6) << k.name;
             EXPECT_EQ(entry.active, 1) << k.name;
         }
         EXPECT_TRUE(found) << k.name << " on " << k.residue;

@@ -96,6 +96,22 @@ TEST_F(SequenceRecordTest, ModificationCountsInEveryRangeThatHoldsIt) {
     EXPECT_EQ(PeptideMass(table, r, 3, 3, kIntegerMass) - PeptideMass(table, plain, 3, 3, kIntegerMass), 80);
 }
 
+// A modification given by its masses alone weighs in the mass but has no atoms for the composition.
+TEST_F(SequenceRecordTest, CompositionHoldsOnlyModificationsWithAFormula) {
+    SequenceRecord r = record("ACDKLM");
+    EXPECT_TRUE(CompositionHoldsModifications(table, r, 1, r.length));
+    modify(r, 2, "Methyl", "C1H2");
+    GroupSlot massOnly;
+    massOnly.name = "Heavy";
+    massOnly.formula = "mass only";
+    massOnly.mass = {0, 100, 100.5, 100.25};
+    massOnly.position = 5;
+    ASSERT_GT(AddModification(r, massOnly), 0);
+    struct Case { int first, last; bool holds; };
+    for (const Case& c : {Case{1, 6, false}, Case{5, 5, false}, Case{1, 4, true}, Case{6, 6, true}})
+        EXPECT_EQ(CompositionHoldsModifications(table, r, c.first, c.last), c.holds) << c.first << ".." << c.last;
+}
+
 TEST_F(SequenceRecordTest, WholeSingleChainCompositionKeepsItsFormula) {
     SequenceRecord r = record("ACDK");
     SetTerminalGroup(r.nTerminus, table.terminals.nTerminal[4]);
@@ -309,6 +325,10 @@ TEST_F(SequenceRecordTest, DeletingAResidueMovesEveryLaterPosition) {
     r.markCount = 2;
     r.marks[0] = 3;
     r.marks[1] = 9;
+    r.cleavageList[0] = 2;
+    r.cleavageList[1] = 3;
+    r.cleavageList[2] = 5;
+    r.cleavageList[3] = 9;
     int links = 2;
 
     RemoveModificationAt(r, 3, links);
@@ -327,7 +347,16 @@ TEST_F(SequenceRecordTest, DeletingAResidueMovesEveryLaterPosition) {
     EXPECT_EQ(r.linkSecond[0], 7);
     EXPECT_EQ(r.markCount, 1);
     EXPECT_EQ(r.marks[0], 8);
+    // Cuts lie after their residues: the one after the deleted residue now falls on the cut after 2 and goes,
+    // the others follow their residues, and the list stays closed.
+    EXPECT_EQ(r.cleavageList[0], 2);
+    EXPECT_EQ(r.cleavageList[1], 4);
+    EXPECT_EQ(r.cleavageList[2], 8);
+    EXPECT_EQ(r.cleavageList[3], 0);
     EXPECT_EQ(r.changed, 1);
+    DeleteResidue(r, r.length);   // the cut after the last residue stays at the (new) end
+    EXPECT_EQ(r.cleavageList[2], 7);
+    EXPECT_EQ(r.cleavageList[3], 0);
 
     RemoveModificationAt(r, 6, links);
     EXPECT_EQ(r.contentFlags & kHasModifications, 0);
