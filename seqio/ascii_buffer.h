@@ -15,6 +15,10 @@ constexpr size_t kTextBufferSize = 4 * 1024 * 1024;
 constexpr int kMaxTextLines = 100000;
 constexpr int kMaxFastaTextEntries = 50;   // FastA entries found in one text (clipboard FastA, import)
 
+// What the clipboard imports say when the clipboard holds no text, or cannot be read.
+constexpr std::string_view kClipboardWrongFormatMessage = "Sorry!\rClipboard has wrong format";
+constexpr std::string_view kClipboardUnreadableMessage = "Sorry!\rUnable to read clipboard";
+
 // Blank or tab: word separators wherever a line is split into words (tab-separated text is common).
 inline bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 // The text without leading and trailing blanks, tabs and control characters.

@@ -189,6 +189,114 @@ void readFeatures(tAnnotList& list) {
     }
 }
 
+// GenPept entries as NCBI serves them: "     Site            4" with "/site_type=" and "/note=" qualifiers below,
+// "     Bond            bond(30,115)" with "/bond_type="disulfide"". Keys begin in column 6, qualifiers in 22.
+constexpr size_t kGenBankQualifierColumn = 21;
+
+bool isGenBankFeatureStart(std::string_view line) {
+    return line.size() > 5 && line.substr(0, 5) == "     " && !isBlankOrTab(line[5]);
+}
+
+bool isGenBankQualifierLine(std::string_view line) {
+    return line.size() > kGenBankQualifierColumn && trimText(line.substr(0, kGenBankQualifierColumn)).empty();
+}
+
+// The value of qualifier `name` ("/site_type") among the qualifier lines from `next` on, its lines joined by a
+// blank and its quotes removed; empty when the feature has no such qualifier.
+std::string genBankQualifier(const std::vector<std::string>& lines, size_t next, std::string_view name) {
+    std::string value;
+    bool open = false;
+    for (size_t j = next; j < lines.size() && isGenBankQualifierLine(lines[j]); ++j) {
+        std::string_view content = trimText(lines[j]);
+        if (!open) {
+            if (!startsWith(content, name) || content.substr(name.size(), 1) != "=") continue;
+            content.remove_prefix(name.size() + 1);
+            if (!startsWith(content, "\"")) return std::string(content);
+            content.remove_prefix(1);
+            open = true;
+        } else {
+            value += ' ';
+        }
+        const size_t quote = content.find('"');
+        value += content.substr(0, quote);
+        if (quote != std::string_view::npos) break;
+    }
+    return value;
+}
+
+// The positions of a GenPept location: "4", "<1..>20", "bond(30,115)", "order(59,88)"; empty when any part is
+// no number (a location on another entry, "join(...)" of ranges is read as its numbers too).
+std::vector<int> locationNumbers(std::string_view location) {
+    std::vector<int> numbers;
+    size_t i = 0;
+    while (i < location.size() && numbers.size() < 3) {
+        const char c = location[i];
+        if (c >= '0' && c <= '9') {
+            size_t end = i;
+            while (end < location.size() && location[end] >= '0' && location[end] <= '9') ++end;
+            const int value = positionOf(location.substr(i, end - i));
+            if (value <= 0) return {};
+            numbers.push_back(value);
+            i = end;
+        } else if (c == ':') {
+            return {};   // "P12345.1:30": a residue of another entry
+        } else {
+            ++i;
+        }
+    }
+    return numbers;
+}
+
+// Site and Bond features of a GenPept entry as the modified residues and disulfides of the Swiss-Prot feature
+// table, so that both kinds of entry bring the same modifications into a record.
+void readGenBankFeatures(tAnnotList& list) {
+    list.featureCount = 0;
+    list.features = {};
+    bool inFeatures = false;
+    for (size_t i = 0; i < list.lines.size() && list.featureCount < kMaxFeatures; ++i) {
+        const std::string_view line = list.lines[i];
+        if (startsWith(line, "//") || startsWith(line, "ORIGIN")) break;
+        if (startsWith(line, "FEATURES")) {
+            inFeatures = true;
+            continue;
+        }
+        if (!inFeatures) continue;
+        if (!line.empty() && !isBlankOrTab(line[0])) break;   // the next top-level tag ends the table
+        if (!isGenBankFeatureStart(line)) continue;
+        const std::vector<std::string_view> parts = words(line);
+        if (parts.size() < 2) continue;
+        const std::vector<int> numbers = locationNumbers(parts[1]);
+        FeatureRecord feature;
+        if (parts[0] == "Bond") {
+            if (genBankQualifier(list.lines, i + 1, "/bond_type") != "disulfide") continue;
+            if (numbers.empty() || numbers.size() > 2) continue;
+            feature.key = "DISULFID";
+            feature.keyIndex = kFeatureDisulfide;
+            feature.from = numbers.front();
+            feature.to = numbers.back();
+            feature.description = genBankQualifier(list.lines, i + 1, "/note");
+        } else if (parts[0] == "Site") {
+            // Binding and active sites are Sites too; only a modified single residue is kept.
+            if (numbers.size() != 1 || parts[1].find_first_of("(,.") != std::string_view::npos) continue;
+            const std::string type = genBankQualifier(list.lines, i + 1, "/site_type");
+            const std::string note = genBankQualifier(list.lines, i + 1, "/note");
+            int entry = LookUpModification(note);
+            if (entry == 0) entry = LookUpModification(type);
+            if (entry < 1 || entry > kDictionaryEntries) continue;
+            feature.key = "MOD_RES ";
+            feature.keyIndex = kFeatureModifiedResidue;
+            feature.from = feature.to = numbers.front();
+            feature.modificationIndex = entry;
+            feature.description = ModificationDictionary()[static_cast<size_t>(entry - 1)].key;
+        } else {
+            continue;
+        }
+        if (feature.description.size() > kFeatureDescriptionLength)
+            feature.description.resize(kFeatureDescriptionLength);
+        list.features[static_cast<size_t>(list.featureCount++)] = feature;
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& FeatureKeys() {
@@ -244,6 +352,7 @@ int ClassifyAnnotation(tAnnotList& list) {
         }
         if (startsWith(list.lines[i], "LOCUS  ")) {
             list.kind = kAnnotationGenBank;
+            readGenBankFeatures(list);
             break;
         }
     }

@@ -51,7 +51,9 @@ const std::vector<DictionaryEntry>& ModificationDictionary();
 int LookUpModification(std::string_view description);
 
 // The kind of the annotation (empty, free text, Swiss-Prot/EMBL, GenBank) stored in the list; for a
-// Swiss-Prot/EMBL entry the features are read too (at most 50; "STRAND", "HELIX" and "TURN" are not kept).
+// Swiss-Prot/EMBL entry the features are read too (at most 50; "STRAND", "HELIX" and "TURN" are not kept), for a
+// GenPept entry its disulfide "Bond" features and the "Site" features of single residues whose note or site
+// type the dictionary knows, as DISULFID and MOD_RES features.
 int ClassifyAnnotation(tAnnotList& list);
 
 // Inserts a feature line after the first MOD_RES feature (with the lines that belong to it) when that is not the

@@ -75,13 +75,16 @@ private:
     bool annotation_ = false;
 };
 
+// Tabs separate like blanks: hand-edited libraries carry them, although the writer never does.
+bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+
 std::vector<std::string_view> splitWords(std::string_view text) {
     std::vector<std::string_view> words;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ') ++i;
+        while (i < text.size() && isSeparator(text[i])) ++i;
         size_t start = i;
-        while (i < text.size() && text[i] != ' ') ++i;
+        while (i < text.size() && !isSeparator(text[i])) ++i;
         if (i > start) words.push_back(text.substr(start, i - start));
     }
     return words;
@@ -128,15 +131,15 @@ GroupLine parseGroupLine(std::string_view line) {
     GroupLine group;
     std::string_view rest = line.substr(std::min(kTagLength, line.size()));
     size_t i = 0;
-    while (i < rest.size() && rest[i] == ' ') ++i;
+    while (i < rest.size() && isSeparator(rest[i])) ++i;
     size_t start = i;
-    while (i < rest.size() && rest[i] != ' ') ++i;
+    while (i < rest.size() && !isSeparator(rest[i])) ++i;
     group.position = roundedNumber(rest.substr(start, i - start));
     if (i < rest.size()) ++i;
     rest.remove_prefix(i);
-    size_t formulaLength = rest.find(' ');
+    size_t formulaLength = rest.find_first_of(" \t");
     if (startsWith(rest, kMassOnlyFormula) &&
-        (rest.size() == kMassOnlyFormula.size() || rest[kMassOnlyFormula.size()] == ' '))
+        (rest.size() == kMassOnlyFormula.size() || isSeparator(rest[kMassOnlyFormula.size()])))
         formulaLength = kMassOnlyFormula.size();
     if (formulaLength == std::string_view::npos) formulaLength = rest.size();
     group.formula = rest.substr(0, formulaLength);

@@ -365,7 +365,8 @@ bool SequenceSource::nextFlatFile(SequenceEntry& entry) {
     record.id = RecordIdFromAccession(text.accession);
     finishRecord(entry);
     ClassifyAnnotation(entry.annotations);
-    if (swissProt && importFeatures_) ImportModificationsAndBonds(record, entry.annotations, masses.elements);
+    // Feature positions of a nucleotide entry count bases, not residues.
+    if (importFeatures_ && !text.nucleotide) ImportModificationsAndBonds(record, entry.annotations, masses.elements);
     entry.cut = entry.length > entry.residues.size() && entry.residues.size() < residueLimit_;
     if (entry.residues.size() > residueLimit_) entry.residues.resize(residueLimit_);
     return true;

@@ -155,6 +155,9 @@ TextEntry ParseGenBankLines(const std::vector<std::string_view>& lines, size_t f
         }
     }
     entry.endLine = i;
+    // GenPept entries made from UniProt carry its "RecName: Full=...; AltName: ..." text as their definition.
+    if (startsWith(definition, "RecName:") || startsWith(definition, "SubName:"))
+        definition = ProteinNameFromDescription({std::string_view(definition)});
     entry.name = joinName(definition, source);
     return entry;
 }

@@ -133,8 +133,15 @@ int runConvert(Invocation& call) {
     if (*target != "fasta" && *target != "library")
         throw UsageError("--to takes fasta or library, not \"" + cp1252ToUtf8(*target) + "\"");
     const std::string path = call.inputPath(call.rawArguments().front());
-    const LibraryFileKind kind = FileKind(path);
+    LibraryFileKind kind = FileKind(path);
     const bool library = kind == LibraryFileKind::SingleRecordLibrary || kind == LibraryFileKind::MultiRecordLibrary;
+    if (kind == LibraryFileKind::Binary || kind == LibraryFileKind::TooLarge) {
+        // A compressed file or a database bigger than any library: the sequence readers still take it.
+        SequenceSource probe;
+        if (probe.open(path) && probe.format() == SequenceFileFormat::Fasta) kind = LibraryFileKind::FastaText;
+        else if (probe.format() == SequenceFileFormat::SwissProt || probe.format() == SequenceFileFormat::GenBank)
+            kind = LibraryFileKind::PlainText;
+    }
     if (!library && kind != LibraryFileKind::FastaText && kind != LibraryFileKind::SwissProtText &&
         kind != LibraryFileKind::PlainText)
         throw InputError(call.rawArguments().front() + ": " + notALibraryReason(kind) + " nor FastA");

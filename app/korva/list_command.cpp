@@ -18,9 +18,11 @@ namespace {
 constexpr int kMassDecimals = 2;
 
 // Any other sequence file (FastA, Swiss-Prot/EMBL, GenBank, compressed): every entry, told apart by content.
-int listSequenceFile(Invocation& call, const std::string& path) {
+int listSequenceFile(Invocation& call, const std::string& path, LibraryFileKind kind) {
+    if (kind == LibraryFileKind::Missing)
+        throw InputError(call.rawArguments().front() + ": " + notALibraryReason(kind));
     SequenceSource source;
-    if (!source.open(path)) throw InputError(call.rawArguments().front() + ": " + source.error());
+    if (!source.open(path)) throw InputError(source.error());   // the error names the file
     call.loadEngine();
     const MassTable& table = globalMassTable();
     TableStream out({"number", "name", "length", "average"}, call.out(), call.json());
@@ -38,7 +40,7 @@ int runList(Invocation& call) {
     const std::string path = call.inputPath(call.rawArguments().front());
     const LibraryFileKind kind = FileKind(path);
     if (kind != LibraryFileKind::SingleRecordLibrary && kind != LibraryFileKind::MultiRecordLibrary)
-        return listSequenceFile(call, path);
+        return listSequenceFile(call, path, kind);
     call.loadEngine();
     const MassTable& table = globalMassTable();
     std::optional<LibraryText> library = LoadLibraryText(path);

@@ -177,8 +177,12 @@ void MainWindow::importFromFile() {
 
 void MainWindow::importFromClipboard() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasText() || data->text().isEmpty()) {
-        showInformation("No text on clipboard");
+    if (!data) {
+        showError(kClipboardUnreadableMessage);
+        return;
+    }
+    if (!data->hasText() || data->text().isEmpty()) {
+        showError(kClipboardWrongFormatMessage);
         return;
     }
     TextImport import(globalMassTable());
@@ -191,8 +195,12 @@ void MainWindow::importFromClipboard() {
 
 void MainWindow::fastaFromClipboard() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasText() || data->text().isEmpty()) {
-        showInformation("No text on clipboard");
+    if (!data) {
+        showError(kClipboardUnreadableMessage);
+        return;
+    }
+    if (!data->hasText() || data->text().isEmpty()) {
+        showError(kClipboardWrongFormatMessage);
         return;
     }
     tASCIIbuf buffer;

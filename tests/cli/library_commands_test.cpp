@@ -1,5 +1,6 @@
 // korva list and korva convert in-process, on the shipped example library and on FastA files.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "tests/cli/cli_test_support.h"
 
@@ -62,10 +63,24 @@ TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles)
     r = run({"list", fasta});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("1\tone first entry\t5\t"), std::string::npos) << r.out;
-    EXPECT_EQ(run({"list", folder.file("absent.SEQ")}).code, 1);
+    const std::string absent = folder.file("absent.SEQ");
+    r = run({"list", absent});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "korva list: " + absent + ": no such file, or it is empty\n");
     EXPECT_EQ(run({"convert", fasta}).code, 2);
     EXPECT_EQ(run({"convert", fasta, "--to", "xml"}).code, 2);
     EXPECT_EQ(run({"convert", folder.file("KORVA.INI"), "--to", "fasta"}).code, 1);
+}
+
+TEST_F(LibraryCommands, ConvertsCompressedFastA) {
+    const std::string gz = folder.file("two.fasta.gz");
+    gzFile out = gzopen(gz.c_str(), "wb");
+    const std::string text = ">sp|P01308|INS_HUMAN Insulin OS=Homo sapiens\nmalwm\n>NP_000198.1 insulin\nRLLPL\n";
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    Result r = run({"convert", gz, "--to", "fasta"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, ">sp|P01308|INS_HUMAN Insulin OS=Homo sapiens\nMALWM\n>NP_000198.1 insulin\nRLLPL\n");
 }
 
 }  // namespace

@@ -71,6 +71,44 @@ TEST(FeatureTable, ReadsBothLayouts) {
     }
 }
 
+TEST(FeatureTable, GenPeptSitesAndBonds) {
+    tAnnotList list;
+    list.lines = {"LOCUS       TEST   120 aa   linear   PRI 01-JAN-2024", "DEFINITION  Test.", "ACCESSION   Q99999",
+                  "FEATURES             Location/Qualifiers",
+                  "     Site            12",
+                  "                     /site_type=\"phosphorylation\"",
+                  "                     /note=\"Phosphothreonine; by",
+                  "                     PKC.\"",
+                  "     Site            order(20,33)",
+                  "                     /site_type=\"other\"",
+                  "     Site            40",
+                  "                     /site_type=\"other\"",
+                  "                     /note=\"Interaction with DNA\"",
+                  "     Bond            bond(30,115)",
+                  "                     /bond_type=\"disulfide\"",
+                  "     Bond            bond(7)",
+                  "                     /bond_type=\"disulfide\"",
+                  "     Bond            bond(50,60)",
+                  "                     /bond_type=\"thioether\"",
+                  "     Region          1..20",
+                  "                     /note=\"Phosphoserine\"",
+                  "ORIGIN",
+                  "        1 cccc",
+                  "//"};
+    ASSERT_EQ(ClassifyAnnotation(list), kAnnotationGenBank);
+    ASSERT_EQ(list.featureCount, 3);
+    const FeatureRecord& site = list.features[0];
+    EXPECT_EQ(site.keyIndex, kFeatureModifiedResidue);
+    EXPECT_EQ(site.from, 12);
+    EXPECT_EQ(site.to, 12);
+    EXPECT_EQ(site.description, "PHOSPHORYLATION");
+    EXPECT_EQ(list.features[1].keyIndex, kFeatureDisulfide);
+    EXPECT_EQ(list.features[1].from, 30);
+    EXPECT_EQ(list.features[1].to, 115);
+    EXPECT_EQ(list.features[2].from, 7);   // interchain: one residue, which no cross-link can take
+    EXPECT_EQ(list.features[2].to, 7);
+}
+
 TEST(FeatureTable, KindsAndSkippedKeys) {
     tAnnotList list;
     EXPECT_EQ(ClassifyAnnotation(list), kAnnotationEmpty);

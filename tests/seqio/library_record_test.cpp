@@ -194,6 +194,20 @@ TEST_F(LibraryRecordTest, PositionsOutsideTheResiduesAreDropped) {
     EXPECT_EQ(r.contentFlags, kHasModifications | kHasCrossLinks);
 }
 
+TEST_F(LibraryRecordTest, TabsSeparateFieldsLikeBlanks) {
+    test::LibraryEntry e = read({"Edited by hand$", "\\MR\t2\tO1\tMet oxide", "\\SS\t1\t4", "\\CL\t3\t4",
+                                 "\\ID\tP12345", "ACDEF*"},
+                                0);
+    const SequenceRecord& r = *e.record;
+    EXPECT_EQ(r.modifications[0].position, 2);
+    EXPECT_EQ(r.modifications[0].formula, "O1");
+    EXPECT_EQ(r.modifications[0].name, "Met oxide");
+    EXPECT_EQ(r.linkFirst[0], 1);
+    EXPECT_EQ(r.linkSecond[0], 4);
+    EXPECT_EQ(r.markCount, 2);
+    EXPECT_EQ(r.id, "P12345");
+}
+
 TEST_F(LibraryRecordTest, ResidueLinesKeepOnlyResidueCodes) {
     RecordReadResult result;
     test::LibraryEntry e = read({"Mixed$", "  7 acde ACDE-KL 9 #", std::string(kMaxResidues, 'A'), "G*"}, 0, &result);

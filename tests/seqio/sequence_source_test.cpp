@@ -135,6 +135,36 @@ TEST(SequenceSource, SwissProtEntriesBringTheirModificationsAndDisulfides) {
     EXPECT_FALSE(source.next(entry));
 }
 
+TEST(SequenceSource, GenPeptEntriesBringTheirModifiedSitesAndDisulfideBonds) {
+    const MassTable table = defaultMassTable();
+    SequenceSource source;
+    source.setMassTable(&table);
+    ASSERT_TRUE(source.open(fixture("genpept_uniprot.gp")));
+    SequenceEntry entry;
+    ASSERT_TRUE(source.next(entry));
+    const SequenceRecord& record = *entry.record;
+    EXPECT_EQ(record.name, "Hemoglobin subunit alpha - Homo sapiens (human)");
+    EXPECT_EQ(record.id, "P69905");
+    EXPECT_EQ(record.length, 142);
+    EXPECT_EQ(entry.annotations.kind, kAnnotationGenBank);
+    // The phosphoserine by its note, the acetyl site by its type (the note names no known modification);
+    // the binding site of two residues and the region are no modifications.
+    std::vector<std::pair<int, std::string>> mods;
+    for (const GroupSlot& slot : record.modifications)
+        if (slot.position) mods.emplace_back(slot.position, slot.name);
+    EXPECT_EQ(mods, (std::vector<std::pair<int, std::string>>{{4, "Phosphorylation"}, {8, "Acetylation"}}));
+    EXPECT_EQ(record.linkFirst[0], 105);
+    EXPECT_EQ(record.linkSecond[0], 139);
+    EXPECT_EQ(record.linkFirst[1], 0);
+    EXPECT_FALSE(source.next(entry));
+
+    // A nucleotide entry's feature positions count bases: nothing is placed.
+    ASSERT_TRUE(source.open(fixture("insulin_cds.gb")));
+    ASSERT_TRUE(source.next(entry));
+    EXPECT_EQ(entry.record->linkFirst[0], 0);
+    EXPECT_EQ(entry.record->modifications[0].position, 0);
+}
+
 TEST(SequenceSource, StandardInputAndLongEntries) {
     std::istringstream in("  \n>a one\nmk-lv*\n>b\n" + std::string(12000, 'W') + "\n");
     SequenceSource source;
