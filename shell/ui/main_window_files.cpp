@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "core/mass_table.h"
 #include "core/settings.h"
@@ -175,18 +176,29 @@ void MainWindow::importFromFile() {
     if (qt::runModal(dialog) == QDialog::Accepted) createSequenceWindow(true);
 }
 
-void MainWindow::importFromClipboard() {
+namespace {
+
+// The clipboard's text as CP1252 bytes; empty, after telling the user why, when it holds none.
+std::optional<std::string> clipboardTextOrSay() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data) {
         showError(kClipboardUnreadableMessage);
-        return;
+        return std::nullopt;
     }
     if (!data->hasText() || data->text().isEmpty()) {
         showError(kClipboardWrongFormatMessage);
-        return;
+        return std::nullopt;
     }
+    return qt::toCp1252(data->text());
+}
+
+}  // namespace
+
+void MainWindow::importFromClipboard() {
+    const std::optional<std::string> text = clipboardTextOrSay();
+    if (!text) return;
     TextImport import(globalMassTable());
-    import.loadClipboard(qt::toCp1252(data->text()));
+    import.loadClipboard(*text);
     PendingSequenceData& pending = PendingSequence();
     ResetPendingSequence(globalMassTable().terminals, "Import from clipboard");
     TImportASCIDlg dialog(import, pending.record, pending.origin, pending.annotations, this);
@@ -194,17 +206,10 @@ void MainWindow::importFromClipboard() {
 }
 
 void MainWindow::fastaFromClipboard() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data) {
-        showError(kClipboardUnreadableMessage);
-        return;
-    }
-    if (!data->hasText() || data->text().isEmpty()) {
-        showError(kClipboardWrongFormatMessage);
-        return;
-    }
+    const std::optional<std::string> text = clipboardTextOrSay();
+    if (!text) return;
     tASCIIbuf buffer;
-    LoadClipboardText(buffer, qt::toCp1252(data->text()));
+    LoadClipboardText(buffer, *text);
     const std::vector<int> entries = FastaEntries(buffer);
     QStringList headers;
     for (int k = 1; k <= static_cast<int>(entries.size()); ++k) headers << qt::fromCp1252(FastaEntryAt(buffer, k).header);
