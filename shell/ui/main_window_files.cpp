@@ -41,6 +41,18 @@ QStringList textFilters() {
     return {QStringLiteral("Text files (*.txt *.TXT)"), QStringLiteral("All files (*)")};
 }
 
+// The file the user picks in an open dialog that starts in the working folder, as CP1252 bytes; empty on Cancel.
+std::optional<std::string> askFileToOpen(QWidget* parent, const QString& title, const QStringList& filters) {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::OpenFile;
+    request.title = title;
+    request.filters = filters;
+    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
+    const auto answer = qt::askUser(parent, request);
+    if (!answer) return std::nullopt;
+    return qt::toCp1252(answer->path);
+}
+
 // The list a user picks FastA entries or records from: one line per item.
 std::vector<int> askRows(QWidget* parent, const QString& title, const QStringList& items, bool multiple) {
     qt::DialogRequest request;
@@ -155,14 +167,9 @@ PlainSequenceWindow* MainWindow::createSequenceWindow(bool changed) {
 // --- Import -------------------------------------------------------------------------------------------------------
 
 void MainWindow::importFromFile() {
-    qt::DialogRequest request;
-    request.kind = qt::DialogRequest::Kind::OpenFile;
-    request.title = QStringLiteral("Open ASCII file");
-    request.filters = textFilters();
-    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
-    const auto answer = qt::askUser(this, request);
-    if (!answer) return;
-    const std::string path = qt::toCp1252(answer->path);
+    const std::optional<std::string> chosen = askFileToOpen(this, QStringLiteral("Open ASCII file"), textFilters());
+    if (!chosen) return;
+    const std::string& path = *chosen;
     const LibraryFileKind kind = FileKind(path);
     if (kind == LibraryFileKind::Binary || kind == LibraryFileKind::Missing || kind == LibraryFileKind::TooLarge) {
         showError("File selected is not an ASCII file");
@@ -229,14 +236,9 @@ void MainWindow::fastaFromClipboard() {
 }
 
 void MainWindow::peptideListFromFile() {
-    qt::DialogRequest request;
-    request.kind = qt::DialogRequest::Kind::OpenFile;
-    request.title = QStringLiteral("Open peptide list in ASCII format");
-    request.filters = textFilters();
-    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
-    const auto answer = qt::askUser(this, request);
-    if (!answer) return;
-    const std::string path = qt::toCp1252(answer->path);
+    const std::optional<std::string> chosen = askFileToOpen(this, QStringLiteral("Open peptide list in ASCII format"), textFilters());
+    if (!chosen) return;
+    const std::string& path = *chosen;
     const LibraryFileKind kind = FileKind(path);
     auto text = readWholeFile(path);
     if (kind == LibraryFileKind::Binary || kind == LibraryFileKind::TooLarge || !text) {
@@ -377,14 +379,9 @@ void MainWindow::fastaToClipboard(bool allWindows) {
 // --- Delete -------------------------------------------------------------------------------------------------------
 
 void MainWindow::deleteSequence() {
-    qt::DialogRequest request;
-    request.kind = qt::DialogRequest::Kind::OpenFile;
-    request.title = QStringLiteral("Delete sequence in library");
-    request.filters = libraryFilters();
-    request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
-    const auto answer = qt::askUser(this, request);
-    if (!answer) return;
-    const std::string path = qt::toCp1252(answer->path);
+    const std::optional<std::string> chosen = askFileToOpen(this, QStringLiteral("Delete sequence in library"), libraryFilters());
+    if (!chosen) return;
+    const std::string& path = *chosen;
     const LibraryFileKind kind = FileKind(path);
     if (kind != LibraryFileKind::SingleRecordLibrary && kind != LibraryFileKind::MultiRecordLibrary) return;
     TLibraryBrowserDlg dialog(path, LibraryBrowserMode::Delete, globalMassTable(), this);
