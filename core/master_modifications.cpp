@@ -4,19 +4,11 @@
 
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
 namespace {
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-    return true;
-}
 
 std::string cut(std::string_view text, size_t limit) { return std::string(text.substr(0, limit)); }
 
@@ -123,7 +115,7 @@ MasterModifications MasterFromModificationFiles(const std::string& folder, const
 bool AddMasterSection(MasterModifications& master, std::string_view name) {
     std::string cutName = cut(name, kMasterSectionNameLength);
     for (const MasterSection& section : master.sections) {
-        if (sameNameIgnoringCase(section.name, cutName)) {
+        if (equalsNoCase(section.name, cutName)) {
             showError("Section name already exists.\rEnter new name.");
             return false;
         }

@@ -1,19 +1,7 @@
 #include "core/modification_apply.h"
+#include "platform/text_case.h"
 
 namespace korva {
-
-namespace {
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-    return true;
-}
-
-}  // namespace
 
 bool ModificationFitsResidue(const ModificationEntry& entry, const SequenceRecord& record, int position) {
     if (position < 1 || position > record.length) return false;
@@ -61,7 +49,7 @@ ApplyModificationResult ApplyModificationByName(SequenceRecord& record, int posi
     bool named = false;
     for (int e = 0; e < table.count && e < kMaxModificationEntries; ++e) {
         const ModificationEntry& entry = table.entries[e];
-        if (!sameNameIgnoringCase(entry.name, name)) continue;
+        if (!equalsNoCase(entry.name, name)) continue;
         named = true;
         if (ModificationFitsResidue(entry, record, position)) return ApplyModification(record, position, entry);
     }

@@ -14,6 +14,7 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
@@ -31,7 +32,6 @@ constexpr int kPKDecimals = 2;
 constexpr int kPKWidth = 5;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isStandardLetter(char upper) { return kStandardResidueLetters.find(upper) != std::string_view::npos; }
 
 std::string_view trimBlanks(std::string_view text) {

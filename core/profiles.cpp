@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/file_util.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
@@ -13,17 +14,6 @@ namespace {
 
 constexpr std::string_view kProfileHeader = "[DISPLAY]";
 constexpr std::string_view kDatabaseSearchName = "dbSearch";
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string baseNameOf(std::string_view fileName) {
     size_t dot = fileName.rfind('.');
@@ -51,9 +41,9 @@ ProfileList ListProfiles(const std::string& programFolder) {
     for (const std::string& fileName : listFilesNoCase(programFolder, "*.ini")) {
         if (next >= kProfileSlots) break;
         std::string base = baseNameOf(fileName);
-        if (equalNoCase(base, kDefaultProfileName) || equalNoCase(base, kDatabaseSearchName)) continue;
+        if (equalsNoCase(base, kDefaultProfileName) || equalsNoCase(base, kDatabaseSearchName)) continue;
         bool listed = false;   // "a.ini" and "A.INI" are two files but one profile name
-        for (int slot = 1; slot < next; ++slot) listed = listed || equalNoCase(profiles[slot], base);
+        for (int slot = 1; slot < next; ++slot) listed = listed || equalsNoCase(profiles[slot], base);
         if (listed) continue;
         if (!firstLineIsProfileHeader(joinPath(programFolder, fileName))) continue;
         profiles[next++] = base;
@@ -73,7 +63,7 @@ bool IsSafeProfileName(std::string_view name) {
     if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) return false;
     for (char c : name)
         if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
-    return !equalNoCase(name, kDefaultProfileName) && !equalNoCase(name, kDatabaseSearchName);
+    return !equalsNoCase(name, kDefaultProfileName) && !equalsNoCase(name, kDatabaseSearchName);
 }
 
 std::string ProfileFile(const std::string& programFolder, std::string_view name) {
@@ -84,7 +74,7 @@ std::string ProfileFile(const std::string& programFolder, std::string_view name)
 
 std::string ProfileDisplayName(const std::string& settingsFile) {
     std::string base = baseNameOf(fileNameOf(settingsFile));
-    return equalNoCase(base, kDefaultProfileName) ? std::string("Default") : base;
+    return equalsNoCase(base, kDefaultProfileName) ? std::string("Default") : base;
 }
 
 ProfileAction PrepareNewProfile(const ProfileList& profiles, const std::string& programFolder,
@@ -110,7 +100,7 @@ ProfileAction RemoveProfile(const ProfileList& profiles, const std::string& prog
         return action;
     }
     int slot = 1;
-    while (slot < kProfileSlots && (profiles[slot].empty() || !equalNoCase(profiles[slot], name))) ++slot;
+    while (slot < kProfileSlots && (profiles[slot].empty() || !equalsNoCase(profiles[slot], name))) ++slot;
     if (slot == kProfileSlots) {
         action.status = ProfileStatus::NotListed;
         return action;

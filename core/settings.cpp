@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
@@ -16,17 +17,6 @@ namespace {
 ModificationFileLoader& modificationLoader() {
     static ModificationFileLoader loader;
     return loader;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string cut(std::string_view text, size_t limit) { return std::string(text.substr(0, limit)); }
@@ -367,7 +357,7 @@ public:
         section_.clear();
         for (const std::string& section : base_.sections()) {
             bool knownSection = false;
-            for (const std::string& s : sections_) knownSection = knownSection || equalNoCase(s, section);
+            for (const std::string& s : sections_) knownSection = knownSection || equalsNoCase(s, section);
             if (knownSection) continue;
             for (const std::string& key : base_.keys(section))
                 if (!document_.hasKey(section, key)) put(section, key, base_.readString(section, key, ""));
@@ -379,7 +369,7 @@ private:
         if (section_.empty()) return;
         for (const std::string& key : base_.keys(section_)) {
             bool known = false;
-            for (const std::string& k : known_) known = known || equalNoCase(k, key);
+            for (const std::string& k : known_) known = known || equalsNoCase(k, key);
             if (!known && !document_.hasKey(section_, key)) put(section_, key, base_.readString(section_, key, ""));
         }
     }

@@ -4,6 +4,7 @@
 
 #include "core/modification_table.h"
 #include "platform/file_util.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
@@ -15,17 +16,6 @@ constexpr int kUpdateCheckInterval = 15;   // runs between two version checks, o
 std::string fileInFolder(const std::string& folder, std::string_view name) {
     if (std::optional<std::string> found = findFileNoCase(folder, name)) return *found;
     return joinPath(folder, name);
-}
-
-bool sameNameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ StartupResult StartUp(const ProgramFolders& folders, const std::vector<std::stri
     result.massFile = std::string(kDefaultMassFileName);
     bool defaultListed = false;
     for (const std::string& name : result.massFiles) {
-        if (sameNameNoCase(name, kDefaultMassFileName)) {
+        if (equalsNoCase(name, kDefaultMassFileName)) {
             result.massFile = name;
             defaultListed = true;
         }

@@ -1,4 +1,5 @@
 #include "platform/file_util.h"
+#include "platform/text_case.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,13 +24,6 @@ constexpr size_t kTempNameKeep = 200;
 constexpr int kTempNameTries = 100;
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 // Case-insensitive order, byte order among names that differ only in case, so listings never depend on the
 // order the folder hands them out.

@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "platform/number_format.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

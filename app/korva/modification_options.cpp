@@ -3,22 +3,10 @@
 #include "core/modification_apply.h"
 #include "platform/file_util.h"
 #include "platform/number_format.h"
+#include "platform/text_case.h"
 #include "platform/text_codec.h"
 
 namespace korva::cli {
-
-namespace {
-
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-    return true;
-}
-
-}  // namespace
 
 ModificationOptions::ModificationOptions(Invocation& call) {
     file_ = call.pathOption("--mod-file");
@@ -52,7 +40,7 @@ const ModificationTable& ModificationOptions::load() {
     }
     for (const Request& request : requests_) {
         bool known = false;
-        for (int e = 0; e < table.count && !known; ++e) known = sameNameIgnoringCase(table.entries[e].name, request.name);
+        for (int e = 0; e < table.count && !known; ++e) known = equalsNoCase(table.entries[e].name, request.name);
         if (!known)
             throw InputError("--mod: no modification \"" + cp1252ToUtf8(request.name) + "\" in " +
                              (table.path.empty() ? std::string("the modification table (none loaded: use --mod-file)")

@@ -1,0 +1,17 @@
+#pragma once
+// ASCII case rules for names the program compares without regard to case (file names, settings keys, modification
+// and profile names). Only A..Z and a..z fold: CP1252 letters above 127 keep their case, as they always did.
+#include <string_view>
+
+namespace korva {
+
+constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+    return true;
+}
+
+}  // namespace korva
