@@ -39,6 +39,7 @@ bool IniFile::load(const std::string& path) {
     std::optional<std::string> content = readWholeFile(path);
     if (!content) {
         lines_.clear();
+        byteOrderMark_ = false;
         return false;
     }
     parse(*content);
@@ -48,7 +49,8 @@ bool IniFile::load(const std::string& path) {
 void IniFile::parse(std::string_view text) {
     lines_.clear();
     // An editor may have put a byte-order mark in front of the first header; it would hide that section.
-    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+    byteOrderMark_ = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+    if (byteOrderMark_) text.remove_prefix(kUtf8Bom.size());
     LineReader reader;
     reader.openBuffer(text);
     std::string raw;
@@ -81,7 +83,8 @@ void IniFile::parse(std::string_view text) {
 }
 
 std::string IniFile::text() const {
-    std::string out;
+    // Without the mark, a second one that the first line still holds would be taken for it on the next read.
+    std::string out(byteOrderMark_ ? kUtf8Bom : std::string_view());
     for (const Line& line : lines_) {
         if (line.header) out += "[" + line.section + "]";
         else if (!line.key.empty()) out += line.key + "=" + line.value;

@@ -51,6 +51,7 @@ private:
         bool header = false;
     };
     std::vector<Line> lines_;
+    bool byteOrderMark_ = false;  // written back so an editor's file keeps its encoding mark
 };
 
 }  // namespace korva

@@ -126,6 +126,12 @@ TEST(IniFile, LoadAndSave) {
     // A byte-order mark from an editor must not hide the first section.
     loaded.parse("\xEF\xBB\xBF[DISPLAY]\r\nX=1\r\n");
     EXPECT_EQ(loaded.value("DISPLAY", "X"), "1");
+    EXPECT_EQ(loaded.text(), "\xEF\xBB\xBF[DISPLAY]\r\nX=1\r\n");
+    // Twice over, the second mark is text of the first line and must stay so on the next read.
+    loaded.parse("\xEF\xBB\xBF\xEF\xBB\xBF x\r\n[A]\r\n");
+    IniFile again;
+    again.parse(loaded.text());
+    EXPECT_EQ(again.text(), loaded.text());
 }
 
 }  // namespace
