@@ -15,3 +15,11 @@ constexpr bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace korva
+
+namespace korva {
+
+// The length of the run of A..Z at the start of `text`. Sequence files are nearly all upper-case letters, so
+// this is the hot loop of every reader that keeps them apart from the other bytes.
+size_t upperCaseRunLength(std::string_view text);
+
+}  // namespace korva

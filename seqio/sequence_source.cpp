@@ -7,6 +7,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "platform/text_case.h"
 #include "seqio/ascii_buffer.h"
 #include "seqio/fasta_header.h"
 #include "seqio/fasta_reader.h"
@@ -91,12 +92,10 @@ bool readLine(std::streambuf& in, std::string& line) {
 void appendResidues(std::string_view text, const MassTable& table, size_t limit, std::string& residues,
                     uint64_t& count) {
     residues.reserve(std::min(limit, residues.size() + text.size()));
-    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
     size_t i = 0;
     while (i < text.size()) {
         // Upper-case letters are nearly every byte of a database: take each run of them whole.
-        size_t run = i;
-        while (run < text.size() && isUpper(text[run])) ++run;
+        const size_t run = i + upperCaseRunLength(text.substr(i));
         if (run > i) {
             count += run - i;
             if (residues.size() < limit) residues.append(text.substr(i, std::min(run - i, limit - residues.size())));
@@ -123,6 +122,7 @@ struct SequenceSource::Input {
     std::unique_ptr<std::istream> stream;    // the FastA reader's view of `buffer`
     std::streambuf* text = nullptr;          // where the flat-file lines or the library come from
     FastaReader fasta;
+    FastaEntry fastaEntry;                   // kept from entry to entry so that its buffers are reused
     std::vector<std::string> libraryLines;
     std::vector<size_t> libraryStarts;
     size_t nextLibraryRecord = 0;
@@ -283,18 +283,25 @@ bool SequenceSource::nextFasta(SequenceEntry& entry) {
     // Room for the letters among the other bytes a FastA line may hold; the count goes on past it.
     const size_t rawLimit = residueLimit_ > SIZE_MAX / 2 ? SIZE_MAX : residueLimit_ * 2;
     input_->fasta.setResidueLimit(std::max(rawLimit, static_cast<size_t>(kMaxResidues) * 2));
-    FastaEntry fasta;
+    FastaEntry& fasta = input_->fastaEntry;
     if (!input_->fasta.next(fasta)) {
         if (input_->fasta.failed()) fail(input_->fasta.error());
         return false;
     }
     const MassTable& masses = table();
-    entry.name = std::string(fasta.name());
+    entry.name.assign(fasta.name());
     entry.residues.clear();
     entry.length = 0;
     const size_t keep = std::max(residueLimit_, static_cast<size_t>(kMaxResidues));
-    appendResidues(fasta.residues, masses, keep, entry.residues, entry.length);
-    entry.length += fasta.length - fasta.residues.size();
+    const uint64_t unread = fasta.length - fasta.residues.size();   // counted by the reader beyond what it kept
+    if (fasta.residues.size() <= keep && upperCaseRunLength(fasta.residues) == fasta.residues.size()) {
+        // The usual entry is upper-case letters alone: its buffer changes hands instead of being copied.
+        entry.residues.swap(fasta.residues);
+        entry.length = entry.residues.size();
+    } else {
+        appendResidues(fasta.residues, masses, keep, entry.residues, entry.length);
+    }
+    entry.length += unread;
     entry.annotations.clear();
     if (fastaRecords_) {
         SequenceRecord& record = *entry.record;

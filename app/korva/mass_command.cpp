@@ -16,7 +16,9 @@
 #include "core/sequence_mass.h"
 #include "core/sequence_record.h"
 #include "platform/number_format.h"
+#include "platform/text_case.h"
 #include "platform/text_codec.h"
+#include "seqio/read_ahead.h"
 #include "seqio/sequence_source.h"
 
 namespace korva::cli {
@@ -24,13 +26,6 @@ namespace korva::cli {
 namespace {
 
 constexpr int kMassDecimals = 5;
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 bool allZero(const ElementCounts& counts) {
     for (int slot = 1; slot <= kElementSlots; ++slot)
@@ -235,9 +230,10 @@ int runMass(Invocation& call) {
 
     MassRun run(call, table, modifications);
     if (fasta) {
-        SequenceEntry entry;
+        ReadAhead entries(reader);
         std::string numbered;   // the label of an entry without a name
-        while (reader.next(entry)) {
+        while (SequenceEntry* next = entries.next()) {
+            SequenceEntry& entry = *next;
             const std::string_view name = entry.name;
             if (name.empty()) numbered = "entry " + std::to_string(entry.number);
             const std::string_view label = name.empty() ? std::string_view(numbered) : name;
