@@ -18,7 +18,6 @@
 #include "platform/number_format.h"
 #include "platform/text_case.h"
 #include "platform/text_codec.h"
-#include "seqio/read_ahead.h"
 #include "seqio/sequence_source.h"
 
 namespace korva::cli {
@@ -230,10 +229,9 @@ int runMass(Invocation& call) {
 
     MassRun run(call, table, modifications);
     if (fasta) {
-        ReadAhead entries(reader);
+        SequenceEntry entry;
         std::string numbered;   // the label of an entry without a name
-        while (SequenceEntry* next = entries.next()) {
-            SequenceEntry& entry = *next;
+        while (reader.next(entry)) {
             const std::string_view name = entry.name;
             if (name.empty()) numbered = "entry " + std::to_string(entry.number);
             const std::string_view label = name.empty() ? std::string_view(numbered) : name;

@@ -14,7 +14,6 @@
 #include "platform/text_codec.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
-#include "seqio/read_ahead.h"
 #include "seqio/sequence_source.h"
 
 namespace korva::cli {
@@ -201,9 +200,8 @@ int runPI(Invocation& call) {
     const MassTable& table = globalMassTable();
     PIRun run(call, table, readOptions(call, table));
     if (fasta) {
-        ReadAhead entries(reader);
-        while (SequenceEntry* next = entries.next()) {
-            SequenceEntry& entry = *next;
+        SequenceEntry entry;
+        while (reader.next(entry)) {
             const std::string_view name = entry.name;
             const std::string label = name.empty() ? "entry " + std::to_string(entry.number) : std::string(name);
             if (entry.format == SequenceFileFormat::Fasta)
