@@ -8,6 +8,7 @@
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
 #include "platform/file_util.h"
+#include "platform/text_case.h"
 #include "platform/text_codec.h"
 #include "seqio/fasta_reader.h"
 #include "seqio/library_file.h"
@@ -19,8 +20,6 @@ namespace korva::cli {
 namespace {
 
 constexpr size_t kFastaResiduesPerLine = 60;
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 class Converter {
 public:
@@ -59,7 +58,17 @@ public:
             call_.out() << out_;
             return warned_ ? kExitBadInput : kExitOk;
         }
-        if (!SaveLibraryText(*outPath, out_, "File not written")) return kExitBadInput;
+        if (toLibrary_) {
+            if (!SaveLibraryText(*outPath, out_, "File not written")) return kExitBadInput;
+        } else {
+            // A FastA file is no library: no size limit of one applies, and a database of any size is kept as
+            // safely, backed up first and replaced whole.
+            if (fileExists(*outPath))
+                if (WriteResult backup = backupFile(*outPath); !backup)
+                    throw InputError("file not written, no backup of the old one: " + backup.error);
+            if (WriteResult written = writeFileAtomically(*outPath, out_); !written)
+                throw InputError("file not written: " + written.error);
+        }
         return warned_ ? kExitBadInput : kExitOk;
     }
 
@@ -95,7 +104,7 @@ void convertFasta(const std::string& path, const MassTable& table, Converter& co
         std::string residues;
         size_t dropped = 0;
         for (char c : entry.residues) {
-            const char code = upperAscii(c);
+            const char code = asciiUpper(c);
             if (code == kChainSeparator || table.isResidueCode(code)) residues += code;
             else if (code != '*') ++dropped;   // a stop codon's "*" ends many entries and is no residue
         }

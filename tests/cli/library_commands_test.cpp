@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+
 #include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
@@ -50,6 +52,23 @@ TEST_F(LibraryCommands, ConvertsBetweenLibraryAndFastA) {
     // Converting onto an existing file keeps the old one as its backup.
     ASSERT_EQ(run({"convert", fastaPath, "--to", "library", "--out", copy}).code, 0);
     EXPECT_EQ(lines(run({"list", folder.file("COPY.BAK")}).out), original);
+}
+
+// The size limit of a library is no limit of a FastA file: a database converted to FastA is written whole.
+TEST_F(LibraryCommands, WritesFastABeyondTheLibraryLimit) {
+    std::string big;
+    const std::string residues(10'000, 'W');
+    for (int k = 0; k < 6'500; ++k) big += ">e" + std::to_string(k) + "\n" + residues + "\n";
+    const std::string in = folder.write("big.fasta", big);
+    const std::string out = folder.write("out.fasta", ">old\nMK\n");
+    Result r = run({"convert", in, "--to", "fasta", "--out", out});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(std::filesystem::file_size(out), 64'000'000u);
+    EXPECT_EQ(test::readFile(folder.file("out.BAK")), ">old\nMK\n");
+    // As a library it would be refused, and the file it would replace is left as it was.
+    Result library = run({"convert", in, "--to", "library", "--out", folder.file("BIG.SEQ")});
+    EXPECT_NE(library.code, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("BIG.SEQ")));
 }
 
 TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles) {
