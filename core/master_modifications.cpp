@@ -4,6 +4,7 @@
 
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/number_format.h"
 #include "platform/text_case.h"
 
 namespace korva {
@@ -26,6 +27,29 @@ std::optional<MasterEntry> entryOfLine(std::string_view line) {
     return MasterEntry{cut(line.substr(0, first), kMasterFieldLength),
                        cut(line.substr(first + 1, second - first - 1), kMasterFieldLength),
                        cut(line.substr(second + 1), kMasterFieldLength)};
+}
+
+// Fixed notation with at most `decimals` decimals, trailing zeros dropped.
+std::string shortFixed(double value, int decimals) {
+    std::string text = formatFixed(value, decimals);
+    if (text.find('.') == std::string::npos) return text;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+// The two masses of a mass-only entry share one field. Cut as text, the second mass would lose digits from its
+// integer part as readily as from its decimals and read back as another mass; rounded to fewer decimals, both
+// stay as close as the field allows.
+std::string formulaField(const ModificationEntry& entry) {
+    std::string line = ModificationFormulaLine(entry);
+    if (!entry.massOnly || line.size() <= kMasterFieldLength) return line;
+    constexpr int kMostDecimals = 9;
+    for (int decimals = kMostDecimals; decimals >= 0; --decimals) {
+        line = shortFixed(entry.averageMass, decimals) + " " + shortFixed(entry.monoMass, decimals);
+        if (line.size() <= kMasterFieldLength) break;
+    }
+    return line;
 }
 
 }  // namespace
@@ -90,7 +114,7 @@ MasterEntry MasterEntryFromModification(const ModificationEntry& entry) {
             if (c == ';') c = ',';
         return cut(text, kMasterFieldLength);
     };
-    return {field(ModificationNameLine(entry)), field(ModificationFormulaLine(entry)),
+    return {field(ModificationNameLine(entry)), field(formulaField(entry)),
             field(ModificationResiduesLine(entry))};
 }
 

@@ -1,5 +1,6 @@
 // Residue numbers, labels and residue text of a sequence record.
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/sequence_record.h"
@@ -22,8 +23,10 @@ std::string_view code3Of(const MassTable& table, char code) {
 int DisplayNumber(const SequenceRecord& record, int position) {
     const int offset = record.numberingOffset;
     if (offset == 0) return position;
-    const int number = position + offset;
-    return number <= 0 ? number - 1 : number;
+    // The offset comes from files; summed in 32 bits, a large one would overflow instead of showing its limit.
+    const long long number = static_cast<long long>(position) + offset;
+    const long long shown = number <= 0 ? number - 1 : number;
+    return static_cast<int>(std::clamp<long long>(shown, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string ResidueLabel(const SequenceRecord& record, int position, int width) {

@@ -88,5 +88,32 @@ TEST(MasterModifications, ManagerEditsRefuseWhatDoesNotFit) {
     EXPECT_EQ(sink.entries.size(), messages);
 }
 
+// Both masses of a mass-only entry share one 20-character field: they must read back as the masses they were,
+// rounded where the field is too narrow, never cut inside a number.
+TEST(MasterModifications, MassOnlyEntriesKeepTheirMassesInTheField) {
+    struct Case { double average, mono, tolerance; };
+    const Case cases[] = {
+        {79.9799, 79.966331, 0},                       // fits as it is: exact
+        {1217.0916, 1216.422867, 0.5e-5},              // one character too long: rounded, not cut
+        {12345.678901234, 12345.678901234, 0.5e-3},    // much too long
+        {-17.0305, -17.026549, 0},
+    };
+    for (const Case& c : cases) {
+        ModificationEntry entry;
+        entry.name = "Heavy";
+        entry.formula = std::string(kMassOnlyFormula);
+        entry.massOnly = 1;
+        entry.residues = "K";
+        entry.averageMass = c.average;
+        entry.monoMass = c.mono;
+        const MasterEntry master = MasterEntryFromModification(entry);
+        EXPECT_LE(master.formula.size(), kMasterFieldLength) << master.formula;
+        const ModificationEntry back = ModificationFromMasterEntry(defaultElementTable(), master);
+        EXPECT_EQ(back.massOnly, 1) << master.formula;
+        EXPECT_NEAR(back.averageMass, c.average, c.tolerance) << master.formula;
+        EXPECT_NEAR(back.monoMass, c.mono, c.tolerance) << master.formula;
+    }
+}
+
 }  // namespace
 }  // namespace korva

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,7 +206,8 @@ TEST_F(SequenceRecordTest, NumberingSkipsZero) {
     SequenceRecord r = record("ACDEFGHIKL");
     struct Case { int offset, position, number; };
     for (const Case& c : {Case{0, 5, 5}, Case{-5, 5, -1}, Case{-5, 6, 1}, Case{-5, 1, -5}, Case{3, 1, 4}, Case{-1, 1, -1},
-                          Case{-1, 2, 1}}) {
+                          Case{-1, 2, 1}, Case{INT_MAX, 10, INT_MAX}, Case{INT_MIN, 1, INT_MIN},
+                          Case{INT_MIN + 5, 10, INT_MIN + 14}}) {
         r.numberingOffset = c.offset;
         EXPECT_EQ(DisplayNumber(r, c.position), c.number) << c.offset << " " << c.position;
     }
