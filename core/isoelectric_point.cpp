@@ -232,7 +232,8 @@ PISolution SolveIsoelectricPoint(const IonisableGroups& groups, double tolerance
     const double fHigh = ChargeOf(groups, high).charge;
     if (fLow == 0) return {low, PISolver::Bisection};
     if (fHigh == 0) return {high, PISolver::Bisection};
-    if (fLow < 0 || fHigh > 0) return {0.0, PISolver::Failed};
+    // Written so that a charge of NaN (a pK that is no number) fails too instead of bisecting to an edge.
+    if (!(fLow > 0) || !(fHigh < 0)) return {0.0, PISolver::Failed};
     while (high - low > kBisectionWidth) {
         const double middle = 0.5 * (low + high);
         const double f = ChargeOf(groups, middle).charge;

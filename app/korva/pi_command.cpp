@@ -86,14 +86,21 @@ public:
     void addRecord(std::string_view name, const SequenceRecord& record, std::string_view label) {
         const Fixed none{std::nan(""), 0};
         const int last = record.length;
+        if (last < 1) {
+            skip(name, 0, label, "no residues; nothing computed");
+            return;
+        }
         const PISolution pI = SolveIsoelectricPoint(table_, record, 1, last, options_.pkSet, false, 0, 0,
                                                     kSummaryPITolerance);
+        // A lone residue takes its free amino acid's pI, which only the twenty have: 0 there is no pI.
+        const bool noPI = pI.solver == PISolver::Failed || (pI.solver == PISolver::FreeAminoAcid && pI.pI == 0);
         if (pI.solver == PISolver::Failed) warn(label, "Error in pI calculation!");
+        else if (noPI) warn(label, "no pI for a single residue outside the twenty standard ones");
         const double charge = ChargeAtPH(table_, record, 1, last, options_.pH, options_.pkSet, 0, false, {},
                                          ChargedModificationPKs(record, 1, last)).charge;
         const int32_t extinction = ExtinctionCoefficient(record, 1, last, options_.cystinesCounted);
         out_.addRow({std::string(name), static_cast<long long>(last),
-                     pI.solver == PISolver::Failed ? none : Fixed{pI.pI, kPIDecimals}, Fixed{charge, kChargeDecimals},
+                     noPI ? none : Fixed{pI.pI, kPIDecimals}, Fixed{charge, kChargeDecimals},
                      static_cast<long long>(extinction)});
     }
 
@@ -241,8 +248,9 @@ CommandSpec piCommand() {
             "--ph (default: the CHARGEATPH setting), exact model. extinction: 1/(M cm) at 280 nm, cystines\n"
             "counted when the mass file's cysteine is oxidised. pK set: the settings' choice unless --pk-set.\n"
             "--in reads a sequence library (every record, with its termini and modifications) or a FastA file.\n"
-            "A sequence longer than the 10000 residues a sequence holds, or one whose pI cannot be found, gets a\n"
-            "warning on stderr, \"nan\" and exit code 1.",
+            "An empty sequence, one longer than the 10000 residues a sequence holds, or one whose pI cannot be\n"
+            "found (a lone residue outside the twenty among them) gets a warning on stderr, \"nan\" and exit\n"
+            "code 1.",
         .options =
             {
                 {"--fasta", "FILE", "every entry of a FastA file (\"-\" = standard input, .gz read directly)"},

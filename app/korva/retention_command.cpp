@@ -1,4 +1,5 @@
 // korva retention: predicted reversed-phase HPLC retention of peptides.
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,27 @@ namespace korva::cli {
 namespace {
 
 constexpr int kMinuteDecimals = 2;
+
+// The codes of `residues` whose mass-table entry has no formula ("1, B"): such a residue weighs nothing, and
+// the mass the model needs would silently be that of a smaller peptide.
+std::string unweighableCodes(const MassTable& table, std::string_view residues) {
+    std::array<bool, 256> seen{};
+    std::string missing;
+    for (char c : residues) {
+        const auto code = static_cast<uint8_t>(c);
+        if (seen[code]) continue;
+        seen[code] = true;
+        const uint8_t entry = table.lookup[code];
+        bool weighable = false;
+        if (entry != 0)
+            for (int slot = 1; slot <= kElementSlots && !weighable; ++slot)
+                weighable = table.entries[entry].counts[slot] != 0;
+        if (weighable) continue;
+        missing += missing.empty() ? "" : ", ";
+        missing += c;
+    }
+    return missing;
+}
 
 int runRetention(Invocation& call) {
     // The model file is read before the engine's start-up changes the current folder.
@@ -50,6 +72,13 @@ int runRetention(Invocation& call) {
             out.addRow({item, Fixed{std::nan(""), kMinuteDecimals}});
             continue;
         }
+        if (const std::string missing = unweighableCodes(table, residues); !missing.empty()) {
+            call.err() << "korva retention: " << cp1252ToUtf8(item) << ": no mass-table formula for "
+                       << cp1252ToUtf8(missing) << "; no prediction\n";
+            warned = true;
+            out.addRow({item, Fixed{std::nan(""), kMinuteDecimals}});
+            continue;
+        }
         SetResidues(*record, residues);
         AssignChains(*record, false);
         // The digest passes the peptide's average mass with its free termini; so does this.
@@ -73,7 +102,9 @@ CommandSpec retentionCommand() {
             "peptides from standard input, one per line. The mass of the model is the peptide's average mass\n"
             "with free termini. The model is the default one unless --model names an HPLC parameter file\n"
             "(.lcp). Peptides the model cannot place (above 400 residues, very small ones, and large ones that\n"
-            "would elute after the gradient's end) print \"nan\" (null in JSON): no prediction.",
+            "would elute after the gradient's end) print \"nan\" (null in JSON): no prediction. A peptide with a\n"
+            "residue the mass file gives no formula, or one longer than a sequence holds, prints \"nan\" with a\n"
+            "warning on stderr and exit code 1.",
         .minArguments = 1,
         .options =
             {

@@ -124,6 +124,39 @@ TEST_F(PiCommand, LibraryRecordsBringTheirChargedModifications) {
     EXPECT_EQ(run({"pi", "--in", folder.file("none.seq")}).code, kExitBadInput);
 }
 
+TEST_F(PiCommand, SequencesWithoutAPiPrintNanAndFail) {
+    // A lone residue outside the twenty has no free amino acid's pI; 0.0000 there was printed as a result.
+    struct Case { const char* sequence; const char* why; };
+    for (const Case& c : {Case{"X", "outside the twenty"}, Case{"b", "outside the twenty"},
+                          Case{"", "no residues"}}) {
+        SCOPED_TRACE(c.sequence);
+        Result r = run({"pi", c.sequence, "K"});
+        EXPECT_EQ(r.code, kExitBadInput);
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        const auto rows = rowsOf(r.out);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][2], "nan");
+        EXPECT_EQ(rows[2][2], "9.4700");   // the others are still computed
+    }
+}
+
+TEST_F(PiCommand, RetentionRefusesResiduesThatWeighNothing) {
+    // Without a formula a residue weighs nothing, and the model would place a lighter peptide than the one asked.
+    struct Case { const char* peptide; const char* missing; };
+    for (const Case& c : {Case{"LVNBLTEFAK", "for B;"}, Case{"12K", "for 1, 2;"}, Case{"U", "for U;"}}) {
+        SCOPED_TRACE(c.peptide);
+        Result r = run({"retention", c.peptide, "K"});
+        EXPECT_EQ(r.code, kExitBadInput);
+        EXPECT_NE(r.err.find(c.missing), std::string::npos) << r.err;
+        const auto rows = rowsOf(r.out);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][1], "nan");
+        EXPECT_EQ(rows[2][1], "1.09");
+    }
+    // X (the unknown residue) and the chain separator have formulas.
+    EXPECT_EQ(run({"retention", "XK", "K-K"}).code, 0);
+}
+
 TEST_F(PiCommand, RetentionPrintsMinutesOrNoPrediction) {
     std::string large;
     for (int i = 0; i < 5; ++i) large += "DDDDDDDDDNN";   // about 6,300 Da, past the end of the gradient

@@ -236,6 +236,10 @@ TEST_F(ChargeModel, ErrorOnlyWhenNoZeroExistsInTheRange) {
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].kind, MessageKind::Error);
     EXPECT_EQ(sink.entries[0].text, "Error in pI calculation!");
+
+    // An added group whose pK is no number makes every charge NaN: no pI, not the edge of the search range.
+    auto plain = makeRecord(table, "AGKDE");
+    EXPECT_EQ(SolveIsoelectricPoint(table, *plain, 1, 5, 1, false, 1, std::nan("")).solver, PISolver::Failed);
 }
 
 TEST_F(ChargeModel, ChargeAtSettingsPhUsesTheFractionTable) {
@@ -335,25 +339,26 @@ OutsideResult runOutsidePI(const std::string& program, const test::ScratchFolder
     return result;
 }
 
+// Ubiquitin, hen lysozyme, bovine aprotinin, horse cytochrome c, melittin, glucagon, green fluorescent protein.
+constexpr const char* kRealProteins[] = {
+    "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG",
+    "KVFGRCELAAAMKRHGLDNYRGYSLGNWVCAAKFESNFNTQATNRNTDGSTDYGILQINSRWWCNDGRTPGSRNLCNIPCSALLSSDITASVNCAKKIVSDGNGM"
+    "NAWVAWRNRCKGTDVQAWIRGCRL",
+    "RPDFCLEPPYTGPCKARIIRYFYNAKAGLCQTFVYGGCRAKRNNFKSAEDCMRTCGGA",
+    "GDVEKGKKIFVQKCAQCHTVEKGGKHKTGPNLHGLFGRKTGQAPGFTYTDANKNKGITWKEETLMEYLENPKKYIPGTKMIFAGIKKKTEREDLIAYLKKATNE",
+    "GIGAVLKVLTTGLPALISWIKRKRQQ",
+    "HSQGTFTSDYSKYLDSRRAQDFVQWLMNT",
+    "MSKGEELFTGVVPILVELDGDVNGHKFSVSGEGEGDATYGKLTLKFICTTGKLPVPWPTLVTTFSYGVQCFSRYPDHMKQHDFFKSAMPEGYVQERTIFFKDDGNY"
+    "KTRAEVKFEGDTLVNRIELKGIDFKEDGNILGHKLEYNYNSHNVYIMADKQKNGIKVNFKIRHNIEDGSVQLADHYQQNTPIGDGPVLLPDNHYLSTQSALSKDPN"
+    "EKRDHMVLLEFVTAAGITHGMDELYK",
+};
+
 TEST(IsoelectricPointOutside, AgreesWithIepOnRealProteins) {
     const std::string iep = findOnPath("iep");
     if (iep.empty()) GTEST_SKIP() << "iep is not installed";
     const MassTable table = defaultMassTable();
     test::ScratchFolder folder;
-    // Ubiquitin, hen lysozyme, bovine aprotinin, horse cytochrome c, melittin, glucagon, green fluorescent protein.
-    const char* proteins[] = {
-        "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG",
-        "KVFGRCELAAAMKRHGLDNYRGYSLGNWVCAAKFESNFNTQATNRNTDGSTDYGILQINSRWWCNDGRTPGSRNLCNIPCSALLSSDITASVNCAKKIVSDGNGM"
-        "NAWVAWRNRCKGTDVQAWIRGCRL",
-        "RPDFCLEPPYTGPCKARIIRYFYNAKAGLCQTFVYGGCRAKRNNFKSAEDCMRTCGGA",
-        "GDVEKGKKIFVQKCAQCHTVEKGGKHKTGPNLHGLFGRKTGQAPGFTYTDANKNKGITWKEETLMEYLENPKKYIPGTKMIFAGIKKKTEREDLIAYLKKATNE",
-        "GIGAVLKVLTTGLPALISWIKRKRQQ",
-        "HSQGTFTSDYSKYLDSRRAQDFVQWLMNT",
-        "MSKGEELFTGVVPILVELDGDVNGHKFSVSGEGEGDATYGKLTLKFICTTGKLPVPWPTLVTTFSYGVQCFSRYPDHMKQHDFFKSAMPEGYVQERTIFFKDDGNY"
-        "KTRAEVKFEGDTLVNRIELKGIDFKEDGNILGHKLEYNYNSHNVYIMADKQKNGIKVNFKIRHNIEDGSVQLADHYQQNTPIGDGPVLLPDNHYLSTQSALSKDPN"
-        "EKRDHMVLLEFVTAAGITHGMDELYK",
-    };
-    for (const char* sequence : proteins) {
+    for (const char* sequence : kRealProteins) {
         SCOPED_TRACE(sequence);
         auto record = makeRecord(table, sequence);
         const int length = record->length;
@@ -373,6 +378,52 @@ TEST(IsoelectricPointOutside, AgreesWithIepOnRealProteins) {
             for (const auto& [pH, charge] : outside.charges)
                 EXPECT_NEAR(ChargeAtPH(table, *record, 1, length, pH, 1, 0, titrate).charge, charge, 0.011) << pH;
         }
+    }
+}
+
+TEST(ExtinctionOutside, AgreesWithPepstatsOnRealProteins) {
+    const std::string pepstats = findOnPath("pepstats");
+    if (pepstats.empty()) GTEST_SKIP() << "pepstats is not installed";
+    const MassTable table = defaultMassTable();
+    test::ScratchFolder folder;
+    std::string fasta;
+    // Next to the real proteins: an odd count of cysteines, and a peptide with nothing that absorbs.
+    const std::vector<std::string> extra = {"CCCCCWYA", "WWWYYCCCCAK", "GGSAG"};
+    std::vector<std::string> sequences(std::begin(kRealProteins), std::end(kRealProteins));
+    sequences.insert(sequences.end(), extra.begin(), extra.end());
+    for (size_t i = 0; i < sequences.size(); ++i) fasta += ">p" + std::to_string(i) + "\n" + sequences[i] + "\n";
+    const std::string input = folder.write("proteins.fa", fasta);
+    const std::string output = folder.file("proteins.out");
+    const std::string command = pepstats + " -sequence " + input + " -outfile " + output + " -auto > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    // The outside program weighs W 5500, Y 1490 and a cystine 125 (another column of the published values), so
+    // what is compared is what both count: tryptophans and tyrosines, and cysteines paired into cystines.
+    struct Outside { long reduced = -1, bridged = -1, w = -1, y = -1; };
+    std::vector<Outside> outside;
+    std::istringstream text(test::readFile(output));
+    const std::regex header(R"(^PEPSTATS of )");
+    const std::regex a280(R"(A280 Molar Extinction Coefficients\s*=\s*(\d+) \(reduced\)\s+(\d+) \(cystine bridges\))");
+    const std::regex count(R"(^([WY]) = \w+\s+(\d+)\s)");
+    for (std::string line; std::getline(text, line);) {
+        std::smatch m;
+        if (std::regex_search(line, header)) outside.emplace_back();
+        else if (outside.empty()) continue;
+        else if (std::regex_search(line, m, a280)) outside.back().reduced = std::stol(m[1]), outside.back().bridged = std::stol(m[2]);
+        else if (std::regex_search(line, m, count)) (m[1] == "W" ? outside.back().w : outside.back().y) = std::stol(m[2]);
+    }
+    ASSERT_EQ(outside.size(), sequences.size());
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        SCOPED_TRACE(sequences[i]);
+        const Outside& o = outside[i];
+        ASSERT_GE(o.w, 0);
+        ASSERT_GE(o.y, 0);
+        ASSERT_EQ(o.reduced, 5500 * o.w + 1490 * o.y);   // the output was read right
+        ASSERT_EQ((o.bridged - o.reduced) % 125, 0);
+        const long cystines = (o.bridged - o.reduced) / 125;
+        auto record = makeRecord(table, sequences[i]);
+        EXPECT_EQ(ExtinctionCoefficient(*record, 1, record->length, false), 5690 * o.w + 1280 * o.y);
+        EXPECT_EQ(ExtinctionCoefficient(*record, 1, record->length, true), 5690 * o.w + 1280 * o.y + 120 * cystines);
     }
 }
 
