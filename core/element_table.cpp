@@ -16,9 +16,10 @@ struct ElementDefault {
 };
 
 // The slot order is the one users know from the element editor; formulas are written in this order too
-// (FormulaFromCounts), so C, H, N, O must lead. Average masses are the IUPAC standard atomic weights as single
-// values (the 2007 table: since then H, Li, C, N, O, S, Cl and Br carry intervals, and mass-spectrometry
-// software kept these values); monoisotopic masses are those of each element's most abundant isotope.
+// (FormulaFromCounts), so C, H, N, O must lead. Average masses are the IUPAC standard atomic weights; H, Li, C,
+// N, O, S, Cl and Br carry intervals since 2009/2011, and for them the last single values are kept, as
+// mass-spectrometry software did (Se is no such element: its weight was revised to 78.971). Monoisotopic masses
+// are those of each element's most abundant isotope.
 constexpr ElementDefault kDefaultElements[] = {
     {"C", "Carbon", 12.0107, 12.0000000},
     {"H", "Hydrogen", 1.00794, 1.0078250319},
@@ -33,7 +34,7 @@ constexpr ElementDefault kDefaultElements[] = {
     {"K", "Potassium", 39.0983, 38.96370649},
     {"Li", "Lithium", 6.941, 7.01600344},
     {"Na", "Sodium", 22.98976928, 22.98976928},
-    {"Se", "Selenium", 78.96, 79.9165218},
+    {"Se", "Selenium", 78.971, 79.9165218},
     {"Zn", "Zinc", 65.38, 63.92914201},
     {"Fe", "Iron", 55.845, 55.93493633},
 };

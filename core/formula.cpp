@@ -9,6 +9,7 @@
 // means 0). Every element therefore carries its count: "CH4" names the symbol "CH". A later count of the same
 // element in one part replaces the earlier one. Unknown symbols contribute nothing.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -65,7 +66,57 @@ ElementCounts parsePart(const ElementTable& elements, std::string_view part) {
     return counts;
 }
 
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// What parsePart would pass over in silence; `tokens` counts the elements read.
+std::string partProblem(const ElementTable& elements, std::string_view part, int& tokens) {
+    std::array<bool, kElementSlots + 1> seen{};
+    size_t i = 0;
+    const size_t n = part.size();
+    while (true) {
+        for (; i < n && !isSymbolChar(part[i]); ++i) {
+            if (isDigit(part[i])) return "digits follow no element";
+            if (part[i] == '-' || part[i] == '+')
+                return quoted(part.substr(i, 1)) + " counts only at the start (-removed+added)";
+        }
+        if (i >= n) return {};
+        const size_t start = i;
+        while (i < n && isSymbolChar(part[i])) ++i;
+        const std::string_view run = part.substr(start, i - start);
+        if (run.size() > kElementSymbolLength) return quoted(run) + " is longer than an element symbol";
+        const int slot = symbolSlot(elements, run);
+        const size_t digits = i;
+        while (i < n && isDigit(part[i])) ++i;
+        if (i == digits) return quoted(run) + " has no count right after it";
+        if (i - digits > kMaxCountDigits) return "the count of " + quoted(run) + " has more than three digits";
+        // A symbol no slot carries is the element table's business (a table may lack it on purpose).
+        if (slot == 0) continue;
+        if (seen[static_cast<size_t>(slot)]) return quoted(run) + " is given twice";
+        seen[static_cast<size_t>(slot)] = true;
+        ++tokens;
+    }
+}
+
 }  // namespace
+
+std::string FormulaTextProblem(const ElementTable& elements, std::string_view text) {
+    std::string_view formula = trimControls(text.substr(0, kFormulaLength));
+    if (formula.size() != trimControls(text).size()) return "longer than 20 characters";
+    int tokens = 0;
+    std::string problem;
+    if (!formula.empty() && formula.front() == '-') {
+        formula.remove_prefix(1);
+        const size_t plus = formula.find('+');
+        problem = partProblem(elements, formula.substr(0, plus), tokens);
+        if (problem.empty() && plus != std::string_view::npos)
+            problem = partProblem(elements, formula.substr(plus + 1), tokens);
+    } else {
+        if (!formula.empty() && formula.front() == '+') formula.remove_prefix(1);
+        problem = partProblem(elements, formula, tokens);
+    }
+    if (problem.empty() && tokens == 0) problem = "names no element of the element table";
+    return problem;
+}
 
 ElementCounts ParseFormula(const ElementTable& elements, std::string_view text) {
     std::string_view formula = trimControls(text.substr(0, kFormulaLength));

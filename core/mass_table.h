@@ -102,6 +102,12 @@ std::string ElementValueText(const ElementTable& elements, int slot);
 // Parses a formula ("C3H5N1O1", "-H2O1+C2H2O1", "-H1") against the element table; see the grammar in
 // formula.cpp. Unknown symbols contribute nothing.
 ElementCounts ParseFormula(const ElementTable& elements, std::string_view text);
+// Empty when ParseFormula reads `text` exactly as written; otherwise what it would cut, drop or replace without
+// a word (text beyond 20 characters, a count of more than three digits, an element without its count, a
+// symbol of more than two letters, an element given twice in one part, no known element at all). Symbols no slot
+// carries are passed over as the element table decides. Tables live with those rules; a person typing one
+// formula wants to hear about them.
+std::string FormulaTextProblem(const ElementTable& elements, std::string_view text);
 // Integer (monoisotopic rounded half-to-even), average and monoisotopic mass of a formula text.
 MassTriple FormulaMasses(const ElementTable& elements, std::string_view text);
 // Average [2] and monoisotopic [3] mass of counts; [1] is left 0 (residues and formulas round differently).

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -360,7 +361,7 @@ public:
             for (const std::string& s : sections_) knownSection = knownSection || equalsNoCase(s, section);
             if (knownSection) continue;
             for (const std::string& key : base_.keys(section))
-                if (!document_.hasKey(section, key)) put(section, key, base_.readString(section, key, ""));
+                if (!document_.hasKey(section, key)) keep(section, key);
         }
     }
 
@@ -370,11 +371,18 @@ private:
         for (const std::string& key : base_.keys(section_)) {
             bool known = false;
             for (const std::string& k : known_) known = known || equalsNoCase(k, key);
-            if (!known && !document_.hasKey(section_, key)) put(section_, key, base_.readString(section_, key, ""));
+            if (!known && !document_.hasKey(section_, key)) keep(section_, key);
         }
+    }
+    // A key of the base goes back as it was read: a tab inside it was harmless there and is harmless here.
+    void keep(const std::string& section, const std::string& key) {
+        if (document_.restoreString(section, key, base_.readString(section, key, ""))) return;
+        if (refused_) refused_->push_back(section + "/" + key);
     }
     void put(std::string_view section, std::string_view key, const std::string& value) {
         if (document_.writeString(section, key, value)) return;
+        // A value the file held just so (a tab in a hand-edited name, say) goes back as it was.
+        if (base_.value(section, key) == value && document_.restoreString(section, key, value)) return;
         // The value would break the file (a line break in a file name, say): the key stays, empty.
         document_.writeString(section, key, "");
         if (refused_) refused_->push_back(std::string(section) + "/" + std::string(key));
@@ -475,7 +483,14 @@ bool ReadSettings(Settings& settings, ElementTable& elements, const std::string&
         if (std::optional<std::string> found = findFileNoCase(settings.folders.systemFolder, modification))
             modification = *found;
     }
-    if (!modification.empty() && fileExists(modification) && modificationLoader()) modificationLoader()(modification);
+    if (!modification.empty() && fileExists(modification)) {
+        // Kept absolute: the program moves to the working folder afterwards, and a relative name (from a
+        // relative SYSTEMDIR, say) would name nothing by the exit, which would then drop MODIFFILE.
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(modification, error);
+        if (!error) modification = absolute.lexically_normal().string();
+        if (modificationLoader()) modificationLoader()(modification);
+    }
     return true;
 }
 

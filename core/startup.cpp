@@ -43,8 +43,15 @@ StartupResult StartUp(const ProgramFolders& folders, const std::vector<std::stri
     result.settingsFound = ReadSettings(settings, table.elements, settings.settingsFile);
     if (!result.commandLine.workingFolder.empty()) settings.folders.workingFolder = result.commandLine.workingFolder;
 
-    const std::string& systemFolder = settings.folders.systemFolder;
-    ChangeToFolder(systemFolder);
+    // The tables are read from the folder the start-up is in: the system folder, or, when that cannot be
+    // entered, the program folder it stays in. A relative SYSTEMDIR is taken from the program folder and kept
+    // whole, so that the terminal groups go back at exit to where they came from.
+    std::string systemFolder = settings.folders.systemFolder;
+    if (!ChangeToFolder(systemFolder)) {
+        systemFolder = CurrentFolder();
+    } else if (!systemFolder.starts_with('/')) {
+        if (std::string here = CurrentFolder(); !here.empty()) systemFolder = settings.folders.systemFolder = here;
+    }
     LoadMassFile(table, fileInFolder(systemFolder, kDefaultMassFileName));
     result.massFiles = listFilesNoCase(systemFolder, "*.MSS");
     result.massFile = std::string(kDefaultMassFileName);

@@ -143,6 +143,16 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
 
 bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     if (!isValidName(section) || !isValidName(key) || hasControl(value)) return false;
+    return setValue(section, key, value);
+}
+
+bool IniFile::restoreString(std::string_view section, std::string_view key, std::string_view value) {
+    auto breaksLine = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    if (section.empty() || key.empty() || breaksLine(section) || breaksLine(key) || breaksLine(value)) return false;
+    return setValue(section, key, value);
+}
+
+bool IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
     // Stored as it will read back.
     value = trim(value);
     for (Line& line : lines_) {

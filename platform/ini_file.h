@@ -39,10 +39,14 @@ public:
     // blanks, or starts with "[" or ";", so that no value can ever inject a line.
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, long long value);
+    // writeString for a key copied from another parsed document: whatever one line held reads back the same, so
+    // only an empty name and a line break are refused (a tab or other control character inside is kept).
+    bool restoreString(std::string_view section, std::string_view key, std::string_view value);
     void eraseKey(std::string_view section, std::string_view key);
     void eraseSection(std::string_view section);
 
 private:
+    bool setValue(std::string_view section, std::string_view key, std::string_view value);
     struct Line {
         std::string text;        // the raw line for comments and blanks; unused for entries
         std::string section;     // the section the line belongs to (for a header: its own name)

@@ -1,7 +1,10 @@
 // korva formula: integer, average and monoisotopic mass of elemental formulas.
+#include <string>
+
 #include "app/korva/cli.h"
 #include "core/mass_table.h"
 #include "platform/number_format.h"
+#include "platform/text_codec.h"
 
 namespace korva::cli {
 
@@ -9,21 +12,17 @@ namespace {
 
 constexpr int kMassDecimals = 6;
 
-bool allZero(const ElementCounts& counts) {
-    for (int slot = 1; slot <= kElementSlots; ++slot)
-        if (counts[slot] != 0) return false;
-    return true;
-}
-
 int runFormula(Invocation& call) {
     call.loadEngine();
     const ElementTable& elements = globalMassTable().elements;
     Table table({"formula", "integer", "average", "monoisotopic"});
     for (const std::string& text : call.inputItems()) {
-        // The engine ignores symbols it does not know, which is right for a table file but would print a
-        // silent 0 for a typing error here ("CH4" names the symbol CH; every element needs its count).
-        if (allZero(ParseFormula(elements, text)))
-            throw InputError("\"" + text + "\" has no element this program knows (write every count: C1H4)");
+        // The grammar passes over missing counts, long counts, repeated elements and texts with no known
+        // element, which is right for a table file but would print a wrong mass as a result here ("CH4" names
+        // the symbol CH; "C4806" counts 480 carbons).
+        if (std::string problem = FormulaTextProblem(elements, text); !problem.empty())
+            throw InputError("\"" + cp1252ToUtf8(text) + "\": " + cp1252ToUtf8(problem) +
+                             " (write every element once with its count: C1H4)");
         const MassTriple mass = FormulaMasses(elements, text);
         table.addRow({text, Fixed{mass[kIntegerMass], 0}, Fixed{mass[kAverageMass], kMassDecimals},
                       Fixed{mass[kMonoMass], kMassDecimals}});

@@ -63,6 +63,51 @@ TEST(Formula, GrammarCases) {
     for (const Case& c : cases) expectCounts(elements, ParseFormula(elements, c.text), c.counts, c.text);
 }
 
+// A typed formula must read as written: every case with a problem parses to another composition than it shows
+// ("C4806" counts 480, "C2H4-H2O1" ends with H 2, "H2O" has no oxygen). A symbol the table lacks is no fault of
+// the text, but a text with no known element at all is.
+TEST(Formula, TextProblemFlagsWhatTheGrammarWouldPassOverInSilence) {
+    const ElementTable elements = defaultElementTable();
+    struct Case {
+        const char* text;
+        const char* problem;   // a part of the message; nullptr when the text reads as written
+    };
+    const Case cases[] = {
+        {"C3H5N1O1", nullptr},
+        {"-H2O1+C2H2O1", nullptr},
+        {"-H1", nullptr},
+        {"+C2H2O1", nullptr},
+        {"C6Cl2", nullptr},
+        {" C2 H4 \t", nullptr},
+        {"C2,(H4)", nullptr},
+        {"C100H200N999O0", nullptr},
+        {"-H2O1+H2O1", nullptr},    // a real formula, whose mass is 0
+        {"C2Xx3", nullptr},
+        {"C1H1C1H1C1H1C1H1C1H1", "is given twice"},
+        {"C1H1N1O1S1P1Br1Cl1F1I1", "longer than 20"},
+        {"C4806H7621N1291O1431", "more than three digits"},
+        {"CH4", "names no element"},
+        {"Xx2", "names no element"},
+        {"Cys1", "\"Cys\" is longer than an element symbol"},
+        {"H2O", "\"O\" has no count"},
+        {"C H4", "\"C\" has no count"},
+        {"C2.5H4", "follow no element"},
+        {"2C1", "follow no element"},
+        {"H2H3", "\"H\" is given twice"},
+        {"C2H4-H2O1", "\"-\" counts only at the start"},
+        {"-H2O1+C2-O1", "\"-\" counts only at the start"},
+        {"", "names no element"},
+        {"-", "names no element"},
+        {"+", "names no element"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string problem = FormulaTextProblem(elements, c.text);
+        if (c.problem == nullptr) EXPECT_EQ(problem, "");
+        else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
 TEST(Formula, HighestSlotWinsForADuplicatedSymbol) {
     ElementTable elements = defaultElementTable();
     elements.symbol[20] = "H";

@@ -214,16 +214,18 @@ TEST_F(SettingsFile, ReadWriteReadKeepsValuesAndUnknownKeys) {
         "KORVA.INI",
         "[DISPLAY]\r\nDISPLAY 3-LETT=0\r\nMASS I/A/M=1\r\nTABLETAB=1\r\nSEARCH TOLERANCE=0.0500\r\n"
         "FUTURE OPTION=kept\r\nFONTNAME=DejaVu Sans Mono\r\nEXITPROMPT=1\r\n"
-        "[MSMS]\r\n1=b,y\r\nNEUTRAL=17.03\r\nMSDSPMODE=3\r\n"
-        "[OTHER TOOL]\r\nWINDOW=1,2,3\r\n"
+        "[MSMS]\r\n1=b,y\r\nNEUTRAL=17.03\tNH3\r\nMSDSPMODE=3\r\n"
+        "[OTHER TOOL]\r\nWINDOW=1,2,3\r\nCOLUMNS=name\tmass\r\n"
         "[COLOURS]\r\nCOL4=-2147483643\r\n"
         "[FASTFILES]\r\nFILE1=/home/user/my proteins/lysozyme.seq\r\n"
-        "[PROXY]\r\nENABLED=1\r\nSERVERNAME=proxy.example.org\r\nPORT=3128\r\n");
+        "[PROXY]\r\nENABLED=1\r\nSERVERNAME=proxy.example.org\r\nPORT=3128\r\n"
+        "[ENZYMES]\r\nENZNAME1=Trypsin\t(bovine)\r\n");
     ASSERT_TRUE(ReadSettings(settings, elements, path));
     Settings first = settings;
     ElementTable firstElements = elements;
     EXPECT_EQ(first.colours[3], 0x80000005u);
     EXPECT_EQ(first.defaults.searchTolerance, 0.05);
+    EXPECT_EQ(first.enzymes[0].name, "Trypsin\t(bovine)");
 
     ASSERT_TRUE(WriteSettings(settings, elements, path));
     std::string text = test::readFile(path);
@@ -240,8 +242,11 @@ TEST_F(SettingsFile, ReadWriteReadKeepsValuesAndUnknownKeys) {
     ASSERT_TRUE(written.load(path));
     EXPECT_EQ(written.readString("DISPLAY", "FUTURE OPTION", ""), "kept");
     EXPECT_EQ(written.readString("MSMS", "1", ""), "b,y");
-    EXPECT_EQ(written.readString("MSMS", "NEUTRAL", ""), "17.03");
+    // A tab inside a value this program does not know came out of the file and goes back in unchanged.
+    EXPECT_EQ(written.readString("MSMS", "NEUTRAL", ""), "17.03\tNH3");
     EXPECT_EQ(written.readString("OTHER TOOL", "WINDOW", ""), "1,2,3");
+    EXPECT_EQ(written.readString("OTHER TOOL", "COLUMNS", ""), "name\tmass");
+    EXPECT_TRUE(sink.entries.empty());
     // Unknown sections follow the known ones, so "[DISPLAY]" stays the first line.
     std::vector<std::string> sections = written.sections();
     ASSERT_FALSE(sections.empty());
@@ -336,21 +341,30 @@ TEST_F(SettingsFile, ModificationFileAndDigestDatabaseMustExist) {
     std::vector<std::string> loaded;
     setModificationFileLoader([&loaded](const std::string& path) { loaded.push_back(path); });
 
+    // A relative name is read from the current folder and must still name the file after the program has moved
+    // on to its working folder.
+    const std::filesystem::path startFolder = std::filesystem::current_path();
+    std::filesystem::current_path(systemFolder);
+    const std::string here = std::filesystem::current_path().string() + "/";
     struct Case { std::string stored; std::vector<std::string> loads; std::string written; };
     for (const Case& c : {Case{systemFolder + "GENERAL.MOD", {systemFolder + "GENERAL.MOD"}, systemFolder + "GENERAL.MOD"},
                           Case{"general.mod", {systemFolder + "GENERAL.MOD"}, systemFolder + "GENERAL.MOD"},
+                          Case{"./GENERAL.MOD", {here + "GENERAL.MOD"}, here + "GENERAL.MOD"},
                           Case{systemFolder + "GONE.MOD", {}, ""}}) {
         SCOPED_TRACE(c.stored);
         loaded.clear();
+        std::filesystem::current_path(systemFolder);
         std::string path = folder.write("KORVA.INI", "[DRIVES]\r\nSYSTEMDIR=" + systemFolder + "\r\nMODIFFILE=" +
                                                          c.stored + "\r\n[DIGESTSEARCH]\r\nDATABASE=" + systemFolder +
                                                          "NONE.DA2\r\n");
         ASSERT_TRUE(ReadSettings(settings, elements, path));
         EXPECT_EQ(loaded, c.loads);
         EXPECT_EQ(settings.digestSearch.database, "");
+        std::filesystem::current_path(startFolder);
         ASSERT_TRUE(WriteSettings(settings, elements, path));
         EXPECT_EQ(ReadSettingText(path, "DRIVES", "MODIFFILE", "?"), c.written);
     }
+    std::filesystem::current_path(startFolder);
     setModificationFileLoader(nullptr);
 }
 

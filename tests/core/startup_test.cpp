@@ -264,6 +264,38 @@ TEST_F(StartupTest, MissingWorkingFolderIsReportedAndTheStartGoesOn) {
     EXPECT_EQ(CurrentFolder(), install.path());   // still in the system folder
 }
 
+// The tables come from the folder the start-up stands in: a relative system folder is entered from the program
+// folder, and one that cannot be entered leaves the start-up (and the tables it reads) in the program folder.
+TEST_F(StartupTest, TablesAreReadWhereTheStartUpStands) {
+    std::optional<std::string> masses = readWholeFile(install.file("AA_MASS.MSS"));
+    ASSERT_TRUE(masses);
+    fs::create_directories(install.file("tables"));
+    install.write("tables/AA_MASS.MSS", *masses);
+    install.write("tables/TERMINALS.TMS", "Proton\r\nH1\r\nHydroxyl\r\nO1H1\r\n");
+    struct Case {
+        std::string systemDir;
+        std::vector<std::string> messages;
+        std::string nTerminal;      // name of N-terminal group 0: tells which TERMINALS.TMS was read
+        std::string storedFolder;   // the system folder kept for the exit
+    };
+    const std::string gone = work.path() + "gone/";
+    for (const Case& c : {Case{"tables", {}, "Proton", fs::canonical(install.path() + "tables").string() + "/"},
+                          Case{gone, {"Cannot find directory\r" + gone}, "Hydrogen", gone}}) {
+        SCOPED_TRACE(c.systemDir);
+        setKey("DRIVES", "SYSTEMDIR", c.systemDir);
+        setKey("DRIVES", "DEFAULTDIR", install.path());
+        sink.entries.clear();
+        StartupResult result = StartUp(folders, {});
+        std::vector<std::string> texts;
+        for (const auto& entry : sink.entries) texts.push_back(entry.text);
+        EXPECT_EQ(texts, c.messages);
+        EXPECT_EQ(result.massFiles, std::vector<std::string>{"AA_MASS.MSS"});
+        EXPECT_NEAR(ResidueMass(globalMassTable(), kMonoMass, 'G'), 57.02146, 1e-5);
+        EXPECT_EQ(globalMassTable().terminals.nTerminal[0].name, c.nTerminal);
+        EXPECT_EQ(globalSettings().folders.systemFolder, c.storedFolder);
+    }
+}
+
 TEST_F(StartupTest, ExecutablePathDecidesTheProgramFolder) {
     // The path need not exist: a test binary stands in for the program.
     StartupResult result = StartUp(install.file("korva3"), {});

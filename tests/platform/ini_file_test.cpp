@@ -89,6 +89,14 @@ TEST(IniFile, RefusesWhatCouldInjectALine) {
     IniFile again;
     again.parse(ini.text());
     EXPECT_EQ(again.value("A", "K"), "caf\xE9 [x] = ;y");
+
+    // A value copied from a parsed file keeps a tab, but a line break still cannot get in.
+    EXPECT_FALSE(ini.restoreString("A", "K", "1\r\n[B]"));
+    EXPECT_FALSE(ini.restoreString("A", "K\n", "v"));
+    EXPECT_TRUE(ini.restoreString("A", "K", "17.03\tNH3"));
+    again.parse(ini.text());
+    EXPECT_EQ(again.value("A", "K"), "17.03\tNH3");
+    EXPECT_EQ(again.sections(), std::vector<std::string>{"A"});
 }
 
 TEST(IniFile, ReadIntegerTakesWholeNumbersOnly) {
