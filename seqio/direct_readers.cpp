@@ -136,7 +136,7 @@ bool ReadFastaFile(const std::string& path, const MassTable& table, SequenceReco
     }
     if (!found) return false;
     origin.recordNumber = k;
-    record.name = items[static_cast<size_t>(k - 1)].substr(0, kSequenceNameLength);
+    if (!items[static_cast<size_t>(k - 1)].empty()) record.name = items[static_cast<size_t>(k - 1)].substr(0, kSequenceNameLength);
     record.id = RecordIdFromAccession(ParseFastaHeader(entry.header).accession);
     bool cut = entry.truncated();
     appendLetters(record, entry.residues, table, cut);

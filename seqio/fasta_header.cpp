@@ -64,8 +64,12 @@ FastaHeaderParts ParseFastaHeader(std::string_view header) {
 
 std::string FastaListText(std::string_view header) {
     if (!header.empty() && header.front() == '>') header.remove_prefix(1);
+    header = trimText(header);
     const size_t bar = header.rfind('|');
-    return std::string(bar == std::string_view::npos ? header : header.substr(bar + 1));
+    // NCBI headers may end with their last "|" ("gi|4502027|ref|NP_000468.1|"): an entry without a name is
+    // listed and named by its whole header instead.
+    const std::string_view listed = bar == std::string_view::npos ? header : trimText(header.substr(bar + 1));
+    return std::string(listed.empty() ? header : listed);
 }
 
 std::string RecordIdFromAccession(std::string_view accession) {

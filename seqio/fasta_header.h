@@ -17,7 +17,8 @@ struct FastaHeaderParts {
 // The parts of a header line, with or without its leading ">".
 FastaHeaderParts ParseFastaHeader(std::string_view header);
 
-// The text a list of entries shows for a header: the text after its last "|", else after the ">".
+// The text a list of entries shows for a header: the text after its last "|", else after the ">"; the whole
+// header when nothing follows the last "|".
 std::string FastaListText(std::string_view header);
 
 // An accession as a record's id holds it (10 characters): a version suffix (".1") goes first when it would not

@@ -149,11 +149,16 @@ SequenceFileFormat DetectSequenceFormat(std::string_view head) {
     size_t pos = 0;
     while (pos < head.size() && static_cast<unsigned char>(head[pos]) <= 32) ++pos;
     const std::string_view text = head.substr(pos);
+    const size_t dollar = head.find('$');
+    const size_t lineEnd = text.find_first_of("\r\n");
+    // A record may be named ">sp|..." or "ID ..." (imported entries keep such names); its name line still ends
+    // with the "$" that no FastA header or flat-file tag line ends with.
+    const std::string_view firstLine = text.substr(0, lineEnd);
+    if (!firstLine.empty() && firstLine.back() == '$' && pos + firstLine.size() <= kLibraryNameWindow)
+        return SequenceFileFormat::Library;
     if (startsWith(text, ">")) return SequenceFileFormat::Fasta;
     if (startsWith(text, "ID   ")) return SequenceFileFormat::SwissProt;
     if (startsWith(text, "LOCUS ")) return SequenceFileFormat::GenBank;
-    const size_t dollar = head.find('$');
-    const size_t lineEnd = text.find_first_of("\r\n");
     if (dollar != std::string_view::npos && dollar < kLibraryNameWindow &&
         (lineEnd == std::string_view::npos || dollar < pos + lineEnd))
         return SequenceFileFormat::Library;

@@ -126,7 +126,8 @@ void TextImport::accept(const std::vector<std::string>& memo, SequenceRecord& re
         ClassifyAnnotation(annotations);
     }
     record.name = name_.substr(0, kSequenceNameLength);
-    SetResidues(record, sequence_);
+    // A hand-picked selection or a FastA entry may hold more than a record does; the length label showed them all.
+    if (!SetResidues(record, sequence_)) showWarning(kSequenceCutMessage);
     record.id = accession_.substr(0, kSequenceIdLength);
 }
 

@@ -46,7 +46,13 @@ std::optional<GroupSlot> terminalOption(const Invocation& call, std::string_view
     }
     if (text->size() > kGroupFormulaLength)
         throw InputError(std::string(option) + ": a terminal formula has at most 20 characters");
-    if (allZero(ParseFormula(table.elements, *text))) {
+    // A formula the rules would read otherwise than written ("H2O" without its oxygen count) would weigh
+    // every row wrong without a word.
+    const std::string problem = FormulaTextProblem(table.elements, *text);
+    if (!problem.empty() && !allZero(ParseFormula(table.elements, *text)))
+        throw InputError(std::string(option) + " \"" + cp1252ToUtf8(*text) + "\": " + cp1252ToUtf8(problem) +
+                         " (write every element once with its count: C2H3O1)");
+    if (!problem.empty()) {
         std::string names;
         for (const TerminalGroup& group : groups)
             if (!group.name.empty()) names += (names.empty() ? "" : ", ") + group.name;

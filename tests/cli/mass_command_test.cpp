@@ -43,6 +43,10 @@ TEST_F(MassCommand, WeighsSequencesWithChainsAndTermini) {
     r = run({"--nterm", "Nonsense", "AG"});
     EXPECT_EQ(r.code, kExitBadInput);
     EXPECT_NE(r.err.find("N-acetylation"), std::string::npos) << r.err;
+    // A formula read otherwise than written would weigh every row wrong: its oxygen has no count here.
+    r = run({"--cterm", "H2O", "AG"});
+    EXPECT_EQ(r.code, kExitBadInput);
+    EXPECT_NE(r.err.find("\"H2O\""), std::string::npos) << r.err;
 }
 
 TEST_F(MassCommand, CysteineStateAsTheCysButtonSetsIt) {

@@ -64,7 +64,8 @@ TEST(FastaHeaders, AccessionAndNameOfTodaysHeaders) {
                "A0A024R7T2_HUMAN", "Uncharacterized protein", "A0A024R7T2_HUMAN Uncharacterized protein OS=Homo sapiens"},
           Case{">NP_000468.1 albumin preproprotein [Homo sapiens]", "NP_000468.1", "",
                "albumin preproprotein [Homo sapiens]", "NP_000468.1 albumin preproprotein [Homo sapiens]"},
-          Case{">gi|4502027|ref|NP_000468.1| albumin", "NP_000468.1", "", "albumin", " albumin"},
+          Case{">gi|4502027|ref|NP_000468.1| albumin", "NP_000468.1", "", "albumin", "albumin"},
+          Case{">gi|4502027|ref|NP_000468.1|", "NP_000468.1", "", "", "gi|4502027|ref|NP_000468.1|"},
           Case{">P1;CCHU", "CCHU", "", "", "P1;CCHU"}}) {
         SCOPED_TRACE(c.header);
         const FastaHeaderParts parts = ParseFastaHeader(c.header);

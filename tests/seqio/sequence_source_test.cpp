@@ -39,6 +39,11 @@ TEST(SequenceSource, DetectsFormatsFromContent) {
                           Case{"ID   X_HUMAN  Reviewed;", SequenceFileFormat::SwissProt},
                           Case{"LOCUS       NP_1  5 aa", SequenceFileFormat::GenBank},
                           Case{"Insulin$\n\\MR\nMALW*\n", SequenceFileFormat::Library},
+                          // Records named after the entries they were imported from.
+                          Case{">sp|P01308|INS_HUMAN$\r\n\\HU !!\r\nMK*\r\n", SequenceFileFormat::Library},
+                          Case{"ID   INS_HUMAN$\r\nMK*\r\n", SequenceFileFormat::Library},
+                          Case{"LOCUS       NP_1$\r\nMK*\r\n", SequenceFileFormat::Library},
+                          Case{">price $5\nMK\n", SequenceFileFormat::Fasta},
                           Case{"GBPRI1.SEQ          Genetic Sequence Data Bank\n\n    Release 250.0\n\nLOCUS  x",
                                SequenceFileFormat::GenBank},
                           Case{"just some text\nwith a $ later on\n", SequenceFileFormat::Unknown},

@@ -247,6 +247,21 @@ TEST(TextImportModel, OffersWhatTheFormatGivesAndTakesSelections) {
     EXPECT_EQ(record.id, "X12345");
     EXPECT_EQ(annotations.lines.size(), 3u);
     EXPECT_EQ(annotations.kind, kAnnotationFreeText);   // fewer than five lines
+    EXPECT_EQ(sink.entries.size(), 1u);
+
+    // More residues than a record holds are cut on OK, and the user is told, whatever gave them.
+    const std::string longSequence(kMaxResidues + 5, 'A');
+    for (const std::string& text : {">long\n" + longSequence + "\n", "notes\n" + longSequence + "\n"}) {
+        sink.entries.clear();
+        import.loadClipboard(text);
+        if (import.format() == TextFormat::None) {
+            ASSERT_TRUE(import.takeSequence(longSequence));
+        }
+        import.accept(import.memoLines(), record, origin, annotations);
+        EXPECT_EQ(record.length, kMaxResidues);
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, kSequenceCutMessage);
+    }
 }
 
 }  // namespace
