@@ -410,6 +410,10 @@ void MainWindow::refreshFromEngine() {
     setWindowTitle(qt::fromCp1252(MainWindowCaption(settings.settingsFile)));
     massFileLabel_->setText(QStringLiteral("Mass file: ") + qt::fromCp1252(settings.massFile));
     cysLabel_->setText(qt::fromCp1252(CysStatusText(globalMassTable())));
+    // The quick-digest presets are settings too: a profile chosen later brings its own.
+    const QList<QAction*> presets = digestMenu_->actions();
+    for (int k = 0; k < 10 && k < presets.size(); ++k)
+        presets[k]->setText(qt::fromCp1252(QuickDigestCaption(settings.enzymes[k])));
     rebuildRecentFiles();
     rebuildProfiles();
 }
@@ -491,7 +495,9 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
             const LibraryFileKind kind = FileKind(path);
             if (kind == LibraryFileKind::FastaText || kind == LibraryFileKind::SwissProtText) {
                 ResetPendingSequence(globalMassTable().terminals, "");
+                webResultFile_ = path;
                 if (readTextFile(path, kind)) createSequenceWindow(true);
+                webResultFile_.clear();
             } else {
                 messages().showTransient("No results found on NCBI Entrez server.", 20);
             }

@@ -143,6 +143,7 @@ private:
     QPointer<HelpWindow> help_;
     QProcess* program_ = nullptr;
     std::unique_ptr<QTemporaryFile> vantorFile_;
+    std::string webResultFile_;   // a retrieval's private file while it is read; removed afterwards
     bool shutDown_ = false;
 };
 

@@ -157,7 +157,9 @@ PlainSequenceWindow* MainWindow::createSequenceWindow(bool changed) {
     auto* window = new PlainSequenceWindow(changed);
     qt::ChildWindow::showInArea(window);
     const std::string& originPath = PendingSequence().origin.text;
-    const bool privateFile = vantorFile_ && qt::toCp1252(vantorFile_->fileName()) == originPath;
+    // The private files of a sibling program or a retrieval are gone soon: never a file to reopen.
+    const bool privateFile = (vantorFile_ && qt::toCp1252(vantorFile_->fileName()) == originPath) ||
+                             (!webResultFile_.empty() && webResultFile_ == originPath);
     if (!privateFile && IsRememberableFile(originPath)) RememberRecentFile(globalSettings().recentFiles, originPath);
     refreshFromEngine();
     updateActions();
@@ -187,13 +189,10 @@ namespace {
 
 // The clipboard's text as CP1252 bytes; empty, after telling the user why, when it holds none.
 std::optional<std::string> clipboardTextOrSay() {
+    // An empty clipboard may come without any data at all.
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data) {
-        showError(kClipboardUnreadableMessage);
-        return std::nullopt;
-    }
-    if (!data->hasText() || data->text().isEmpty()) {
-        showError(kClipboardWrongFormatMessage);
+    if (!data || !data->hasText() || data->text().isEmpty()) {
+        showInformation("No text on clipboard");
         return std::nullopt;
     }
     return qt::toCp1252(data->text());

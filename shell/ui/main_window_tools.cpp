@@ -129,6 +129,10 @@ void MainWindow::createToolArea() {
     markButton_->setObjectName(QStringLiteral("markButton"));
     markButton_->setText(QStringLiteral(" &Mark"));
     markButton_->setCheckable(true);
+    // Marking is quick highlighting of the typed sequence, which the sequence window does not answer yet: like
+    // the quick-highlight items it waits disabled, so it never looks as if it worked.
+    markButton_->setEnabled(false);
+    markButton_->setProperty("later", true);
     connect(markButton_, &QToolButton::toggled, this, [](bool on) {
         if (on) qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 22, {}});
     });
@@ -273,6 +277,9 @@ void MainWindow::newUser() {
     const ProfileAction prepared = PrepareNewProfile(startup_.profiles, folder, qt::toCp1252(answer->text.trimmed()));
     switch (prepared.status) {
         case ProfileStatus::Ok:
+            // The toolbars' places and the quick-digest toggle live in the window until exit; the new profile
+            // starts from what the user sees now.
+            storeWindowState();
             if (WriteSettings(prepared.path)) globalSettings().settingsFile = prepared.path;
             break;
         case ProfileStatus::TooMany: showError("Maximum number of users defined"); break;
@@ -373,6 +380,8 @@ void MainWindow::tileSequenceWindow() {
     }
     auto* frame = qobject_cast<QMdiSubWindow*>(active->parentWidget());
     if (!frame) return;
+    // A minimised or maximised frame ignores a new geometry (or keeps only its title bar): bring it back first.
+    if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
     const QSize client = mdi_->viewport()->size();
     // The sequence window takes the full width at the bottom; its children share the space above it.
     frame->setGeometry(0, 0, client.width(), frame->height());

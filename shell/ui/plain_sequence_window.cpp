@@ -25,9 +25,13 @@
 namespace korva {
 namespace {
 
-// Origins that name no library file: saving in place is impossible for them.
+// Origins that name no library file: saving in place is impossible for them. A FastA or Swiss-Prot/EMBL
+// entry carries its entry number too, but library text written over it would spoil the user's file.
 bool hasLibraryPlace(const SequenceOrigin& origin) {
-    return origin.recordNumber >= 1 && origin.text != "New sequence" && origin.text != "Import from clipboard";
+    if (origin.recordNumber < 1 || origin.text == "New sequence" || origin.text == "Import from clipboard") return false;
+    const LibraryFileKind kind = FileKind(origin.text);
+    return kind != LibraryFileKind::FastaText && kind != LibraryFileKind::SwissProtText &&
+           kind != LibraryFileKind::PlainText;
 }
 
 std::string trimmedName(std::string name) {

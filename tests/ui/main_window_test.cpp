@@ -291,6 +291,43 @@ TEST_F(MainWindowTest, ExportsAsFastaAndAsksBeforeAppending) {
     EXPECT_TRUE(told("2 sequences copied to the clipboard"));
 }
 
+TEST_F(MainWindowTest, SaveInPlaceNeverWritesLibraryTextIntoAFastaFile) {
+    auto window = makeWindow();
+    // The second header holds a "$", which a library reader would take for a record's name line.
+    const std::string original = ">sp|P1|ONE First\r\nMKWV\r\n>sp|P2|TWO Costs $5\r\nGGGKR\r\n";
+    const std::string fasta = folder.write("priced.fasta", original);
+    modal = [](QDialog& dialog) {
+        auto& select = dynamic_cast<SelectSequenceDialog&>(dialog);
+        select.list()->setCurrentRow(0);
+        select.accept();
+        return select.result();
+    };
+    window->openFile(fasta);
+    PlainSequenceWindow* opened = window->activeSequenceWindow();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->record().sequence(), "MKWV");
+    opened->setChanged(true);
+    answers = {std::nullopt};   // the user cancels the save dialog that comes instead
+    window->action("actionSave")->trigger();
+    EXPECT_EQ(test::readFile(fasta), original);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().kind, DialogRequest::Kind::SaveFile);
+    EXPECT_TRUE(opened->isChanged());
+}
+
+TEST_F(MainWindowTest, ClipboardImportsWithoutTextSaySo) {
+    auto window = makeWindow();
+    QApplication::clipboard()->clear();
+    window->importFromClipboard();
+    window->fastaFromClipboard();
+    ASSERT_EQ(sink.entries.size(), 2u);
+    for (const auto& entry : sink.entries) {
+        EXPECT_EQ(entry.text, "No text on clipboard");
+        EXPECT_EQ(entry.kind, MessageKind::Information);
+    }
+    EXPECT_TRUE(dialogs.empty());
+}
+
 TEST_F(MainWindowTest, CloseAllAsksAboutAnUnsavedChangeAndCancelKeepsIt) {
     auto window = makeWindow();
     window->openFile(folder.file("EXAMPLES.SEQ"), true, 1);
@@ -347,9 +384,12 @@ TEST_F(MainWindowTest, MassFileAndCysButtonChangeTheMassesOfEveryWindow) {
 
 TEST_F(MainWindowTest, ProfilesAreCreatedChosenAndRemovedButNeverOutsideTheList) {
     auto window = makeWindow();
+    window->toolArea()->placeControl(2, 3, 640);
     answers = {text("alice_lab_long")};   // cut to eight characters
     window->action("actionNewUser")->trigger();
     EXPECT_TRUE(fileExists(folder.file("alice_la.ini")));
+    // The new profile keeps the toolbars where the user sees them now.
+    EXPECT_NE(test::readFile(folder.file("alice_la.ini")).find(window->toolArea()->layoutString()), std::string::npos);
     EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [alice_la]");
     QMenu* users = window->findChild<QMenu*>("userMenu");
     EXPECT_EQ(users->title(), "&User (current: alice_la )");
@@ -395,13 +435,17 @@ TEST_F(MainWindowTest, ASixthProfileIsRefused) {
     EXPECT_TRUE(requests.empty());
 
     // Choosing a profile applies its quick-digest toggle as a start with it would.
-    folder.write("a5.ini", "[DISPLAY]\r\n[PEPTIDE]\r\nPEPTIDES=0\r\n");
+    folder.write("a5.ini", "[DISPLAY]\r\n[PEPTIDE]\r\nPEPTIDES=0\r\n[ENZYMES]\r\nENZNAME1=Pepsin\r\nENZCOND1=/F/L-\r\n");
     QAction* missed = window->findChild<QAction*>(QStringLiteral("actionMissedCleavage"));
     ASSERT_NE(missed, nullptr);
     EXPECT_TRUE(missed->isChecked());
     window->chooseProfile(5);
     EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [a5]");
     EXPECT_FALSE(missed->isChecked());
+    // ... and its own quick-digest presets.
+    auto* digest = window->findChild<QMenu*>(QStringLiteral("digestMenu"));
+    ASSERT_NE(digest, nullptr);
+    EXPECT_EQ(digest->actions().front()->text(), "Pepsin        /F/L-");
 }
 
 TEST_F(MainWindowTest, ToolbarLayoutAndMaskAreStoredWholeAndComeBack) {
@@ -467,6 +511,28 @@ TEST_F(MainWindowTest, ChildSlotsHandOverTheParentSequenceAndCloseWithTheirParen
     EXPECT_TRUE(window->sequenceWindows().empty());
 }
 
+TEST_F(MainWindowTest, TileSequenceWindowBringsAMinimisedOrMaximisedWindowAcrossTheBottom) {
+    for (const bool minimise : {true, false}) {
+        SCOPED_TRACE(minimise ? "minimised" : "maximised");
+        auto window = makeWindow();
+        window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
+        PlainSequenceWindow* sequence = window->activeSequenceWindow();
+        ASSERT_NE(sequence, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(sequence->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        if (minimise)
+            window->minimizeAll();
+        else
+            frame->showMaximized();
+        window->tileSequenceWindow();
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_FALSE(frame->isMaximized());
+        const QSize client = window->mdiArea()->viewport()->size();
+        EXPECT_EQ(frame->geometry(), QRect(0, client.height() - frame->height() - 10, client.width(), frame->height()));
+        EXPECT_GT(frame->height(), 100);
+    }
+}
+
 TEST_F(MainWindowTest, PrivateResultFilesAreReadFromTheNoticeAndRemoved) {
     auto window = makeWindow();
     const std::string result = folder.write("retrieved.tmp", ">P69905 Hemoglobin subunit alpha\r\nMVLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHF\r\n");
@@ -475,6 +541,9 @@ TEST_F(MainWindowTest, PrivateResultFilesAreReadFromTheNoticeAndRemoved) {
     ASSERT_EQ(window->sequenceWindows().size(), 1u);
     EXPECT_TRUE(window->sequenceWindows()[0]->isChanged());
     EXPECT_FALSE(fileExists(result));
+    // A removed file is no recent file.
+    const auto& recent = globalSettings().recentFiles;
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), result), recent.end());
     qt::sendNotice(window.get(), {qt::Notification::ImportWebResult, 0, 0, QString()});
     EXPECT_TRUE(told("No results found on NCBI Entrez server."));
 }
@@ -511,6 +580,10 @@ TEST_F(MainWindowTest, CommandsNoWindowAnswersYetStayDisabledAndRecentCaptionsKe
     EXPECT_EQ(highlight->actions().front()->text(), "Clear coloring");
     EXPECT_EQ(highlight->actions().back()->text(), "Aspartic acid (D)");
     EXPECT_EQ(window->action("actionRecent1")->text().toStdString(), "&1 " + folder.file("R&&D/EXAMPLES.SEQ"));
+    // Marking the typed sequence is quick highlighting too.
+    auto* mark = window->findChild<QToolButton*>(QStringLiteral("markButton"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isEnabled());
 
     // A new sequence window shows a full line of sixty residues without scrolling sideways.
     window->openFile(library, true, 1);
