@@ -1,5 +1,6 @@
 #include "core/mass_table.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -98,6 +99,13 @@ int roundedCysMass(const MassTable& table) {
 
 bool MassTable::isResidueCode(char code) const {
     return static_cast<uint8_t>(code) >= 33 && codeLine.find(code) != std::string::npos;
+}
+
+bool MassTable::hasFormula(char code) const {
+    const uint8_t entry = lookup[static_cast<uint8_t>(code)];
+    if (entry == 0) return false;
+    const ElementCounts& counts = entries[entry].counts;
+    return std::any_of(counts.begin() + 1, counts.end(), [](int32_t count) { return count != 0; });
 }
 
 MassTable& globalMassTable() {

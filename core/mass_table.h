@@ -81,6 +81,9 @@ struct MassTable {
     const MassEntry& entryFor(char code) const { return entries[lookup[static_cast<uint8_t>(code)]]; }
     // A character is a valid sequence residue when it occurs in codeLine.
     bool isResidueCode(char code) const;
+    // The code has an entry of its own whose formula names an element. Any other code weighs as one water or
+    // nothing, which is no mass of that residue: commands that print a mass refuse it.
+    bool hasFormula(char code) const;
 };
 
 // The one table the whole program computes with; changed only through its editors, the mass-file box and the

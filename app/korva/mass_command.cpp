@@ -86,13 +86,9 @@ public:
         cTerminus_ = terminalOption(call, "--cterm", table_, table_.terminals.cTerminal);
         if (nTerminus_) record_->nTerminus = *nTerminus_;
         if (cTerminus_) record_->cTerminus = *cTerminus_;
-        // A code weighs what its entry's formula says; one without an entry, or with an empty formula, would
-        // weigh a water or nothing, which is no mass of that residue.
-        for (int code = 0; code < 256; ++code) {
-            const uint8_t entry = table_.lookup[code];
-            // Blanks and control bytes weigh nothing by design (readers drop them anyway).
-            weighable_[code] = code < 33 || (entry != 0 && !allZero(table_.entries[entry].counts));
-        }
+        // Blanks and control bytes weigh nothing by design (readers drop them anyway).
+        for (int code = 0; code < 256; ++code)
+            weighable_[code] = code < 33 || table_.hasFormula(static_cast<char>(code));
     }
 
     // One row of bare residues (an argument, a FastA entry); `length` counts every residue, also those beyond

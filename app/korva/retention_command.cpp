@@ -28,12 +28,7 @@ std::string unweighableCodes(const MassTable& table, std::string_view residues) 
         const auto code = static_cast<uint8_t>(c);
         if (seen[code]) continue;
         seen[code] = true;
-        const uint8_t entry = table.lookup[code];
-        bool weighable = false;
-        if (entry != 0)
-            for (int slot = 1; slot <= kElementSlots && !weighable; ++slot)
-                weighable = table.entries[entry].counts[slot] != 0;
-        if (weighable) continue;
+        if (table.hasFormula(c)) continue;
         missing += missing.empty() ? "" : ", ";
         missing += c;
     }
