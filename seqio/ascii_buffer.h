@@ -15,7 +15,8 @@ constexpr size_t kTextBufferSize = 4 * 1024 * 1024;
 constexpr int kMaxTextLines = 100000;
 constexpr int kMaxFastaTextEntries = 50;   // FastA entries found in one text (clipboard FastA, import)
 
-// What the clipboard imports say when the clipboard holds no text, or cannot be read.
+// What a reader of clipboard text under the import rules says when the clipboard holds no text, or cannot be read
+// (peak lists too). The main window's two clipboard imports have their own softer notice.
 constexpr std::string_view kClipboardWrongFormatMessage = "Sorry!\rClipboard has wrong format";
 constexpr std::string_view kClipboardUnreadableMessage = "Sorry!\rUnable to read clipboard";
 
