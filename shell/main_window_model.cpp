@@ -204,14 +204,4 @@ std::vector<TileRect> TileChildren(int clientWidth, int spaceHeight, int childre
     return rects;
 }
 
-// --- FastA text -------------------------------------------------------------------------------------------------
-
-std::vector<std::string> FastaLines(const SequenceRecord& record) {
-    std::vector<std::string> lines{">" + record.name};
-    const std::string_view residues = record.sequence();
-    for (size_t start = 0; start < residues.size(); start += kFastaLineLength)
-        lines.emplace_back(residues.substr(start, kFastaLineLength));
-    return lines;
-}
-
 }  // namespace korva
