@@ -1,6 +1,7 @@
 #include "seqio/library_browser.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/sequence_mass.h"
 #include "platform/file_util.h"
@@ -125,6 +126,15 @@ bool LibraryBrowser::deleteRecord(int number, const MassTable& table) {
         return false;
     if (!DeleteRecord(path_, number, text_.size)) return false;
     load(path_, table);
+    return true;
+}
+
+bool RemoveEmptiedLibrary(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || static_cast<int64_t>(size) >= kEmptyLibraryBytes) return false;
+    if (!std::filesystem::remove(path, error) || error) return false;
+    showInformation("File\r" + path + "\rhas been successfully deleted");
     return true;
 }
 

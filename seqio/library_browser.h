@@ -74,4 +74,10 @@ private:
     std::vector<LibraryBrowserItem> items_;
 };
 
+// Once records were deleted from a library: a file that shrank below kEmptyLibraryBytes holds no record any more
+// (a record's lines alone are longer) and is removed, saying "File\r" + path + "\rhas been successfully deleted".
+// True when it was removed.
+constexpr int64_t kEmptyLibraryBytes = 10;
+bool RemoveEmptiedLibrary(const std::string& path);
+
 }  // namespace korva

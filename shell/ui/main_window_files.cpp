@@ -7,7 +7,6 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -17,16 +16,17 @@
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
-#include "seqio/ascii_buffer.h"
 #include "seqio/direct_readers.h"
 #include "seqio/library_browser.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
+#include "seqio/peptide_list.h"
+#include "seqio/residue_text.h"
 #include "seqio/text_import.h"
 #include "seqio/ui/import_ascii_dialog.h"
 #include "seqio/ui/library_browser_dialog.h"
 #include "seqio/ui/select_sequence_dialog.h"
-#include "shell/pending_sequence.h"
+#include "core/pending_sequence.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/plain_sequence_window.h"
 
@@ -96,17 +96,10 @@ void MainWindow::openFile(const std::string& path, bool withSender, int sequence
         case LibraryFileKind::TooLarge: showError("File too big"); return;
         case LibraryFileKind::Binary: showError("File is binary type"); return;
         case LibraryFileKind::PlainText: {
-            // A file of bare residues: every residue code of the mass table counts, lower case read as upper.
             auto text = readWholeFile(path);
             if (!text) return;
-            std::string residues;
-            for (char c : *text) {
-                const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                if (c > ' ' && table.isResidueCode(c)) residues += c;
-                else if (c > ' ' && table.isResidueCode(upper)) residues += upper;
-            }
             PendingSequenceData& pending = PendingSequence();
-            SetResidues(pending.record, residues);
+            SetResiduesOrSayCut(pending.record, PlainTextResidues(*text, table));
             pending.record.name = fileNameOf(path);
             createSequenceWindow(false);
             return;
@@ -153,7 +146,7 @@ std::vector<OpenedRecord> MainWindow::chooseRecords(const std::string& path, int
     return dialog.takeOpenedRecords();
 }
 
-PlainSequenceWindow* MainWindow::createSequenceWindow(bool changed) {
+tBaseSeq* MainWindow::createSequenceWindow(bool changed) {
     auto* window = new PlainSequenceWindow(changed);
     qt::ChildWindow::showInArea(window);
     const std::string& originPath = PendingSequence().origin.text;
@@ -214,22 +207,18 @@ void MainWindow::importFromClipboard() {
 void MainWindow::fastaFromClipboard() {
     const std::optional<std::string> text = clipboardTextOrSay();
     if (!text) return;
-    tASCIIbuf buffer;
-    LoadClipboardText(buffer, *text);
-    const std::vector<int> entries = FastaEntries(buffer);
-    QStringList headers;
-    for (int k = 1; k <= static_cast<int>(entries.size()); ++k) headers << qt::fromCp1252(FastaEntryAt(buffer, k).header);
-    if (headers.isEmpty()) return;
     const MassTable& table = globalMassTable();
+    const std::vector<ClipboardFastaEntry> entries = ClipboardFastaEntries(*text, table);
+    QStringList headers;
+    for (const ClipboardFastaEntry& entry : entries) headers << qt::fromCp1252(entry.header);
+    if (headers.isEmpty()) return;
     for (int row : askRows(this, QStringLiteral("Select sequences to open"), headers, true)) {
-        const FastaTextEntry entry = FastaEntryAt(buffer, row + 1);
+        const ClipboardFastaEntry& entry = entries[static_cast<size_t>(row)];
         ResetPendingSequence(table.terminals, "Import from clipboard");
-        std::string residues;
-        for (char c : entry.sequence)
-            if (table.isResidueCode(c)) residues += c;
         PendingSequenceData& pending = PendingSequence();
         pending.record.name = entry.header.substr(0, kSequenceNameLength);
-        SetResidues(pending.record, residues);
+        SetResidues(pending.record, entry.residues);
+        if (entry.cut) showWarning(kSequenceCutMessage);
         createSequenceWindow(true);
     }
 }
@@ -245,21 +234,8 @@ void MainWindow::peptideListFromFile() {
         return;
     }
     ResetPendingSequence(globalMassTable().terminals, path);
-    PendingSequenceData& pending = PendingSequence();
-    std::string residues;
-    int cuts = 0;
-    for (const std::string& line : SplitLines(*text)) {
-        for (char c : line)
-            if (std::string_view("ACDEFGHIKLMNPQRSTVWY").find(c) != std::string_view::npos) residues += c;
-        // The end of every peptide is a cleavage position, so a digest of the list gives its peptides back.
-        const int length = static_cast<int>(std::min<size_t>(residues.size(), kMaxResidues));
-        if (length > 0 && cuts < kMaxCleavagePositions &&
-            (cuts == 0 || pending.record.cleavageList[cuts - 1] != length))
-            pending.record.cleavageList[cuts++] = static_cast<int16_t>(length);
-    }
-    SetResidues(pending.record, residues);
-    pending.record.name = "Peptide list : " + fileNameOf(path);
-    PlainSequenceWindow* window = createSequenceWindow(true);
+    ReadPeptideList(*text, fileNameOf(path), PendingSequence().record);
+    tBaseSeq* window = createSequenceWindow(true);
     qt::sendNotice(window, {qt::Notification::DigestWithPreset, 0, 0, {}});
 }
 
@@ -281,7 +257,7 @@ std::optional<std::string> MainWindow::askSavePath(const QString& title, const Q
 }
 
 void MainWindow::saveAllSequenceWindows() {
-    const std::vector<PlainSequenceWindow*> windows = sequenceWindows();
+    const std::vector<tBaseSeq*> windows = sequenceWindows();
     if (windows.empty()) {
         requireSequenceWindow();
         return;
@@ -291,7 +267,7 @@ void MainWindow::saveAllSequenceWindows() {
     if (fileExists(*path) && !confirm("File already exists, overwrite?")) return;
     const MassTable& table = globalMassTable();
     std::vector<std::string> lines;
-    for (PlainSequenceWindow* window : windows) {
+    for (tBaseSeq* window : windows) {
         std::vector<std::string> record = WriteRecordLines(window->record(), window->annotations(), false, table);
         lines.insert(lines.end(), record.begin(), record.end());
     }
@@ -300,7 +276,7 @@ void MainWindow::saveAllSequenceWindows() {
     std::error_code error;
     const int64_t size = static_cast<int64_t>(std::filesystem::file_size(*path, error));
     int number = 0;
-    for (PlainSequenceWindow* window : windows) {
+    for (tBaseSeq* window : windows) {
         window->origin().text = *path;
         window->origin().recordNumber = ++number;
         window->origin().fileSize = error ? -1 : size;
@@ -311,7 +287,7 @@ void MainWindow::saveAllSequenceWindows() {
 }
 
 void MainWindow::exportSequence(ExportLayout layout) {
-    PlainSequenceWindow* window = activeSequenceWindow();
+    tBaseSeq* window = activeSequenceWindow();
     if (!window) {
         requireSequenceWindow();
         return;
@@ -336,7 +312,7 @@ void MainWindow::exportSequence(ExportLayout layout) {
 }
 
 void MainWindow::exportAllAsFastaFile() {
-    const std::vector<PlainSequenceWindow*> windows = sequenceWindows();
+    const std::vector<tBaseSeq*> windows = sequenceWindows();
     if (windows.empty()) {
         requireSequenceWindow();
         return;
@@ -353,11 +329,11 @@ void MainWindow::exportAllAsFastaFile() {
 }
 
 void MainWindow::fastaToClipboard(bool allWindows) {
-    std::vector<PlainSequenceWindow*> windows;
+    std::vector<tBaseSeq*> windows;
     if (allWindows) {
         windows = sequenceWindows();
         std::reverse(windows.begin(), windows.end());
-    } else if (PlainSequenceWindow* active = activeSequenceWindow()) {
+    } else if (tBaseSeq* active = activeSequenceWindow()) {
         windows.push_back(active);
     }
     if (windows.empty()) {
@@ -366,7 +342,7 @@ void MainWindow::fastaToClipboard(bool allWindows) {
     }
     // Other programs expect the clipboard's lines to end in LF on this system.
     std::string text;
-    for (PlainSequenceWindow* window : windows)
+    for (tBaseSeq* window : windows)
         for (const std::string& line : FastaLines(window->record())) text += line + "\n";
     QApplication::clipboard()->setText(qt::fromCp1252(text));
     if (allWindows)
@@ -385,11 +361,7 @@ void MainWindow::deleteSequence() {
     if (kind != LibraryFileKind::SingleRecordLibrary && kind != LibraryFileKind::MultiRecordLibrary) return;
     TLibraryBrowserDlg dialog(path, LibraryBrowserMode::Delete, globalMassTable(), this);
     if (!dialog.loaded() || qt::runModal(dialog) != QDialog::Accepted) return;
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) < 10 && !error) {
-        std::filesystem::remove(path, error);
-        if (!error) showInformation("File\r" + path + "\rhas been successfully deleted");
-    }
+    RemoveEmptiedLibrary(path);
 }
 
 }  // namespace korva

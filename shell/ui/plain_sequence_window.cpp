@@ -10,39 +10,20 @@
 
 #include <algorithm>
 
+
 #include "core/mass_table.h"
-#include "core/sequence_mass.h"
 #include "core/settings.h"
-#include "platform/file_util.h"
 #include "platform/message_sink.h"
-#include "platform/number_format.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 #include "seqio/clipboard_export.h"
-#include "seqio/library_file.h"
 #include "seqio/ui/clipboard_export_dialog.h"
+#include "shell/sequence_document.h"
 
 namespace korva {
-namespace {
-
-// Origins that name no library file: saving in place is impossible for them. A FastA or Swiss-Prot/EMBL
-// entry carries its entry number too, but library text written over it would spoil the user's file.
-bool hasLibraryPlace(const SequenceOrigin& origin) {
-    if (origin.recordNumber < 1 || origin.text == "New sequence" || origin.text == "Import from clipboard") return false;
-    const LibraryFileKind kind = FileKind(origin.text);
-    return kind != LibraryFileKind::FastaText && kind != LibraryFileKind::SwissProtText &&
-           kind != LibraryFileKind::PlainText;
-}
-
-std::string trimmedName(std::string name) {
-    const size_t start = name.find_first_not_of(" >");
-    return start == std::string::npos ? std::string() : name.substr(start);
-}
-
-}  // namespace
 
 PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending, parent) {
-    record_.name = trimmedName(record_.name);
+    record_.name = ShownSequenceName(record_.name);
     AssignChains(record_, false);
     setChanged(changed);
 
@@ -84,31 +65,10 @@ void PlainSequenceWindow::setCaptionFromRecord() {
 }
 
 QString PlainSequenceWindow::summaryText() const {
-    const MassTable& table = globalMassTable();
-    const MassType type = ProteinMassType(globalSettings().defaults.displayFlags);
-    const double mass = ProteinMass(table, record_, type);
-    std::string text = "Length: " + std::to_string(record_.length);
-    if (record_.chainCount > 1) text += " [" + std::to_string(record_.chainCount) + " chains]";
-    text += "   Protein mass (" + std::string(type == kMonoMass ? "Mo" : "Av") + "): " + formatFixed(mass, 2, 0) + " Da";
-    text += "   N-/C-terminus: " + record_.nTerminus.name + " / " + record_.cTerminus.name;
-    return qt::fromCp1252(text);
+    return qt::fromCp1252(SequenceSummaryText(globalMassTable(), record_, globalSettings().defaults.displayFlags));
 }
 
-QString PlainSequenceWindow::residueText() const {
-    std::string text;
-    const std::string_view residues = record_.sequence();
-    for (size_t line = 0; line < residues.size(); line += 60) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%6zu  ", line + 1);
-        text += number;
-        for (size_t group = line; group < std::min(line + 60, residues.size()); group += 10) {
-            text += residues.substr(group, 10);
-            text += ' ';
-        }
-        text += '\n';
-    }
-    return qt::fromCp1252(text);
-}
+QString PlainSequenceWindow::residueText() const { return qt::fromCp1252(ResidueBlockText(record_)); }
 
 void PlainSequenceWindow::refresh() {
     nameLabel_->setText(qt::fromCp1252(record_.name));
@@ -117,12 +77,8 @@ void PlainSequenceWindow::refresh() {
 }
 
 bool PlainSequenceWindow::save(bool withHighlights) {
-    if (!hasLibraryPlace(origin_)) return saveAs();
-    const int64_t size = ReplaceRecord(origin_, record_, annotations_, withHighlights, globalMassTable());
-    if (size < 0) {
-        showInformation("Cannot save to previous position\rSwitching to \"Save as\" function");
-        return saveAs();
-    }
+    const int64_t size = SaveInPlace(origin_, record_, annotations_, withHighlights, globalMassTable());
+    if (size < 0) return saveAs();
     // Every window showing a record of the same file now knows the file's new size, so its own save in place
     // still finds the file as it expects it.
     for (QWidget* child : qt::router().children())
@@ -141,39 +97,10 @@ bool PlainSequenceWindow::saveAs() {
     request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
     const auto answer = qt::askUser(this, request);
     if (!answer || answer->path.isEmpty()) return false;
-    std::string path = qt::toCp1252(answer->path);
-    if (!fileNameHasExtension(path)) path += ".SEQ";
-
-    const MassTable& table = globalMassTable();
-    LibrarySaveResult result;
-    const LibraryFileKind kind = FileKind(path);
-    switch (kind) {
-        case LibraryFileKind::SingleRecordLibrary:
-        case LibraryFileKind::MultiRecordLibrary:
-            result = AppendRecord(path, record_, annotations_, table);
-            break;
-        case LibraryFileKind::SwissProtText:
-        case LibraryFileKind::FastaText:
-        case LibraryFileKind::PlainText:
-        case LibraryFileKind::Binary: {
-            const char* question = kind == LibraryFileKind::SwissProtText ? "File format may be in EMBL/Swiss format.\rOverwrite?"
-                                   : kind == LibraryFileKind::FastaText    ? "File format may be in FastA format.\rOverwrite?"
-                                                                           : "File already exists, overwrite?";
-            if (!confirm(question)) {
-                messages().showTransient("Sequence not saved!!", 20);
-                return false;
-            }
-            result = OverwriteWithRecord(path, record_, annotations_, table);
-            break;
-        }
-        case LibraryFileKind::Missing:
-        case LibraryFileKind::TooLarge:
-            result = OverwriteWithRecord(path, record_, annotations_, table);
-            break;
-    }
+    const SaveAsResult result = SaveSequenceAs(qt::toCp1252(answer->path), record_, annotations_, globalMassTable());
     if (!result.ok) return false;
     record_.name = result.name;
-    origin_.text = path;
+    origin_.text = result.path;
     origin_.recordNumber = result.recordNumber;
     origin_.fileSize = result.fileSize;
     setChanged(false);

@@ -1,0 +1,54 @@
+#include "seqio/residue_text.h"
+
+#include "platform/message_sink.h"
+#include "seqio/ascii_buffer.h"
+#include "seqio/direct_readers.h"
+#include "seqio/fasta_reader.h"
+
+namespace korva {
+namespace {
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string PlainTextResidues(std::string_view text, const MassTable& table) {
+    std::string residues;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) <= ' ') continue;
+        if (table.isResidueCode(c))
+            residues += c;
+        else if (const char upper = upperAscii(c); table.isResidueCode(upper))
+            residues += upper;
+    }
+    return residues;
+}
+
+bool SetResiduesOrSayCut(SequenceRecord& record, std::string_view residues) {
+    if (SetResidues(record, residues)) return true;
+    showWarning(kSequenceCutMessage);
+    return false;
+}
+
+std::vector<ClipboardFastaEntry> ClipboardFastaEntries(std::string_view text, const MassTable& table) {
+    std::vector<ClipboardFastaEntry> entries;
+    FastaReader reader;
+    reader.openBuffer(text.substr(0, std::min(text.size(), kTextBufferSize)));
+    FastaEntry entry;
+    while (static_cast<int>(entries.size()) < kMaxFastaTextEntries && reader.next(entry)) {
+        if (entry.residues.empty()) continue;
+        ClipboardFastaEntry& kept = entries.emplace_back();
+        kept.header = std::move(entry.header);
+        for (char c : entry.residues) {
+            const char upper = upperAscii(c);
+            if (upper < 'A' || upper > 'Y' || !table.isResidueCode(upper)) continue;
+            if (kept.residues.size() < static_cast<size_t>(kMaxResidues))
+                kept.residues += upper;
+            else
+                kept.cut = true;
+        }
+    }
+    return entries;
+}
+
+}  // namespace korva
