@@ -134,16 +134,15 @@ std::vector<double> ChargedModificationPKs(const SequenceRecord& record, int fir
     return result;
 }
 
-IonisableGroups CollectIonisableGroups(const MassTable& table, const SequenceRecord& record, int first, int last,
-                                       int pkSet, bool titrateCys, ExtraAcidicGroups extra,
-                                       std::span<const double> chargedModPKs) {
-    const int set = clampSet(pkSet);
+namespace {
+
+// Terminal and side-chain groups of a range; inner chain termini, added groups and modifications follow them.
+IonisableGroups residueGroups(const MassTable& table, const std::array<int32_t, 21>& counts, char firstResidue,
+                              char lastResidue, int set, bool titrateCys) {
     IonisableGroups out;
     out.groups.reserve(16);
-    out.add(kNTerminalPK[residueIndexAt(record, first)][set - 1], +1);
-    out.add(kCTerminalPK[residueIndexAt(record, last)][set - 1], -1);
-
-    const ResidueCountArray counts = ResidueCounts(record, first, last);
+    out.add(kNTerminalPK[standardIndex(firstResidue)][set - 1], +1);
+    out.add(kCTerminalPK[standardIndex(lastResidue)][set - 1], -1);
     if (set <= kBuiltInSets) {
         for (const SideChain& chain : kSideChains) {
             if (chain.residueIndex == kIndexC && !titrateCys) continue;
@@ -156,13 +155,39 @@ IonisableGroups CollectIonisableGroups(const MassTable& table, const SequenceRec
             if (entry.chargeSign != 0) out.add(entry.pK, entry.chargeSign > 0 ? +1 : -1, counts[index]);
         }
     }
+    return out;
+}
 
-    addInnerTermini(out, record, first, last, set);
+void addExtraGroups(IonisableGroups& out, ExtraAcidicGroups extra, std::span<const double> chargedModPKs) {
     out.add(extra.pK, -1, std::clamp(extra.count, 0, kMaxExtraAcidicGroups));
     for (double signedPK : chargedModPKs) {
         if (signedPK > 0) out.add(signedPK, +1);
         else if (signedPK < 0) out.add(-signedPK, -1);
     }
+}
+
+char codeAt(const SequenceRecord& record, int position) {
+    return position >= 1 && position <= record.length ? record.residueAt(position) : '\0';
+}
+
+}  // namespace
+
+IonisableGroups CollectIonisableGroups(const MassTable& table, const std::array<int32_t, 21>& counts,
+                                       char firstResidue, char lastResidue, int pkSet, bool titrateCys,
+                                       ExtraAcidicGroups extra, std::span<const double> chargedModPKs) {
+    IonisableGroups out = residueGroups(table, counts, firstResidue, lastResidue, clampSet(pkSet), titrateCys);
+    addExtraGroups(out, extra, chargedModPKs);
+    return out;
+}
+
+IonisableGroups CollectIonisableGroups(const MassTable& table, const SequenceRecord& record, int first, int last,
+                                       int pkSet, bool titrateCys, ExtraAcidicGroups extra,
+                                       std::span<const double> chargedModPKs) {
+    const int set = clampSet(pkSet);
+    IonisableGroups out = residueGroups(table, ResidueCounts(record, first, last), codeAt(record, first),
+                                        codeAt(record, last), set, titrateCys);
+    addInnerTermini(out, record, first, last, set);
+    addExtraGroups(out, extra, chargedModPKs);
     return out;
 }
 
@@ -262,8 +287,8 @@ double IsoelectricPoint(const MassTable& table, const SequenceRecord& record, in
     return solution.pI;
 }
 
-double ChargeAtSettingsPH(const MassTable& table, const SequenceRecord& record, int first, int last,
-                          bool titrateCys, int pkSet, int chargeAtPH) {
+double ChargeAtSettingsPH(const MassTable& table, const std::array<int32_t, 21>& counts, char firstResidue,
+                          char lastResidue, bool titrateCys, int pkSet, int chargeAtPH) {
     const int set = clampSet(pkSet);
     // Percent units throughout, so that the sum is exact and divided once.
     long long percent = 0;
@@ -273,10 +298,8 @@ double ChargeAtSettingsPH(const MassTable& table, const SequenceRecord& record, 
     auto addAcidic = [&](double pK, int count) {
         percent += static_cast<long long>(tabulatedPercent(pK, chargeAtPH) - 100) * count;
     };
-    addBasic(kNTerminalPK[residueIndexAt(record, first)][set - 1], 1);
-    addAcidic(kCTerminalPK[residueIndexAt(record, last)][set - 1], 1);
-
-    const ResidueCountArray counts = ResidueCounts(record, first, last);
+    addBasic(kNTerminalPK[standardIndex(firstResidue)][set - 1], 1);
+    addAcidic(kCTerminalPK[standardIndex(lastResidue)][set - 1], 1);
     if (set <= kBuiltInSets) {
         for (const SideChain& chain : kSideChains) {
             if (chain.residueIndex == kIndexC && !titrateCys) continue;
@@ -293,6 +316,12 @@ double ChargeAtSettingsPH(const MassTable& table, const SequenceRecord& record, 
         }
     }
     return static_cast<double>(percent) / 100.0;
+}
+
+double ChargeAtSettingsPH(const MassTable& table, const SequenceRecord& record, int first, int last,
+                          bool titrateCys, int pkSet, int chargeAtPH) {
+    return ChargeAtSettingsPH(table, ResidueCounts(record, first, last), codeAt(record, first), codeAt(record, last), titrateCys,
+                              pkSet, chargeAtPH);
 }
 
 int32_t ExtinctionCoefficient(const std::array<int32_t, 21>& residueCounts, bool cystinesCounted) {

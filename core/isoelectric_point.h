@@ -70,6 +70,12 @@ IonisableGroups CollectIonisableGroups(const MassTable& table, const SequenceRec
                                        int pkSet, bool titrateCys, ExtraAcidicGroups extra = {},
                                        std::span<const double> chargedModPKs = {});
 
+// The same for a range without chain separators, known by its residue counts (in the order of ResidueCounts)
+// and its first and last residue: what a digest has at hand for every peptide, whatever the protein's length.
+IonisableGroups CollectIonisableGroups(const MassTable& table, const std::array<int32_t, 21>& counts,
+                                       char firstResidue, char lastResidue, int pkSet, bool titrateCys,
+                                       ExtraAcidicGroups extra = {}, std::span<const double> chargedModPKs = {});
+
 // Net charge of the groups at pH, plus offset.
 ChargeResult ChargeOf(const IonisableGroups& groups, double pH, double offset = 0);
 
@@ -121,6 +127,10 @@ PISolution SolveIsoelectricPoint(const MassTable& table, const SequenceRecord& r
 // modifications). Values are multiples of 0.01.
 double ChargeAtSettingsPH(const MassTable& table, const SequenceRecord& record, int first, int last,
                           bool titrateCys, int pkSet, int chargeAtPH);
+
+// The same for a range known by its residue counts and its first and last residue.
+double ChargeAtSettingsPH(const MassTable& table, const std::array<int32_t, 21>& counts, char firstResidue,
+                          char lastResidue, bool titrateCys, int pkSet, int chargeAtPH);
 
 // Molar extinction coefficient in 1/(M cm) from residue counts in the order of ResidueCounts: W x 5690 +
 // Y x 1280, plus (C div 2) x 120 when cystines are counted (the cysteine state is oxidised).

@@ -4,10 +4,15 @@
 namespace korva {
 
 bool ModificationFitsResidue(const ModificationEntry& entry, const SequenceRecord& record, int position) {
-    if (position < 1 || position > record.length) return false;
+    return ModificationFitsResidue(entry, record.sequence(), position);
+}
+
+bool ModificationFitsResidue(const ModificationEntry& entry, std::string_view residues, int position) {
+    const auto length = static_cast<int64_t>(residues.size());
+    if (position < 1 || position > length) return false;
     if (entry.terminalKind == kFirstResidueOnly && position != 1) return false;
-    if (entry.terminalKind == kLastResidueOnly && position != record.length) return false;
-    char code = asciiUpper(record.residueAt(position));
+    if (entry.terminalKind == kLastResidueOnly && position != length) return false;
+    char code = asciiUpper(residues[static_cast<size_t>(position - 1)]);
     if (kStandardResidueLetters.find(code) != std::string_view::npos) return (entry.residueMask & (1u << (code - 64))) != 0;
     for (char c : entry.residues)
         if (asciiUpper(c) == code) return true;

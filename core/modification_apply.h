@@ -20,6 +20,8 @@ enum class ApplyModificationResult {
 // True when the entry may sit on the residue at `position`: a standard letter must be in its mask, any other code
 // in its residues text; a first- or last-residue modification only at position 1 or length.
 bool ModificationFitsResidue(const ModificationEntry& entry, const SequenceRecord& record, int position);
+// The same on residues of any length (position 1 at index 0).
+bool ModificationFitsResidue(const ModificationEntry& entry, std::string_view residues, int position);
 
 // The slot a modification fills: name, formula, average and monoisotopic mass as the table holds them, the
 // integer mass as the rounded monoisotopic one (as for any formula), pK and charge sign of a charged entry.

@@ -39,7 +39,10 @@ constexpr size_t kSettingNameLength = 20;        // section, key and default of 
 constexpr size_t kExchangeTableLength = 22;
 
 constexpr std::string_view kDefaultSettingsFileName = "KORVA.INI";
-constexpr std::string_view kDefaultExchangeTable = "1232223011111112152222";
+// Exchangeable hydrogens: other residues, then D N T S E Q P G A V C M I L Y F K H W R, then the two of the
+// free termini. Lysine has three (backbone NH, side-chain NH2), arginine five (backbone NH, guanidino NH, NH2
+// and =NH); a table that gave them 5 and 2 had them the wrong way round.
+constexpr std::string_view kDefaultExchangeTable = "1232223011111112132252";
 
 // --- Flag words ------------------------------------------------------------------------------------------------
 enum OptionFlag : uint16_t {

@@ -8,6 +8,7 @@ CommandSpec formulaCommand();
 CommandSpec residuesCommand();
 CommandSpec massCommand();
 CommandSpec piCommand();
+CommandSpec digestCommand();
 CommandSpec retentionCommand();
 CommandSpec modsCommand();
 CommandSpec translateCommand();
@@ -20,6 +21,7 @@ const std::vector<CommandSpec>& commands() {
         residuesCommand(),
         massCommand(),
         piCommand(),
+        digestCommand(),
         retentionCommand(),
         modsCommand(),
         translateCommand(),

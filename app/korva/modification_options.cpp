@@ -8,7 +8,7 @@
 
 namespace korva::cli {
 
-ModificationOptions::ModificationOptions(Invocation& call) {
+ModificationOptions::ModificationOptions(Invocation& call, int64_t maxPosition) {
     file_ = call.pathOption("--mod-file");
     fileAsGiven_ = call.option("--mod-file");
     for (const std::string& value : call.optionValues("--mod")) {
@@ -18,7 +18,7 @@ ModificationOptions::ModificationOptions(Invocation& call) {
         std::string name = colon == std::string::npos ? std::string() : value.substr(colon + 1);
         // The listing of "korva mods" shows first- and last-residue entries with their mark; both spellings work.
         if (!name.empty() && (name.front() == '>' || name.front() == '<')) name.erase(0, 1);
-        if (!position || *position < 1 || *position > kMaxResidues || name.empty())
+        if (!position || *position < 1 || *position > maxPosition || name.empty())
             throw UsageError("--mod takes POSITION:NAME (a residue number from 1 and a modification name), not \"" +
                              cp1252ToUtf8(value) + "\"");
         requests_.push_back({static_cast<int>(*position), name});

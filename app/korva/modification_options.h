@@ -1,6 +1,7 @@
 #pragma once
 // The options --mod POSITION:NAME (repeatable) and --mod-file FILE of the commands that weigh modified
 // sequences, and the modification table they use.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@ namespace korva::cli {
 
 class ModificationOptions {
 public:
-    // Reads the options; a malformed --mod is a UsageError.
-    explicit ModificationOptions(Invocation& call);
+    // Reads the options; a malformed --mod, or one past maxPosition, is a UsageError.
+    explicit ModificationOptions(Invocation& call, int64_t maxPosition = kMaxResidues);
 
     // After call.loadEngine(): the table --mod-file names (InputError when it cannot be read), else the one the
     // settings loaded; it becomes the global table. Every --mod name must be in it (InputError otherwise).
@@ -27,11 +28,13 @@ public:
     // a residue the record modifies takes that modification's place.
     std::string addTo(SequenceRecord& record) const;
 
-private:
     struct Request {
         int position = 0;
         std::string name;   // without a ">"/"<" mark
     };
+    const std::vector<Request>& requests() const { return requests_; }
+
+private:
     std::vector<Request> requests_;
     std::optional<std::string> file_;
     std::optional<std::string> fileAsGiven_;

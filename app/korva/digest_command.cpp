@@ -1,0 +1,480 @@
+// korva digest: the peptides an enzyme or a reagent cuts sequences into, with missed cleavages, a mass window,
+// modifications and the columns of a peptide list. Sequences of any length: a FastA entry is digested whole.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/korva/cli.h"
+#include "app/korva/modification_options.h"
+#include "app/korva/sequence_input.h"
+#include "core/mass_table.h"
+#include "core/modification_apply.h"
+#include "core/modification_table.h"
+#include "core/settings.h"
+#include "digest/cleavage_rules.h"
+#include "digest/digest_request.h"
+#include "digest/enzyme_list.h"
+#include "digest/peptide_list.h"
+#include "digest/retention_model.h"
+#include "platform/number_format.h"
+#include "platform/text_case.h"
+#include "platform/text_codec.h"
+
+namespace korva::cli {
+
+namespace {
+
+constexpr int kMassDecimals = 5;
+constexpr int kPIDecimals = 2;
+constexpr int kChargeDecimals = 2;
+constexpr int kMinuteDecimals = 2;
+constexpr int kMaxMissed = 100;
+constexpr int kMaxCharge = 100;
+constexpr std::string_view kDefaultCharges = "1,2,3";
+
+enum class Column { Protein, Number, Start, End, Missed, Sequence, Integer, Average, Mono, Mz, PI, Charge, Retention, Hydrophobicity };
+
+struct ColumnSpec {
+    Column kind;
+    int charge = 0;   // of an m/z column
+    std::string name;
+};
+
+constexpr std::array<std::pair<std::string_view, Column>, 13> kColumnNames = {{
+    {"protein", Column::Protein}, {"number", Column::Number}, {"start", Column::Start}, {"end", Column::End},
+    {"missed", Column::Missed}, {"sequence", Column::Sequence}, {"integer", Column::Integer},
+    {"average", Column::Average}, {"monoisotopic", Column::Mono}, {"pI", Column::PI}, {"charge", Column::Charge},
+    {"retention", Column::Retention}, {"hydrophobicity", Column::Hydrophobicity},
+}};
+
+std::vector<std::string> splitList(std::string_view text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        std::string item(text.substr(start, comma - start));
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        items.push_back(item);
+        start = comma + 1;
+    }
+    return items;
+}
+
+std::vector<int> readCharges(const Invocation& call) {
+    const std::string text = call.option("--charges").value_or(std::string(kDefaultCharges));
+    std::vector<int> charges;
+    for (const std::string& item : splitList(text)) {
+        const std::optional<long long> z = parseInteger(item);
+        if (!z || *z < 1 || *z > kMaxCharge)
+            throw UsageError("--charges takes charges from 1 to 100 separated by commas, not \"" + cp1252ToUtf8(text) + "\"");
+        if (std::find(charges.begin(), charges.end(), *z) == charges.end()) charges.push_back(static_cast<int>(*z));
+    }
+    return charges;
+}
+
+std::vector<ColumnSpec> readColumns(const Invocation& call, const std::vector<int>& charges) {
+    std::vector<ColumnSpec> all;
+    for (const auto& [name, kind] : kColumnNames) {
+        if (kind == Column::PI)
+            for (int z : charges) all.push_back({Column::Mz, z, "mz" + std::to_string(z)});
+        all.push_back({kind, 0, std::string(name)});
+    }
+    const std::optional<std::string> wanted = call.option("--columns");
+    if (!wanted) return all;
+    std::vector<ColumnSpec> chosen;
+    for (const std::string& item : splitList(*wanted)) {
+        auto it = std::find_if(all.begin(), all.end(), [&](const ColumnSpec& c) { return equalsNoCase(c.name, item); });
+        if (it == all.end()) {
+            // An m/z column of a charge --charges did not list is still a column one can ask for.
+            const std::optional<long long> z = item.size() > 2 && equalsNoCase(item.substr(0, 2), "mz")
+                                                   ? parseInteger(item.substr(2)) : std::nullopt;
+            if (!z || *z < 1 || *z > kMaxCharge) {
+                std::string names;
+                for (const ColumnSpec& c : all) names += (names.empty() ? "" : ",") + c.name;
+                throw UsageError("--columns: no column \"" + cp1252ToUtf8(item) + "\" (columns: " + names + ")");
+            }
+            chosen.push_back({Column::Mz, static_cast<int>(*z), "mz" + std::to_string(*z)});
+            continue;
+        }
+        chosen.push_back(*it);
+    }
+    return chosen;
+}
+
+struct MassRange {
+    double low = 0;
+    double high = 0;
+};
+
+std::optional<MassRange> readMassRange(const Invocation& call) {
+    const std::optional<std::string> text = call.option("--mass-range");
+    if (!text) return std::nullopt;
+    const size_t dash = text->find('-', 1);
+    const std::optional<double> low = dash == std::string::npos ? std::nullopt : parseDouble(text->substr(0, dash));
+    const std::optional<double> high = dash == std::string::npos ? std::nullopt : parseDouble(text->substr(dash + 1));
+    if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high) || *low > *high)
+        throw UsageError("--mass-range takes LOW-HIGH in Da (500-2000), not \"" + cp1252ToUtf8(*text) + "\"");
+    return MassRange{*low, *high};
+}
+
+int readMissed(const Invocation& call) {
+    const std::optional<std::string> text = call.option("--missed");
+    if (!text) return 0;
+    const std::optional<long long> missed = parseInteger(*text);
+    if (!missed || *missed < 0 || *missed > kMaxMissed)
+        throw UsageError("--missed takes a count from 0 to 100, not \"" + cp1252ToUtf8(*text) + "\"");
+    return static_cast<int>(*missed);
+}
+
+// The rule and the enzyme name of the digest: --enzyme (a name or slot of the settings' list), --rule or --cnbr.
+struct Enzyme {
+    std::string name;
+    std::string specificity;
+    CnbrProduct cnbr = CnbrProduct::None;
+};
+
+Enzyme readEnzyme(const Invocation& call) {
+    const std::optional<std::string> enzyme = call.option("--enzyme");
+    const std::optional<std::string> rule = call.option("--rule");
+    const std::optional<std::string> cnbr = call.option("--cnbr");
+    if ((enzyme ? 1 : 0) + (rule ? 1 : 0) + (cnbr ? 1 : 0) != 1)
+        throw UsageError("give exactly one of --enzyme NAME|N, --rule TEXT and --cnbr homoserine|lactone");
+    if (rule) return {"", *rule, CnbrProduct::None};
+    if (cnbr) {
+        if (*cnbr == "homoserine") return {std::string(kHomoserineEnzymeName), "/M", CnbrProduct::Homoserine};
+        if (*cnbr == "lactone") return {std::string(kLactoneEnzymeName), "/M", CnbrProduct::Lactone};
+        throw UsageError("--cnbr takes homoserine or lactone, not \"" + cp1252ToUtf8(*cnbr) + "\"");
+    }
+    const EnzymeList list = EnzymeList::fromSettings(globalSettings());
+    const std::optional<int> slot = list.find(*enzyme);
+    if (!slot || list.slot(*slot).specificity.empty()) {
+        std::string names;
+        for (int k = 1; k <= kEnzymeSlots; ++k)
+            if (!list.slot(k).name.empty()) names += (names.empty() ? "" : ", ") + list.slot(k).name;
+        throw InputError("--enzyme: no enzyme \"" + cp1252ToUtf8(*enzyme) + "\" with a specificity in the settings (" +
+                         cp1252ToUtf8(names) + ")");
+    }
+    return {list.slot(*slot).name, list.slot(*slot).specificity, CnbrProductOf(list.slot(*slot).name)};
+}
+
+// Modifications as a digest of any length takes them: one per residue at most, in arrays beside the residues.
+class ModificationArrays {
+public:
+    void reset(size_t length) {
+        used_ = false;
+        attributes_.assign(length, 0);
+        mass_.assign(length, MassTriple{});
+        pK_.assign(length, 0.0);
+    }
+    void put(size_t index, const GroupSlot& slot) {
+        used_ = true;
+        attributes_[index] = kModifiedBit;
+        mass_[index] = slot.mass;
+        mass_[index][kIntegerMass] = static_cast<double>(roundHalfEven(slot.mass[kIntegerMass]));
+        pK_[index] = (slot.chargeSign == 1 || slot.chargeSign == -1) ? slot.chargeSign * slot.chargePK : 0.0;
+    }
+    void attach(DigestSequence& sequence) const {
+        if (!used_) return;
+        sequence.attributes = attributes_;
+        sequence.modificationMass = mass_;
+        sequence.modificationPK = pK_;
+    }
+    bool used() const { return used_; }
+
+private:
+    bool used_ = false;
+    std::vector<uint8_t> attributes_;
+    std::vector<MassTriple> mass_;
+    std::vector<double> pK_;
+};
+
+struct ModRequest {
+    int position = 0;
+    std::string name;
+};
+
+class DigestRun {
+public:
+    DigestRun(Invocation& call, const MassTable& table, const CleavageSpecificity& specificity,
+              const DigestParameters& parameters, std::vector<ColumnSpec> columns, bool noCleaveIfModified,
+              std::vector<ModRequest> mods, std::vector<const ModificationEntry*> fixed)
+        : call_(call), table_(table), specificity_(specificity), environment_(GlobalDigestEnvironment()),
+          builder_(environmentFor(table), parameters), columns_(std::move(columns)), noCleave_(noCleaveIfModified),
+          mods_(std::move(mods)), fixed_(std::move(fixed)), out_(names(columns_), call.out(), call.json()),
+          row_(columns_.size(), std::string()) {
+        for (int code = 0; code < 256; ++code) weighable_[code] = table_.hasFormula(static_cast<char>(code));
+        weighable_[static_cast<uint8_t>(kChainSeparator)] = true;
+        proton_ = table_.elements.protonMass;
+    }
+
+    // Residues alone (an argument, a FastA entry of any length); `record` adds its own modifications and termini.
+    void add(std::string_view name, std::string_view label, std::string_view residues, const SequenceRecord* record) {
+        DigestSequence sequence;
+        sequence.residues = residues;
+        sequence.nTerminus = table_.terminals.nTerminal[0].mass;
+        sequence.cTerminus = table_.terminals.cTerminal[0].mass;
+        const bool anyMods = !mods_.empty() || !fixed_.empty() || (record && (record->contentFlags & kHasModifications));
+        if (anyMods) arrays_.reset(residues.size());
+        if (record) {
+            sequence.nTerminus = record->nTerminus.mass;
+            sequence.cTerminus = record->cTerminus.mass;
+            sequence.crossLinks = record->contentFlags & kHasCrossLinks;
+            if (record->contentFlags & kHasModifications)
+                for (int k = kMaxModifications - 1; k >= 0; --k) {   // the first slot of a position wins
+                    const GroupSlot& slot = record->modifications[k];
+                    if (slot.position >= 1 && static_cast<size_t>(slot.position) <= residues.size())
+                        arrays_.put(static_cast<size_t>(slot.position - 1), slot);
+                }
+        }
+        for (const ModificationEntry* entry : fixed_)
+            for (size_t i = 0; i < residues.size(); ++i)
+                if (ModificationFitsResidue(*entry, residues, static_cast<int>(i + 1)))
+                    arrays_.put(i, ModificationSlot(*entry, static_cast<int>(i + 1)));
+        for (const ModRequest& mod : mods_) {
+            const std::string what = "--mod " + cp1252ToUtf8(mod.name) + " at " + std::to_string(mod.position);
+            if (static_cast<size_t>(mod.position) > residues.size())
+                return warn(label, what + ": the sequence has " + std::to_string(residues.size()) + " residues; no peptides");
+            const ModificationEntry* fitting = nullptr;
+            const ModificationTable& table = globalModificationTable();
+            for (int e = 0; e < table.count && !fitting; ++e)
+                if (equalsNoCase(table.entries[e].name, mod.name) &&
+                    ModificationFitsResidue(table.entries[e], residues, mod.position))
+                    fitting = &table.entries[e];
+            if (!fitting)
+                return warn(label, what + ": does not sit on " + cp1252ToUtf8(std::string(1, residues[mod.position - 1])) +
+                                       " there; no peptides");
+            arrays_.put(static_cast<size_t>(mod.position - 1), ModificationSlot(*fitting, mod.position));
+        }
+        if (anyMods) arrays_.attach(sequence);
+
+        const CleavageStatus status =
+            specificity_.findSites(residues, sites_, sequence.attributes, noCleave_);
+        (void)status;   // no limit on this path; the rule was checked before the first sequence
+        peptides_.clear();
+        builder_.build(sequence, sites_, peptides_);
+
+        std::string missing;
+        std::array<bool, 256> seen{};
+        for (char c : residues) {
+            const auto code = static_cast<uint8_t>(c);
+            if (weighable_[code] || seen[code]) continue;
+            seen[code] = true;
+            missing += missing.empty() ? "" : ", ";
+            missing += c;
+        }
+        if (!missing.empty()) warn(label, "no mass-table formula for " + missing + "; nan masses for its peptides");
+        for (const PeptideRecord& peptide : peptides_.peptides) addRow(name, residues, peptide, !missing.empty());
+    }
+
+    bool warned() const { return warned_; }
+    void finish() { out_.finish(); }
+
+private:
+    DigestEnvironment environmentFor(const MassTable& table) {
+        environment_.table = &table;
+        environment_.titrateCys = CysState(table) == 1;
+        return environment_;
+    }
+
+    static std::vector<std::string> names(const std::vector<ColumnSpec>& columns) {
+        std::vector<std::string> result;
+        for (const ColumnSpec& c : columns) result.push_back(c.name);
+        return result;
+    }
+
+    void warn(std::string_view label, const std::string& text) {
+        warned_ = true;
+        call_.err() << "korva digest: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
+    }
+
+    void addRow(std::string_view name, std::string_view residues, const PeptideRecord& p, bool checkMasses) {
+        bool weighable = true;
+        const std::string_view letters = residues.substr(static_cast<size_t>(p.start - 1), static_cast<size_t>(p.end - p.start + 1));
+        if (checkMasses)
+            for (char c : letters) weighable = weighable && weighable_[static_cast<uint8_t>(c)];
+        const double nan = std::nan("");
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            Cell& cell = row_[i];
+            switch (columns_[i].kind) {
+            case Column::Protein: setText(cell, name); break;
+            case Column::Number: cell = static_cast<long long>(p.number); break;
+            case Column::Start: cell = static_cast<long long>(p.start); break;
+            case Column::End: cell = static_cast<long long>(p.end); break;
+            case Column::Missed: cell = static_cast<long long>(p.missedCleavages); break;
+            case Column::Sequence: setText(cell, letters); break;
+            case Column::Integer:
+                if (weighable) cell = static_cast<long long>(roundHalfEven(p.mass[kIntegerMass]));
+                else cell = Fixed{nan, 0};
+                break;
+            case Column::Average: cell = Fixed{weighable ? p.mass[kAverageMass] : nan, kMassDecimals}; break;
+            case Column::Mono: cell = Fixed{weighable ? p.mass[kMonoMass] : nan, kMassDecimals}; break;
+            case Column::Mz: {
+                const double z = columns_[i].charge;
+                cell = Fixed{weighable ? (p.mass[kMonoMass] + z * proton_) / z : nan, kMassDecimals};
+                break;
+            }
+            case Column::PI: cell = Fixed{p.pI > 0 ? p.pI : nan, kPIDecimals}; break;
+            case Column::Charge: cell = Fixed{p.charge, kChargeDecimals}; break;
+            case Column::Retention: cell = Fixed{p.retention, kMinuteDecimals}; break;
+            case Column::Hydrophobicity: cell = static_cast<long long>(p.hydrophobicity); break;
+            }
+        }
+        out_.addRow(row_);
+    }
+
+    // Assigned in place so the cell keeps its buffer from row to row.
+    static void setText(Cell& cell, std::string_view text) {
+        if (auto* s = std::get_if<std::string>(&cell)) s->assign(text);
+        else cell = std::string(text);
+    }
+
+    Invocation& call_;
+    const MassTable& table_;
+    const CleavageSpecificity& specificity_;
+    DigestEnvironment environment_;
+    PeptideListBuilder builder_;
+    std::vector<ColumnSpec> columns_;
+    bool noCleave_;
+    std::vector<ModRequest> mods_;
+    std::vector<const ModificationEntry*> fixed_;
+    TableStream out_;
+    std::vector<Cell> row_;
+    std::vector<int32_t> sites_;
+    PeptideList peptides_;
+    ModificationArrays arrays_;
+    std::array<bool, 256> weighable_{};
+    double proton_ = kDefaultProtonMass;
+    bool warned_ = false;
+};
+
+unsigned fieldsFor(const std::vector<ColumnSpec>& columns) {
+    unsigned fields = 0;
+    for (const ColumnSpec& c : columns) {
+        if (c.kind == Column::PI) fields |= kPeptidePI;
+        if (c.kind == Column::Charge) fields |= kPeptideCharge;
+        if (c.kind == Column::Retention) fields |= kPeptideRetention;
+        if (c.kind == Column::Hydrophobicity) fields |= kPeptideHydrophobicity;
+    }
+    return fields;
+}
+
+int runDigest(Invocation& call) {
+    // FastA entries come whole, however long: only a window's record stops at 10,000 residues.
+    SequenceInput input(call, {.residueLimit = SIZE_MAX, .fastaRecords = false});
+    const int missed = readMissed(call);
+    const std::optional<MassRange> range = readMassRange(call);
+    const std::vector<int> charges = readCharges(call);
+    const std::vector<ColumnSpec> columns = readColumns(call, charges);
+    // --mod and --mod-file as korva mass reads them, but on residues of any number.
+    ModificationOptions modificationOptions(call, INT32_MAX);
+    std::vector<ModRequest> mods;
+    for (const ModificationOptions::Request& request : modificationOptions.requests())
+        mods.push_back({request.position, request.name});
+    call.loadEngine();
+    const ModificationTable& modifications = modificationOptions.load();
+    auto known = [&](std::string_view name) -> const ModificationEntry* {
+        for (int e = 0; e < modifications.count; ++e)
+            if (equalsNoCase(modifications.entries[e].name, name)) return &modifications.entries[e];
+        return nullptr;
+    };
+    auto unknown = [&](std::string_view option, std::string_view name) {
+        return InputError(std::string(option) + ": no modification \"" + cp1252ToUtf8(name) + "\" in " +
+                          (modifications.path.empty() ? std::string("the modification table (none loaded: use --mod-file)")
+                                                      : cp1252ToUtf8(modifications.path)));
+    };
+    std::vector<const ModificationEntry*> fixed;
+    for (std::string name : call.optionValues("--fixed")) {
+        if (!name.empty() && (name.front() == '>' || name.front() == '<')) name.erase(0, 1);
+        const ModificationEntry* entry = known(name);
+        if (!entry) throw unknown("--fixed", name);
+        fixed.push_back(entry);
+    }
+
+    const Enzyme enzyme = readEnzyme(call);
+    const MassTable& table = globalMassTable();
+    input.source().setMassTable(&table);
+    const CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
+    if (!specificity.valid()) {
+        call.err() << "korva digest: Error in cleavage definition! " << cp1252ToUtf8(enzyme.specificity) << '\n';
+        return kExitBadInput;
+    }
+
+    DigestParameters parameters;
+    parameters.partials = missed;
+    parameters.cnbr = enzyme.cnbr;
+    parameters.fields = fieldsFor(columns);
+    if (range) {
+        parameters.options |= kLimitMassRange;
+        parameters.lowMass = range->low;
+        parameters.highMass = range->high;
+    }
+    if (call.flag("--hd-exchange")) parameters.options |= kExchangeHydrogens;
+    const bool noCleave = call.flag("--no-cleave-modified");
+    if (noCleave) parameters.options |= kNoCleaveIfModified;
+
+    DigestRun run(call, table, specificity, parameters, columns, noCleave, mods, fixed);
+    const bool complete = input.forEach([&](const InputSequence& sequence) {
+        if (!sequence.entry) {
+            const std::string residues = typedResidues(sequence.text, true);
+            run.add(sequence.name, sequence.label, residues, nullptr);
+            return;
+        }
+        const SequenceEntry& entry = *sequence.entry;
+        // An entry read with its record (library, Swiss-Prot/EMBL, GenBank) brings its modifications and
+        // termini, as in a sequence window, unless the record could not hold it whole.
+        if (entry.format != SequenceFileFormat::Fasta && !entry.truncated() && entry.record &&
+            static_cast<uint64_t>(entry.record->length) == entry.length)
+            run.add(sequence.name, sequence.label, entry.record->sequence(), entry.record.get());
+        else
+            run.add(sequence.name, sequence.label, sequence.text, nullptr);
+    });
+    run.finish();
+    if (!complete) return kExitBadInput;
+    return run.warned() ? kExitBadInput : kExitOk;
+}
+
+}  // namespace
+
+CommandSpec digestCommand() {
+    return {
+        .name = "digest",
+        .arguments = "SEQUENCE...",
+        .summary = "peptides of an enzymatic or chemical digest, with missed cleavages and masses",
+        .description =
+            "Cuts each SEQUENCE (one-letter codes; \"-\" separates chains; \"-\" alone reads standard input, one\n"
+            "sequence a line) or every entry of --fasta FILE, whole whatever its length, and lists the peptides.\n"
+            "The rule is an enzyme of the settings' list (--enzyme, by name or number 1..15), a cleavage\n"
+            "specificity (--rule: \"/K/R-\\P\" cuts after K or R unless P follows, \"-/D\" before D; \";\" joins\n"
+            "rules) or cyanogen bromide (--cnbr, after M, which becomes homoserine or its lactone).\n"
+            "Peptides are numbered block by block: first those without missed cleavages, then those with one...\n"
+            "A peptide never spans two chains. --mass-range keeps peptides whose average mass lies in LOW..HIGH.\n"
+            "mzZ is (monoisotopic + Z protons) / Z for each charge of --charges. pI and charge (at the pH of the\n"
+            "settings) are worked out only when their columns are printed, retention (HPLC, minutes) too.\n"
+            "--fixed puts a modification on every residue it may sit on (carbamidomethyl on every C);\n"
+            "--mod on one residue of every sequence, in place of a fixed one there.\n"
+            "A rule that is no rule: \"Error in cleavage definition!\" and exit code 1.",
+        .options =
+            {
+                kFastaOption,
+                {"--enzyme", "NAME|N", "an enzyme of the settings' list, by name or slot number"},
+                {"--rule", "TEXT", "a cleavage specificity (\"/K/R-\\P\")"},
+                {"--cnbr", "PRODUCT", "cyanogen bromide: homoserine or lactone"},
+                {"--missed", "N", "missed cleavages, 0..100 (default 0)"},
+                {"--mass-range", "LOW-HIGH", "only peptides whose average mass lies in LOW..HIGH Da"},
+                {"--charges", "LIST", "charges of the m/z columns (default 1,2,3)"},
+                {"--mod", "POSITION:NAME", "a modification of the table on residue POSITION (repeatable)"},
+                {"--fixed", "NAME", "a modification on every residue it may sit on (repeatable)"},
+                {"--mod-file", "FILE", "the modification file to take names from instead of the settings' one"},
+                {"--no-cleave-modified", "", "a modified residue starts no cut"},
+                {"--hd-exchange", "", "exchangeable hydrogens weigh as deuterium (settings' exchange table)"},
+                {"--columns", "LIST", "the columns to print, in this order (default all)"},
+            },
+        .run = runDigest,
+    };
+}
+
+}  // namespace korva::cli

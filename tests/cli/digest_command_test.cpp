@@ -1,0 +1,129 @@
+// korva digest run in-process: the columns, how the rule is chosen, modifications on sequences of any length,
+// the options that change which peptides are listed, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/mass_table.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace korva::cli {
+namespace {
+
+class DigestCommand : public CommandLineTest {
+protected:
+    DigestCommand() : CommandLineTest("digest") {}
+};
+
+std::vector<std::string> column(const std::vector<std::vector<std::string>>& rows, size_t index) {
+    std::vector<std::string> values;
+    for (size_t r = 1; r < rows.size(); ++r) values.push_back(rows[r][index]);
+    return values;
+}
+
+TEST_F(DigestCommand, PrintsEveryColumnOfEveryPeptide) {
+    Result r = run({"AKGK-LKAK", "--enzyme", "Trypsin", "--missed", "1", "--charges", "1,2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"protein", "number", "start", "end", "missed", "sequence", "integer",
+                                                 "average", "monoisotopic", "mz1", "mz2", "pI", "charge", "retention",
+                                                 "hydrophobicity"}));
+    // The joined peptide across the chain break is not made and leaves its number unused.
+    EXPECT_EQ(column(rows, 5), (std::vector<std::string>{"AK", "GK", "LK", "AK", "AKGK", "LKAK"}));
+    EXPECT_EQ(column(rows, 1), (std::vector<std::string>{"1", "2", "3", "4", "5", "7"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"AKGK-LKAK", "1", "1", "2", "0", "AK", "217", "217.26546", "217.14264",
+                                                 "218.14992", "109.57860", "10.20", "1.00", "1.13", "1070"}));
+}
+
+TEST_F(DigestCommand, RuleByNameNumberTextOrReagent) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> peptides;
+    };
+    const Case cases[] = {
+        {{"--enzyme", "lys-c"}, {"AKPAMDK", "AD"}},   // not before P
+        {{"--enzyme", "5"}, {"AKPAM", "DKA", "D"}},          // Asp-N, before D
+        {{"--rule", "/K;/M"}, {"AK", "PAM", "DK", "AD"}},
+        {{"--cnbr", "lactone"}, {"AKPAM", "DKAD"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"AKPAMDKAD", "--columns", "sequence"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[1]);
+        Result r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(column(rowsOf(r.out), 0), c.peptides);
+    }
+    // The lactone's methionine lost CH3SH: 48 Da by its nominal mass.
+    Result plain = run({"AKPAM", "--rule", "/M", "--columns", "integer"});
+    Result lactone = run({"AKPAMD", "--cnbr", "lactone", "--columns", "integer"});
+    EXPECT_EQ(std::stoi(rowsOf(plain.out)[1][0]) - 48, std::stoi(rowsOf(lactone.out)[1][0]));
+}
+
+TEST_F(DigestCommand, RefusesRulesAndOptionsItCannotUse) {
+    Result r = run({"AKAK", "--rule", "-"});
+    EXPECT_EQ(r.code, kExitBadInput);
+    EXPECT_NE(r.err.find("Error in cleavage definition!"), std::string::npos);
+    EXPECT_TRUE(r.out.empty());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"AK"},
+             {"AK", "--rule", "/K", "--enzyme", "1"},
+             {"AK", "--rule", "/K", "--missed", "-1"},
+             {"AK", "--rule", "/K", "--mass-range", "2000-500"},
+             {"AK", "--rule", "/K", "--charges", "0"},
+             {"AK", "--rule", "/K", "--columns", "sequence,colour"},
+             {"AK", "--cnbr", "amide"},
+         }) {
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(run(args).code, kExitUsage);
+    }
+    EXPECT_EQ(run({"AK", "--enzyme", "Papain"}).code, kExitBadInput);
+    EXPECT_EQ(run({"AK", "--rule", "/K", "--fixed", "Nothing such"}).code, kExitBadInput);
+}
+
+TEST_F(DigestCommand, MassWindowMissedCleavagesAndExchange) {
+    const std::string sequence = "GGGGGGGGGKAKLLLLLLLLK";
+    Result all = run({sequence, "--rule", "/K", "--missed", "2", "--columns", "sequence,average"});
+    ASSERT_EQ(all.code, 0) << all.err;
+    EXPECT_EQ(column(rowsOf(all.out), 0),
+              (std::vector<std::string>{"GGGGGGGGGK", "AK", "LLLLLLLLK", "GGGGGGGGGKAK", "AKLLLLLLLLK", sequence}));
+    Result window = run({sequence, "--rule", "/K", "--missed", "2", "--mass-range", "600-1100", "--columns", "sequence"});
+    EXPECT_EQ(column(rowsOf(window.out), 0), (std::vector<std::string>{"GGGGGGGGGK", "LLLLLLLLK", "GGGGGGGGGKAK"}));
+    // Exchange: AK has 1 + 3 backbone and side-chain hydrogens and the termini's 2.
+    Result heavy = run({"AK", "--rule", "/K", "--hd-exchange", "--columns", "monoisotopic"});
+    Result light = run({"AK", "--rule", "/K", "--columns", "monoisotopic"});
+    EXPECT_NEAR(std::stod(rowsOf(heavy.out)[1][0]) - std::stod(rowsOf(light.out)[1][0]), 6 * (2.014 - 1.007825), 1e-4);
+}
+
+TEST_F(DigestCommand, FixedAndSingleModificationsOnASequenceOfAnyLength) {
+    // 12,000 residues, more than a window's record holds: C carbamidomethylated everywhere, K 11,999 acetylated,
+    // and the K next to it no longer cut with --no-cleave-modified.
+    std::string residues(11995, 'G');
+    residues += "CKGKA";
+    const std::string fasta = folder.write("long.fasta", ">long\n" + residues + "\n");
+    Result plain = run({"--fasta", fasta, "--rule", "/K", "--columns", "start,end,monoisotopic"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    auto rows = rowsOf(plain.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3][0], "12000");
+    const double first = std::stod(rows[1][2]);
+    Result fixed = run({"--fasta", fasta, "--rule", "/K", "--mod-file", folder.file("COMMON.MOD"), "--fixed", "Carbamidomethyl",
+                        "--mod", "11999:Acetyl", "--no-cleave-modified", "--columns", "start,end,monoisotopic"});
+    ASSERT_EQ(fixed.code, 0) << fixed.err;
+    rows = rowsOf(fixed.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][1], "11997");
+    EXPECT_NEAR(std::stod(rows[1][2]) - first, 57.02146, 1e-4);
+    EXPECT_EQ(rows[2][0], "11998");
+}
+
+TEST_F(DigestCommand, ModificationThatDoesNotFitSkipsTheSequence) {
+    Result r = run({"GGK", "AKG", "--rule", "/K", "--mod-file", folder.file("COMMON.MOD"), "--mod", "3:Acetyl", "--columns", "protein"});
+    EXPECT_EQ(r.code, kExitBadInput);
+    EXPECT_EQ(column(rowsOf(r.out), 0), (std::vector<std::string>{"GGK"}));
+    EXPECT_NE(r.err.find("AKG"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korva::cli
