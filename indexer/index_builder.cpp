@@ -53,8 +53,10 @@ public:
     bool report(const IndexProgress& progress, bool force = false) {
         if (!callback_ || cancelled_) return !cancelled_;
         const auto now = std::chrono::steady_clock::now();
-        if (!force && now - last_ < kProgressInterval) return true;
+        // A new stage is always reported: a window names the stage, and may want to stop at it.
+        if (!force && progress.stage == stage_ && now - last_ < kProgressInterval) return true;
         last_ = now;
+        stage_ = progress.stage;
         cancelled_ = !callback_(progress);
         return !cancelled_;
     }
@@ -63,6 +65,7 @@ public:
 private:
     const std::function<bool(const IndexProgress&)>& callback_;
     std::chrono::steady_clock::time_point last_{};
+    std::optional<IndexStage> stage_;
     bool cancelled_ = false;
 };
 
@@ -309,6 +312,7 @@ private:
         summary_.typeCode = databaseTypeCode(format, options_.databaseType);
         log("DB type = " + std::to_string(summary_.typeCode));
         if (IndexStatus status = readDatabase(error); status != IndexStatus::Done) return status;
+        if (!gate_.report({IndexStage::Sorting, 0, 0, summary_.records})) return IndexStatus::Cancelled;
         summary_.layout = layoutNeeded();
         if (IndexStatus status = writeFiles(error); status != IndexStatus::Done) return status;
         return IndexStatus::Done;
@@ -424,6 +428,7 @@ private:
         int64_t written = 0;
         const int64_t toWrite = static_cast<int64_t>(words_.size() + accessions_.size());
         const auto writing = [&] { return gate_.report({IndexStage::Writing, written, toWrite, summary_.records}); };
+        if (!writing()) return IndexStatus::Cancelled;
         bool ok = accessions_.finish([&](const AccessionSorter::Record& record) {
             AccessionRecord out;
             std::memcpy(out.accession.data(), record.bytes.data() + kAccessionOrderBytes + 8, kAccessionWidth);
