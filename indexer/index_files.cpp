@@ -107,6 +107,12 @@ std::array<char, 10> upperField(const std::array<char, 10>& field) {
     return upper;
 }
 
+// The accession file's order: upper-cased fields compared as unsigned bytes (memcmp), as it was sorted.
+int compareAccessions(const std::array<char, 10>& a, const std::array<char, 10>& b) {
+    const std::array<char, 10> ua = upperField(a), ub = upperField(b);
+    return std::memcmp(ua.data(), ub.data(), ua.size());
+}
+
 std::string_view trimmedBlanks(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -389,18 +395,18 @@ std::optional<AccessionRecord> WordIndex::accessionRecord(uint64_t position) con
 std::optional<int64_t> WordIndex::findAccession(std::string_view accession) const {
     error_.clear();
     if (!accession_) return std::nullopt;
-    const std::array<char, 10> key = upperField(accessionField(trimmedBlanks(accession)));
+    const std::array<char, 10> key = accessionField(trimmedBlanks(accession));
     uint64_t low = 0, high = accession_->count();
     while (low < high) {
         const uint64_t middle = low + (high - low) / 2;
         const std::optional<AccessionRecord> record = accessionRecord(middle);
         if (!record) return std::nullopt;
-        if (upperField(record->accession) < key) low = middle + 1;
+        if (compareAccessions(record->accession, key) < 0) low = middle + 1;
         else high = middle;
     }
     if (low == accession_->count()) return std::nullopt;
     const std::optional<AccessionRecord> record = accessionRecord(low);
-    if (!record || upperField(record->accession) != key) return std::nullopt;
+    if (!record || compareAccessions(record->accession, key) != 0) return std::nullopt;
     return record->offset;
 }
 
@@ -445,7 +451,7 @@ std::string WordIndex::verify() const {
         for (uint64_t position = 0; position < accession_->count(); ++position) {
             const std::optional<AccessionRecord> record = accessionRecord(position);
             if (!record) return error_.empty() ? "cannot read the accession file" : error_;
-            if (last && upperField(last->accession) > upperField(record->accession))
+            if (last && compareAccessions(last->accession, record->accession) > 0)
                 return "accession record " + std::to_string(position) + ": accessions do not ascend";
             last = record;
         }

@@ -163,16 +163,20 @@ TEST(IndexBuilder, PirEntriesTakeTheNextLineAndEmptyDescriptionsAreCounted) {
     EXPECT_FALSE(words.findAccession("NODE"));
 }
 
-// Bytes above 127 sort after "Z" as unsigned bytes do, where readers look for them.
+// Bytes above 127 sort after "Z" as unsigned bytes do, in words and accessions, where readers look for them.
 TEST(IndexBuilder, HighBytesSortUnsigned) {
     test::ScratchFolder folder;
-    const std::string db = ">x|A1 \xC9tude zebra\nM\n>x|A2 alpha \xFC" "ber\nM\n";
+    const std::string db = ">x|A1 \xC9tude zebra\nM\n>x|\xC9" "2 alpha \xFC" "ber\nM\n>x|B3 gamma delta\nM\n";
     const std::string path = folder.write("db.fasta", db);
     index(path);
     const WordIndex words = openIndex(path);
+    const int64_t second = static_cast<int64_t>(db.find(">x|\xC9")), third = static_cast<int64_t>(db.find(">x|B3"));
     EXPECT_EQ(words.findWord("\xC9TUDE"), std::vector<int64_t>{0});
-    EXPECT_EQ(words.findWord("\xFC" "BER"), std::vector<int64_t>{static_cast<int64_t>(db.find(">x|A2"))});
+    EXPECT_EQ(words.findWord("\xFC" "BER"), std::vector<int64_t>{second});
     EXPECT_EQ(words.targetEntry(words.targetEntries() - 1)->word[0], '\xFC');
+    EXPECT_EQ(words.findAccession("\xC9" "2"), second);
+    EXPECT_EQ(words.findAccession("b3"), third);
+    EXPECT_EQ(words.accessionRecord(2)->offset, second);
 }
 
 // A random database against a plain model of what the index must hold, sorted in memory and through many
