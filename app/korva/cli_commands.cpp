@@ -14,6 +14,7 @@ CommandSpec modsCommand();
 CommandSpec translateCommand();
 CommandSpec listCommand();
 CommandSpec convertCommand();
+CommandSpec indexCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -27,6 +28,7 @@ const std::vector<CommandSpec>& commands() {
         translateCommand(),
         listCommand(),
         convertCommand(),
+        indexCommand(),
     };
     return all;
 }
