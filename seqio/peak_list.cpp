@@ -541,8 +541,10 @@ int ReadClipboardPeaks(PeakList& list, const ClipboardText& clipboard) {
             if (const double mass = peakOf(wordAt(splitWords(lines[k], Separators::BlanksAndTabs), 0)); mass > 0)
                 out.add(mass, 0);
     } else {
-        // A column of masses copied from a spreadsheet or a report: read as a plain list would be.
+        // A column of masses copied from a spreadsheet or a report: read as a plain list would be, and held to the
+        // clipboard's floor of 0.1 like the two layouts above.
         readPlainList(lines, list);
+        CompactPeakList(list);
     }
     return SwitchOnPeaks(list);
 }

@@ -213,6 +213,7 @@ TEST(ClipboardPeaks, TheTwoLayoutsAndAColumn) {
         {"Peak Table\nsome header\nName  Mass\n1000.5 a\nx 5\n2000.5 b\n", {1000.5, 2000.5}},
         {"1000.5\n2000.5\n", {1000.5, 2000.5}},
         {"1000.5", {1000.5}},
+        {"Peak Tablm\nNames\n.00.05 a\n2000.2 b\n", {2000.2}},   // a column too keeps only masses above 0.1
     };
     for (const Case& c : cases) {
         auto list = std::make_unique<PeakList>();
