@@ -15,6 +15,7 @@ CommandSpec translateCommand();
 CommandSpec listCommand();
 CommandSpec convertCommand();
 CommandSpec indexCommand();
+CommandSpec peaksCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -29,6 +30,7 @@ const std::vector<CommandSpec>& commands() {
         listCommand(),
         convertCommand(),
         indexCommand(),
+        peaksCommand(),
     };
     return all;
 }
