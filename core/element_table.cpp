@@ -1,7 +1,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/mass_table.h"
+#include "core/element_table.h"
 #include "platform/number_format.h"
 
 namespace korva {
