@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/formula.h"
 #include "core/settings.h"
 #include "platform/number_format.h"
 
@@ -282,15 +283,12 @@ double SimpleViewValue(const FragmentIons& f, int series, int position, int char
 }
 
 std::string PeptideFormula(const MassTable& table, const FragmentInput& input) {
-    ElementCounts counts = ParseFormula(table.elements, input.nTerminus.formula);
-    auto add = [&counts](const ElementCounts& more) {
-        for (int s = 1; s <= kElementSlots; ++s) counts[static_cast<size_t>(s)] += more[static_cast<size_t>(s)];
-    };
-    add(ParseFormula(table.elements, input.cTerminus.formula));
-    for (char code : input.peptide) add(table.entryFor(code).counts);
+    ElementCounts counts = ParseFormula(table.elements, input.nTerminus.formula) +
+                           ParseFormula(table.elements, input.cTerminus.formula);
+    for (char code : input.peptide) counts += table.entryFor(code).counts;
     for (const PeptideModification& m : input.modifications)
         if (m.on && m.slot.position >= 1 && m.slot.position <= static_cast<int>(input.peptide.size()))
-            add(ParseFormula(table.elements, m.slot.formula));
+            counts += ParseFormula(table.elements, m.slot.formula);
     return FormulaFromCounts(table.elements, counts);
 }
 

@@ -122,7 +122,8 @@ def main():
         return 77
 
     rng = random.Random(args.seed)
-    letters = "".join(RESIDUES)
+    # Cysteine is left out: korva's shipped mass table holds it oxidised (half a disulfide), MassCalculator reduced.
+    letters = "".join(r for r in RESIDUES if r != "C")
     cases = []
     for k in range(args.peptides):
         peptide = "".join(rng.choice(letters) for _ in range(rng.randint(2, 30)))
@@ -131,8 +132,14 @@ def main():
         cases.append((peptide, acetyl, oxidised))
 
     korva = {}
-    for peptide, acetyl, oxidised in cases:
-        command = [args.korva, "fragments", "--mono", "--ions", "a,b,c,x,y,z", "--charges", "1-2", peptide]
+    # Peptides without modifications go to korva together, one run per N-terminus; --mod applies to every
+    # peptide of a run, so modified ones go alone.
+    runs = [([p for p, a, o in cases if a == acetyl and not o], acetyl, set()) for acetyl in (False, True)]
+    runs += [([p], a, o) for p, a, o in cases if o]
+    for peptides, acetyl, oxidised in runs:
+        if not peptides:
+            continue
+        command = [args.korva, "fragments", "--mono", "--ions", "a,b,c,x,y,z", "--charges", "1-2", *peptides]
         if acetyl:
             command += ["--nterm", "N-acetylation"]
         for position in sorted(oxidised):
@@ -142,7 +149,7 @@ def main():
             print("korva failed:", " ".join(command), run.stderr, file=sys.stderr)
             return 1
         for line in run.stdout.splitlines()[1:]:
-            name, ion, number, charge, mz, _fragment = line.split("\t")
+            peptide, ion, number, charge, mz, _fragment = line.split("\t")
             korva[(peptide, acetyl, ion[0], int(number), int(charge))] = float(mz)
 
     jobs = {series: [] for series in SERIES}
