@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ini_file.h"
+#include "platform/message_sink.h"
 #include "platform/number_format.h"
 
 namespace korva {
@@ -173,6 +174,32 @@ void RememberLoss(std::vector<double>& losses, double mass) {
         if (std::fabs(listed - mass) < 0.01) return;
     losses.insert(losses.begin(), mass);
     if (losses.size() > static_cast<size_t>(kMaxRecentLosses)) losses.resize(kMaxRecentLosses);
+}
+
+}  // namespace korva
+
+namespace korva {
+
+namespace {
+
+template <typename Write>
+bool updateSettingsFile(const std::string& path, Write write) {
+    IniFile file;
+    if (!file.load(path)) return false;
+    write(file);
+    const WriteResult result = file.save(path);
+    if (!result.ok) showError(result.error);
+    return result.ok;
+}
+
+}  // namespace
+
+bool SaveIonTable(const std::string& path, const IonTable& table) {
+    return updateSettingsFile(path, [&table](IniFile& file) { WriteIonTable(file, table); });
+}
+
+bool SaveRecentLosses(const std::string& path, const std::vector<double>& losses) {
+    return updateSettingsFile(path, [&losses](IniFile& file) { WriteRecentLosses(file, losses); });
 }
 
 }  // namespace korva

@@ -79,3 +79,13 @@ void WriteRecentLosses(IniFile& settings, const std::vector<double>& losses);
 void RememberLoss(std::vector<double>& losses, double mass);
 
 }  // namespace korva
+
+namespace korva {
+
+// Writes keys "1".."12" into the settings file at `path`, keeping everything else, when that file exists. False
+// when it does not or cannot be written (told to the user then).
+bool SaveIonTable(const std::string& path, const IonTable& table);
+// The same for the recent neutral losses.
+bool SaveRecentLosses(const std::string& path, const std::vector<double>& losses);
+
+}  // namespace korva
