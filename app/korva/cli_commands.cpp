@@ -16,6 +16,7 @@ CommandSpec listCommand();
 CommandSpec convertCommand();
 CommandSpec indexCommand();
 CommandSpec peaksCommand();
+CommandSpec fragmentsCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -31,6 +32,7 @@ const std::vector<CommandSpec>& commands() {
         convertCommand(),
         indexCommand(),
         peaksCommand(),
+        fragmentsCommand(),
     };
     return all;
 }

@@ -1,13 +1,15 @@
 // Settings files are edited by hand and copied between installations, so the reader must take any bytes.
 // Beyond not crashing, the values must settle: once a document has been read and written, writing and reading
-// it again changes nothing but the run counter.
+// it again changes nothing but the run counter. The MS/MS ion table kept in the same file settles the same way.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "core/settings.h"
+#include "ms/ion_definitions.h"
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 
@@ -52,5 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t& runs = settings.defaults.runCount;
     if (runs < std::numeric_limits<int32_t>::max()) ++runs;
     if (!(reread == settings) || !sameElements(rereadElements, elements)) std::abort();
+
+    const IonTable ions = ReadIonTable(again, elements);
+    WriteIonTable(again, ions);
+    const IonTable rereadIons = ReadIonTable(again, elements);
+    for (int k = 0; k < kIonSlots; ++k) {
+        const IonDefinition& a = ions[k];
+        const IonDefinition& b = rereadIons[k];
+        if (a.label != b.label || a.formula != b.formula || a.protons != b.protons || a.shown != b.shown ||
+            a.kind != b.kind || a.protons < 0 || a.protons > kMaxIonProtons || a.kind < 0 || a.kind > kChainLossV)
+            std::abort();
+    }
+    std::vector<double> losses = ReadRecentLosses(again);
+    RememberLoss(losses, 18.0106);
+    if (losses.size() > static_cast<size_t>(kMaxRecentLosses)) std::abort();
     return 0;
 }

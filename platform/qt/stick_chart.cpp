@@ -1,0 +1,164 @@
+#include "platform/qt/stick_chart.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QChart>
+#include <QClipboard>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgGenerator>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace korva::qt {
+
+StickChart::StickChart(QWidget* parent) : QChartView(new QChart, parent) {
+    setRenderHint(QPainter::Antialiasing);
+    setRubberBand(QChartView::HorizontalRubberBand);
+    xAxis_ = new QValueAxis(this);
+    yAxis_ = new QValueAxis(this);
+    chart()->addAxis(xAxis_, Qt::AlignBottom);
+    chart()->addAxis(yAxis_, Qt::AlignLeft);
+    xAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    yAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    connect(chart(), &QChart::plotAreaChanged, this, &StickChart::placeLabels);
+    connect(xAxis_, &QValueAxis::rangeChanged, this, &StickChart::placeLabels);
+    connect(yAxis_, &QValueAxis::rangeChanged, this, &StickChart::placeLabels);
+}
+
+void StickChart::setTitles(const QString& title, const QString& xTitle, const QString& yTitle) {
+    chart()->setTitle(title);
+    xAxis_->setTitleText(xTitle);
+    yAxis_->setTitleText(yTitle);
+}
+
+void StickChart::clearSeries() {
+    for (QLineSeries* s : series_) {
+        chart()->removeSeries(s);
+        delete s;
+    }
+    series_.clear();
+    for (Labelled& l : labels_) delete l.item;
+    labels_.clear();
+    xLow_ = 0;
+    xHigh_ = 1;
+    yHigh_ = 1;
+}
+
+void StickChart::addSeries(const QString& name, const QColor& colour, const std::vector<ChartStick>& sticks) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    series->setColor(colour);
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(sticks.size()) * 3);
+    std::vector<ChartStick> sorted = sticks;
+    std::sort(sorted.begin(), sorted.end(), [](const ChartStick& a, const ChartStick& b) { return a.x < b.x; });
+    const bool first = series_.empty();
+    for (const ChartStick& s : sorted) {
+        points << QPointF(s.x, 0) << QPointF(s.x, s.height) << QPointF(s.x, 0);
+        if (first && &s == &sorted.front()) xLow_ = xHigh_ = s.x;
+        xLow_ = std::min(xLow_, s.x);
+        xHigh_ = std::max(xHigh_, s.x);
+        yHigh_ = std::max(yHigh_, s.height);
+        if (!s.label.isEmpty()) {
+            auto* item = new QGraphicsSimpleTextItem(s.label, chart());
+            item->setBrush(colour);
+            QFont font = item->font();
+            font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8));
+            item->setFont(font);
+            labels_.push_back({QPointF(s.x, s.height), item});
+        }
+    }
+    series->replace(points);
+    chart()->addSeries(series);
+    series->attachAxis(xAxis_);
+    series->attachAxis(yAxis_);
+    series_.push_back(series);
+    fitAxes();
+}
+
+void StickChart::fitAxes() {
+    const double margin = std::max(1.0, (xHigh_ - xLow_) * 0.03);
+    xAxis_->setRange(std::max(0.0, xLow_ - margin), xHigh_ + margin);
+    yAxis_->setRange(0, yHigh_ * 1.12);
+    placeLabels();
+}
+
+void StickChart::resetZoom() {
+    chart()->zoomReset();
+    fitAxes();
+}
+
+void StickChart::zoomTo(double low, double high) {
+    if (high <= low) return;
+    xAxis_->setRange(low, high);
+}
+
+std::vector<QGraphicsSimpleTextItem*> StickChart::visibleLabels() const {
+    std::vector<QGraphicsSimpleTextItem*> items;
+    for (const Labelled& l : labels_)
+        if (l.item->isVisible()) items.push_back(l.item);
+    return items;
+}
+
+void StickChart::placeLabels() {
+    const QRectF area = chart()->plotArea();
+    for (Labelled& l : labels_) {
+        const bool inside = l.point.x() >= xAxis_->min() && l.point.x() <= xAxis_->max();
+        l.item->setVisible(inside && area.isValid());
+        if (!inside) continue;
+        const QPointF at = chart()->mapToPosition(l.point);
+        const QRectF box = l.item->boundingRect();
+        l.item->setPos(at.x() - box.width() / 2, std::max(area.top(), at.y() - box.height() - 1));
+    }
+}
+
+void StickChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    placeLabels();
+}
+
+void StickChart::mouseReleaseEvent(QMouseEvent* event) {
+    // A right click resets the zoom, as the rubber band's own reset does, and the labels follow.
+    QChartView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton) resetZoom();
+    placeLabels();
+}
+
+bool StickChart::savePng(const QString& path) { return grab().save(path, "PNG"); }
+
+QByteArray StickChart::svgBytes() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size());
+    generator.setViewBox(rect());
+    generator.setTitle(chart()->title());
+    QPainter painter(&generator);
+    render(&painter);
+    painter.end();
+    return bytes;
+}
+
+bool StickChart::saveSvg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = svgBytes();
+    return file.write(bytes) == bytes.size();
+}
+
+void StickChart::copyPicture() {
+    auto* data = new QMimeData;
+    data->setImageData(grab().toImage());
+    data->setData(QStringLiteral("image/svg+xml"), svgBytes());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace korva::qt
