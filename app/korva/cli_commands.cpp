@@ -13,6 +13,7 @@ CommandSpec modsCommand();
 CommandSpec translateCommand();
 CommandSpec listCommand();
 CommandSpec convertCommand();
+CommandSpec profileCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -25,6 +26,7 @@ const std::vector<CommandSpec>& commands() {
         translateCommand(),
         listCommand(),
         convertCommand(),
+        profileCommand(),
     };
     return all;
 }
