@@ -184,7 +184,7 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
         painter.fillRect(QRect(QPoint(x1, plot.top), QPoint(x2, plot.bottom())), QColor(0, 120, 215, 50));
     }
     for (int i = 1; i <= kGraphCurves; ++i) {
-        if (!(curveMask_ & (1 << (i + 1)))) continue;
+        if (!(curveMask_ & (1 << (i + 2)))) continue;
         const tGraph& graph = curve(i);
         QPen pen(colour ? graph.colour : QColor(Qt::black), printing ? 2 : graph.lineWidth);
         if (printing && i <= 4) pen.setStyle(kPrintStyles[i - 1]);
@@ -217,7 +217,7 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
     // Legends: a stroke of the curve's pen and its name, spread along the top in sixths of the width.
     for (int i = 1; i <= kGraphCurves; ++i) {
         const tGraph& graph = curve(i);
-        if (!(curveMask_ & (1 << (i + 1))) || graph.legend.isEmpty()) continue;
+        if (!(curveMask_ & (1 << (i + 2))) || graph.legend.isEmpty()) continue;
         QPen pen(colour ? graph.colour : QColor(Qt::black), printing ? 2 : std::max(1, graph.lineWidth));
         if (printing && i <= 4) pen.setStyle(kPrintStyles[i - 1]);
         const int x = LegendX(plot, layout.text, i);
