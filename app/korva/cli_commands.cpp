@@ -17,6 +17,7 @@ CommandSpec convertCommand();
 CommandSpec indexCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
+CommandSpec profileCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -33,6 +34,7 @@ const std::vector<CommandSpec>& commands() {
         indexCommand(),
         peaksCommand(),
         fragmentsCommand(),
+        profileCommand(),
     };
     return all;
 }

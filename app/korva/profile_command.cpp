@@ -1,0 +1,214 @@
+// korva profile: the window sums the hydrophobicity, user and primer multiplicity graphs draw, one row per
+// residue and curve, for sequences given as arguments or read from a sequence file of any size.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/korva/cli.h"
+#include "core/mass_table.h"
+#include "core/sequence_record.h"
+#include "graphs/profiles.h"
+#include "graphs/user_graph.h"
+#include "platform/number_format.h"
+#include "platform/text_case.h"
+#include "platform/text_codec.h"
+#include "seqio/sequence_source.h"
+
+namespace korva::cli {
+
+namespace {
+
+enum class ProfileKind { Hydrophobicity, User, Primer };
+
+struct ProfileOptions {
+    ProfileKind kind = ProfileKind::Hydrophobicity;
+    int window = kDefaultHydrophobicityWindow;
+    UserGraphDefinition graph;   // the user graph, when that is the kind
+};
+
+int windowOption(const Invocation& call, int largest, int fallback) {
+    const std::optional<std::string> text = call.option("--window");
+    if (!text) return fallback;
+    const std::optional<long long> window = parseInteger(*text);
+    // The windows offer odd sizes only; a silently lowered even size would not be the profile asked for.
+    if (!window || *window < 1 || *window > largest || *window % 2 == 0)
+        throw UsageError("--window takes an odd size from 1 to " + std::to_string(largest) + ", not \"" +
+                         cp1252ToUtf8(*text) + "\"");
+    return static_cast<int>(*window);
+}
+
+ProfileOptions readOptions(const Invocation& call) {
+    ProfileOptions options;
+    const std::string kind = call.option("--kind").value_or("hydrophobicity");
+    if (kind == "hydrophobicity") {
+        options.kind = ProfileKind::Hydrophobicity;
+        options.window = windowOption(call, kMaxHydrophobicityWindow, kDefaultHydrophobicityWindow);
+    } else if (kind == "user") {
+        options.kind = ProfileKind::User;
+        const std::optional<std::string> path = call.pathOption("--graph");
+        if (!path) throw UsageError("--kind user needs --graph FILE.ugf");
+        UserGraphReadResult read = ReadUserGraphFile(*path);
+        if (!read.graph) throw InputError(cp1252ToUtf8(*call.option("--graph")) + ": " + read.error);
+        options.graph = std::move(*read.graph);
+        options.graph.smoothing = windowOption(call, kMaxSmoothing, options.graph.smoothing);
+    } else if (kind == "primer") {
+        options.kind = ProfileKind::Primer;
+        if (call.option("--window")) throw UsageError("the primer profile has its own windows (3, 5, 7 and 9)");
+    } else {
+        throw UsageError("--kind takes hydrophobicity, user or primer, not \"" + cp1252ToUtf8(kind) + "\"");
+    }
+    if (options.kind != ProfileKind::User && call.option("--graph"))
+        throw UsageError("--graph belongs to --kind user");
+    return options;
+}
+
+class ProfileRun {
+public:
+    ProfileRun(Invocation& call, const ProfileOptions& options, const MassTable& table)
+        : call_(call), options_(options), table_(table),
+          out_({"name", "curve", "position", "residue", "value"}, call.out(), call.json()) {}
+
+    void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
+        if (length > static_cast<uint64_t>(kMaxResidues)) {
+            warn(label, std::to_string(length) + " residues, more than the " + std::to_string(kMaxResidues) +
+                            " a sequence holds; no profile printed");
+            return;
+        }
+        switch (options_.kind) {
+            case ProfileKind::Hydrophobicity:
+                print(name, "hydrophobicity", residues, HydrophobicityProfile(residues, options_.window));
+                break;
+            case ProfileKind::Primer: {
+                const auto curves = PrimerMultiplicity(residues);
+                for (size_t c = 0; c < curves.size(); ++c) print(name, kPrimerLegends[c], residues, curves[c]);
+                break;
+            }
+            case ProfileKind::User: {
+                const UserGraphCurves result = ComputeUserGraph(options_.graph, residues, table_);
+                if (result.unknownResidues > 0)
+                    warn(label, std::to_string(result.unknownResidues) +
+                                    " residue(s) without a row of the user graph, counted as 0");
+                for (int g = 0; g < options_.graph.graphCount; ++g) {
+                    const std::string& id = options_.graph.ids[static_cast<size_t>(g)];
+                    print(name, id.empty() ? "graph " + std::to_string(g + 1) : id, residues,
+                          result.curves[static_cast<size_t>(g)]);
+                }
+                break;
+            }
+        }
+    }
+
+    bool warned() const { return warned_; }
+    void finish() { out_.finish(); }
+
+private:
+    void warn(std::string_view label, const std::string& text) {
+        warned_ = true;
+        call_.err() << "korva profile: " << cp1252ToUtf8(label) << ": " << text << '\n';
+    }
+
+    // The row cells are assigned in place: a database of a hundred thousand proteins prints tens of millions.
+    void print(std::string_view name, std::string_view curve, std::string_view residues,
+               const std::vector<int64_t>& values) {
+        std::get<std::string>(row_[0]).assign(name);
+        std::get<std::string>(row_[1]).assign(curve);
+        for (size_t p = 1; p <= residues.size(); ++p) {
+            row_[2] = static_cast<long long>(p);
+            std::get<std::string>(row_[3]).assign(1, residues[p - 1]);
+            row_[4] = static_cast<long long>(values[p]);
+            out_.addRow(row_);
+        }
+    }
+
+    Invocation& call_;
+    const ProfileOptions& options_;
+    const MassTable& table_;
+    TableStream out_;
+    std::vector<Cell> row_ = {std::string(), std::string(), 0LL, std::string(), 0LL};
+    bool warned_ = false;
+};
+
+// As a FastA entry is read: blanks dropped, lower case raised.
+std::string residuesOf(std::string_view text) {
+    std::string residues;
+    for (char c : text)
+        if (static_cast<uint8_t>(c) > 32) residues += asciiUpper(c);
+    return residues;
+}
+
+int runProfile(Invocation& call) {
+    const std::optional<std::string> fasta = call.option("--fasta");
+    if (fasta && !call.arguments().empty()) throw UsageError("give sequences or --fasta FILE, not both");
+    if (!fasta && call.arguments().empty()) throw UsageError("missing SEQUENCE... or --fasta FILE");
+    // Options and the user graph file are read before the engine's start-up changes the current folder.
+    const ProfileOptions options = readOptions(call);
+
+    SequenceSource reader;
+    reader.setFastaRecords(false);
+    if (fasta && *fasta == "-") {
+        if (!reader.openStream(call.in())) throw InputError(reader.error());
+    } else if (fasta) {
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(*fasta, error);
+        if (!reader.open(error ? *fasta : absolute.string())) throw InputError(reader.error());
+    }
+    call.loadEngine();
+    const MassTable& table = globalMassTable();
+    reader.setMassTable(&table);
+
+    ProfileRun run(call, options, table);
+    if (fasta) {
+        SequenceEntry entry;
+        std::string numbered;
+        while (reader.next(entry)) {
+            if (entry.name.empty()) numbered = "entry " + std::to_string(entry.number);
+            const std::string_view label = entry.name.empty() ? std::string_view(numbered) : entry.name;
+            run.add(entry.name, entry.residues, entry.length, label);
+        }
+        run.finish();
+        if (reader.failed()) {
+            call.err() << "korva profile: " << cp1252ToUtf8(reader.error()) << '\n';
+            return kExitBadInput;
+        }
+    } else {
+        for (const std::string& item : call.inputItems()) {
+            const std::string residues = residuesOf(item);
+            run.add(item, residues, residues.size(), item);
+        }
+        run.finish();
+    }
+    return run.warned() ? kExitBadInput : kExitOk;
+}
+
+}  // namespace
+
+CommandSpec profileCommand() {
+    return {
+        .name = "profile",
+        .arguments = "SEQUENCE...",
+        .summary = "hydrophobicity, user graph and primer multiplicity profiles along sequences",
+        .description =
+            "One row per residue and curve: the sum over the window centred on the residue, as the graph\n"
+            "windows draw it (sums, not means; 0 where the window does not fit inside the sequence).\n"
+            "--kind hydrophobicity (default): Kyte-Doolittle hydropathy x 10 (B counts -35), --window an odd\n"
+            "size 1..23, default 7. --kind user: the graphs of a user graph file (--graph FILE.ugf), its\n"
+            "smoothing window unless --window (odd, 1..15) says otherwise; a residue without a row counts 0 and\n"
+            "is reported on stderr (exit code 1). --kind primer: the codon choices summed over 3, 5, 7 and 9\n"
+            "residues (curves 9mer, 15mer, 21mer, 27mer).\n"
+            "\"-\" alone reads sequences from standard input, one per line; --fasta reads every entry of a\n"
+            "FastA, Swiss-Prot/EMBL, GenBank or library file (\"-\" = standard input, .gz read directly).\n"
+            "A sequence longer than the 10000 residues a sequence holds is skipped with a warning (exit code 1).",
+        .options =
+            {
+                {"--fasta", "FILE", "profile every entry of a sequence file (\"-\" = standard input)"},
+                {"--kind", "KIND", "hydrophobicity (default), user or primer"},
+                {"--window", "N", "odd window size: 1..23 for hydrophobicity, 1..15 for a user graph"},
+                {"--graph", "FILE", "the user graph file (.ugf) of --kind user"},
+            },
+        .run = runProfile,
+    };
+}
+
+}  // namespace korva::cli
