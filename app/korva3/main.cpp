@@ -10,10 +10,21 @@
 #include "platform/qt/gui_message_sink.h"
 #include "shell/ui/main_window.h"
 
+namespace {
+
+// The one place that knows every subsystem's windows: each window library hands its makers to the
+// WindowFactory (core/ui/window_factory.h) here, so the sequence and main windows open them by kind without
+// linking them. A subsystem adds one call, e.g. RegisterDigestWindows(windowFactory()).
+void registerResultWindows() {}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVA 7.0"));
     QApplication::setOrganizationName(QStringLiteral("korva"));
+
+    registerResultWindows();
 
     korva::qt::GuiMessageSink sink;
     korva::ScopedMessageSink scoped(sink);

@@ -31,9 +31,9 @@
 #include "platform/file_util.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
-#include "shell/pending_sequence.h"
+#include "core/pending_sequence.h"
 #include "shell/ui/help_window.h"
-#include "shell/ui/plain_sequence_window.h"
+#include "core/ui/base_seq_window.h"
 #include "shell/ui/tool_area.h"
 
 namespace korva {
@@ -120,15 +120,16 @@ MainWindow::~MainWindow() {
 
 QAction* MainWindow::action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
-std::vector<PlainSequenceWindow*> MainWindow::sequenceWindows() const {
-    std::vector<PlainSequenceWindow*> windows;
+std::vector<tBaseSeq*> MainWindow::sequenceWindows() const {
+    std::vector<tBaseSeq*> windows;
     for (QWidget* child : qt::router().children())
-        if (auto* window = qobject_cast<PlainSequenceWindow*>(child)) windows.push_back(window);
+        if (auto* window = qobject_cast<tBaseSeq*>(child); window && window->isDocument()) windows.push_back(window);
     return windows;
 }
 
-PlainSequenceWindow* MainWindow::activeSequenceWindow() const {
-    return qobject_cast<PlainSequenceWindow*>(qt::router().activeChild());
+tBaseSeq* MainWindow::activeSequenceWindow() const {
+    auto* window = qobject_cast<tBaseSeq*>(qt::router().activeChild());
+    return window && window->isDocument() ? window : nullptr;
 }
 
 // --- Actions and menus --------------------------------------------------------------------------------------------

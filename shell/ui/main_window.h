@@ -30,7 +30,7 @@ class QToolButton;
 namespace korva {
 
 class HelpWindow;
-class PlainSequenceWindow;
+class tBaseSeq;
 class ToolArea;
 
 // Kept for callers of the first version; the engine's MainWindowCaption says the same.
@@ -55,8 +55,8 @@ public:
     // An action by its object name ("actionOpen", "actionSaveAs", ...).
     QAction* action(const char* name) const;
     // The sequence windows in window (creation) order.
-    std::vector<PlainSequenceWindow*> sequenceWindows() const;
-    PlainSequenceWindow* activeSequenceWindow() const;
+    std::vector<tBaseSeq*> sequenceWindows() const;
+    tBaseSeq* activeSequenceWindow() const;
 
     // Posts the opening of the last file (with AUTOLOAD) and of the command line's files. Called once the
     // splash has gone, so a question about a file never hides behind it.
@@ -69,7 +69,7 @@ public:
     // program; `sequenceNumber` >= 1 picks that record of a library without asking.
     void openFile(const std::string& path, bool withSender = true, int sequenceNumber = 0);
     // Creates a sequence window from the pending sequence and remembers its file among the recent ones.
-    PlainSequenceWindow* createSequenceWindow(bool changed = false);
+    tBaseSeq* createSequenceWindow(bool changed = false);
     void saveAllSequenceWindows();
     void exportSequence(ExportLayout layout);
     void exportAllAsFastaFile();

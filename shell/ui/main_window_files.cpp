@@ -26,7 +26,7 @@
 #include "seqio/ui/import_ascii_dialog.h"
 #include "seqio/ui/library_browser_dialog.h"
 #include "seqio/ui/select_sequence_dialog.h"
-#include "shell/pending_sequence.h"
+#include "core/pending_sequence.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/plain_sequence_window.h"
 
@@ -153,7 +153,7 @@ std::vector<OpenedRecord> MainWindow::chooseRecords(const std::string& path, int
     return dialog.takeOpenedRecords();
 }
 
-PlainSequenceWindow* MainWindow::createSequenceWindow(bool changed) {
+tBaseSeq* MainWindow::createSequenceWindow(bool changed) {
     auto* window = new PlainSequenceWindow(changed);
     qt::ChildWindow::showInArea(window);
     const std::string& originPath = PendingSequence().origin.text;
@@ -259,7 +259,7 @@ void MainWindow::peptideListFromFile() {
     }
     SetResidues(pending.record, residues);
     pending.record.name = "Peptide list : " + fileNameOf(path);
-    PlainSequenceWindow* window = createSequenceWindow(true);
+    tBaseSeq* window = createSequenceWindow(true);
     qt::sendNotice(window, {qt::Notification::DigestWithPreset, 0, 0, {}});
 }
 
@@ -281,7 +281,7 @@ std::optional<std::string> MainWindow::askSavePath(const QString& title, const Q
 }
 
 void MainWindow::saveAllSequenceWindows() {
-    const std::vector<PlainSequenceWindow*> windows = sequenceWindows();
+    const std::vector<tBaseSeq*> windows = sequenceWindows();
     if (windows.empty()) {
         requireSequenceWindow();
         return;
@@ -291,7 +291,7 @@ void MainWindow::saveAllSequenceWindows() {
     if (fileExists(*path) && !confirm("File already exists, overwrite?")) return;
     const MassTable& table = globalMassTable();
     std::vector<std::string> lines;
-    for (PlainSequenceWindow* window : windows) {
+    for (tBaseSeq* window : windows) {
         std::vector<std::string> record = WriteRecordLines(window->record(), window->annotations(), false, table);
         lines.insert(lines.end(), record.begin(), record.end());
     }
@@ -300,7 +300,7 @@ void MainWindow::saveAllSequenceWindows() {
     std::error_code error;
     const int64_t size = static_cast<int64_t>(std::filesystem::file_size(*path, error));
     int number = 0;
-    for (PlainSequenceWindow* window : windows) {
+    for (tBaseSeq* window : windows) {
         window->origin().text = *path;
         window->origin().recordNumber = ++number;
         window->origin().fileSize = error ? -1 : size;
@@ -311,7 +311,7 @@ void MainWindow::saveAllSequenceWindows() {
 }
 
 void MainWindow::exportSequence(ExportLayout layout) {
-    PlainSequenceWindow* window = activeSequenceWindow();
+    tBaseSeq* window = activeSequenceWindow();
     if (!window) {
         requireSequenceWindow();
         return;
@@ -336,7 +336,7 @@ void MainWindow::exportSequence(ExportLayout layout) {
 }
 
 void MainWindow::exportAllAsFastaFile() {
-    const std::vector<PlainSequenceWindow*> windows = sequenceWindows();
+    const std::vector<tBaseSeq*> windows = sequenceWindows();
     if (windows.empty()) {
         requireSequenceWindow();
         return;
@@ -353,11 +353,11 @@ void MainWindow::exportAllAsFastaFile() {
 }
 
 void MainWindow::fastaToClipboard(bool allWindows) {
-    std::vector<PlainSequenceWindow*> windows;
+    std::vector<tBaseSeq*> windows;
     if (allWindows) {
         windows = sequenceWindows();
         std::reverse(windows.begin(), windows.end());
-    } else if (PlainSequenceWindow* active = activeSequenceWindow()) {
+    } else if (tBaseSeq* active = activeSequenceWindow()) {
         windows.push_back(active);
     }
     if (windows.empty()) {
@@ -366,7 +366,7 @@ void MainWindow::fastaToClipboard(bool allWindows) {
     }
     // Other programs expect the clipboard's lines to end in LF on this system.
     std::string text;
-    for (PlainSequenceWindow* window : windows)
+    for (tBaseSeq* window : windows)
         for (const std::string& line : FastaLines(window->record())) text += line + "\n";
     QApplication::clipboard()->setText(qt::fromCp1252(text));
     if (allWindows)

@@ -26,7 +26,7 @@
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/plain_sequence_window.h"
+#include "core/ui/base_seq_window.h"
 #include "shell/ui/tool_area.h"
 
 namespace korva {
@@ -373,7 +373,7 @@ void MainWindow::showHelp(const QString& anchor) {
 // --- Window arrangement -------------------------------------------------------------------------------------------
 
 void MainWindow::tileSequenceWindow() {
-    PlainSequenceWindow* active = activeSequenceWindow();
+    tBaseSeq* active = activeSequenceWindow();
     if (!active) {
         requireSequenceWindow();
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // A sequence window of its own: name, residues, protein mass and termini of one sequence, with save, save as,
 // copy and the question about unsaved changes when it closes.
-#include "shell/ui/base_seq_window.h"
+#include "core/ui/base_seq_window.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -15,8 +15,6 @@ public:
     explicit PlainSequenceWindow(bool changed = false, QWidget* parent = nullptr);
 
     bool isSequenceWindow() const override { return true; }
-    bool isChanged() const { return record_.changed != 0; }
-    void setChanged(bool changed) { record_.changed = changed ? 1 : 0; }
 
     // The text of the information line: "Length: 129  Protein mass (Av): 14313.0 Da  N-/C-terminus: H / OH".
     QString summaryText() const;

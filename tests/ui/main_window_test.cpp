@@ -31,13 +31,14 @@
 #include "seqio/library_record.h"
 #include "seqio/ui/library_browser_dialog.h"
 #include "seqio/ui/select_sequence_dialog.h"
-#include "shell/pending_sequence.h"
+#include "core/pending_sequence.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/plain_sequence_window.h"
 #include "shell/ui/tool_area.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
+#include "tests/ui/windows/test_result_window.h"
 
 namespace korva {
 namespace {
@@ -94,7 +95,7 @@ protected:
         return answer;
     }
     // The protein mass the window shows in its information line.
-    static double shownMass(const PlainSequenceWindow* window) {
+    static double shownMass(const tBaseSeq* window) {
         for (const QLabel* label : window->findChildren<QLabel*>()) {
             std::smatch match;
             const std::string line = label->text().toStdString();
@@ -221,7 +222,7 @@ TEST_F(MainWindowTest, SaveInPlaceReplacesTheRecordAndSaveAsWritesANewLibrary) {
     const std::string library = folder.file("EXAMPLES.SEQ");
     const std::vector<std::string> before = recordNames(library);
     window->openFile(library, true, 2);
-    PlainSequenceWindow* insulin = window->activeSequenceWindow();
+    tBaseSeq* insulin = window->activeSequenceWindow();
     ASSERT_NE(insulin, nullptr);
     insulin->record().name = "Insulin (renamed)";
     insulin->setChanged(true);
@@ -303,7 +304,7 @@ TEST_F(MainWindowTest, SaveInPlaceNeverWritesLibraryTextIntoAFastaFile) {
         return select.result();
     };
     window->openFile(fasta);
-    PlainSequenceWindow* opened = window->activeSequenceWindow();
+    tBaseSeq* opened = window->activeSequenceWindow();
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->record().sequence(), "MKWV");
     opened->setChanged(true);
@@ -361,7 +362,7 @@ TEST_F(MainWindowTest, MassFileAndCysButtonChangeTheMassesOfEveryWindow) {
 
     auto window = makeWindow();
     window->openFile(folder.file("EXAMPLES.SEQ"), true, 1);   // lysozyme: 12 alanines, 8 cysteines
-    PlainSequenceWindow* lysozyme = window->activeSequenceWindow();
+    tBaseSeq* lysozyme = window->activeSequenceWindow();
     const double standard = shownMass(lysozyme);
     ASSERT_GT(standard, 14000);
 
@@ -479,7 +480,7 @@ public:
 TEST_F(MainWindowTest, ChildSlotsHandOverTheParentSequenceAndCloseWithTheirParent) {
     auto window = makeWindow();
     window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);   // bradykinin
-    PlainSequenceWindow* parent = window->activeSequenceWindow();
+    tBaseSeq* parent = window->activeSequenceWindow();
     ASSERT_NE(parent, nullptr);
     int made = 0;
     auto make = [&] { ++made; return new ResultWindow; };
@@ -511,12 +512,42 @@ TEST_F(MainWindowTest, ChildSlotsHandOverTheParentSequenceAndCloseWithTheirParen
     EXPECT_TRUE(window->sequenceWindows().empty());
 }
 
+TEST_F(MainWindowTest, ASequenceWindowOpensAResultWindowOfAnotherLibraryThroughTheFactory) {
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);   // bradykinin
+    tBaseSeq* parent = window->activeSequenceWindow();
+    ASSERT_NE(parent, nullptr);
+    windowFactory().remove(WindowKind::TestResult);
+    EXPECT_EQ(parent->openResult(WindowKind::TestResult, 6), nullptr);   // nobody registered it: nothing opens
+    EXPECT_EQ(parent->child(6), nullptr);
+
+    int made = 0;
+    test::RegisterTestResultWindow(&made);
+    auto* result = qobject_cast<test::TestResultWindow*>(parent->openResult(WindowKind::TestResult, 6));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->shownSequence(), QStringLiteral("RPPGFSPFR"));
+    EXPECT_EQ(parent->child(6), result);
+    EXPECT_EQ(ParentSequence(), nullptr);
+    // A result window is no document: the main window's sequence commands still mean the sequence window.
+    EXPECT_EQ(window->sequenceWindows(), std::vector<tBaseSeq*>{parent});
+    EXPECT_EQ(qt::router().activeChild(), result);
+    EXPECT_EQ(window->activeSequenceWindow(), nullptr);
+    EXPECT_EQ(parent->openResult(WindowKind::TestResult, 6), nullptr);
+    EXPECT_EQ(made, 1);
+
+    QPointer<test::TestResultWindow> alive = result;
+    EXPECT_TRUE(parent->closeWindow());
+    QApplication::processEvents();
+    EXPECT_FALSE(alive);
+    windowFactory().remove(WindowKind::TestResult);
+}
+
 TEST_F(MainWindowTest, TileSequenceWindowBringsAMinimisedOrMaximisedWindowAcrossTheBottom) {
     for (const bool minimise : {true, false}) {
         SCOPED_TRACE(minimise ? "minimised" : "maximised");
         auto window = makeWindow();
         window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
-        PlainSequenceWindow* sequence = window->activeSequenceWindow();
+        tBaseSeq* sequence = window->activeSequenceWindow();
         ASSERT_NE(sequence, nullptr);
         auto* frame = qobject_cast<QMdiSubWindow*>(sequence->parentWidget());
         ASSERT_NE(frame, nullptr);
@@ -617,7 +648,7 @@ TEST_F(MainWindowTest, VantorGetsAPrivateFileAndOnlyAWrittenResultOpens) {
     };
     runToEnd();
     ASSERT_EQ(window->sequenceWindows().size(), 1u);
-    const PlainSequenceWindow* opened = window->sequenceWindows()[0];
+    const tBaseSeq* opened = window->sequenceWindows()[0];
     EXPECT_EQ(opened->record().sequence(), "PEPTIDE");
     // The file is the program's own, not a fixed name in the program folder, and it is not a recent file.
     EXPECT_FALSE(fileExists(folder.file("VantTmp.seq")));

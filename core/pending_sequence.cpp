@@ -1,4 +1,4 @@
-#include "shell/pending_sequence.h"
+#include "core/pending_sequence.h"
 
 #include <memory>
 

@@ -2,8 +2,14 @@
 // The base of every window that carries a sequence: a sequence window copies the pending sequence when it is
 // created, a result window copies its parent's record (ParentSequence). Each keeps its own copy, so closing or
 // editing one window never changes what another shows.
+//
+// It sits below every subsystem's window library on purpose: the peptide, fragment, mass-search and graph
+// windows derive from it while the sequence window opens them, and they reach one another only through this
+// base and the WindowFactory.
 #include "core/annotation_list.h"
+#include "core/pending_sequence.h"
 #include "core/sequence_record.h"
+#include "core/ui/window_factory.h"
 #include "platform/qt/child_window.h"
 
 namespace korva {
@@ -20,28 +26,45 @@ public:
     SequenceOrigin& origin() { return origin_; }
     const tAnnotList& annotations() const { return annotations_; }
 
+    // A window made from the pending sequence is a document of its own: it is saved, exported and asked about
+    // unsaved changes. A result window only shows a copy of its parent's sequence.
+    bool isDocument() const { return source_ == Source::Pending; }
+    bool isChanged() const { return record_.changed != 0; }
+    // Marks the record saved or unsaved and says so in the caption.
+    void setChanged(bool changed);
+
     // Opens the result window of `slot`: when the slot holds one it comes to the front and nothing is made;
     // otherwise `make` runs with this window's record as the parent sequence, and the window it returns takes
     // the slot and is shown. Returns the new window, or null.
     template <typename Make>
     qt::ChildWindow* openChild(int slot, Make make);
+    // The same for a window of `kind` made by the WindowFactory; null also when no maker is registered.
+    qt::ChildWindow* openResult(WindowKind kind, int slot);
+    qt::ChildWindow* openResult(WindowKind kind) { return openResult(kind, SequenceWindowSlot(kind)); }
 
-private:
-    void adoptAndShow(int slot, qt::ChildWindow* window);
-    void setAsParent(bool on);
+signals:
+    void changedStateChanged(bool changed);
 
 protected:
     SequenceRecord record_;
     SequenceOrigin origin_;
     tAnnotList annotations_;
+
+private:
+    void adoptAndShow(int slot, qt::ChildWindow* window);
+
+    Source source_;
 };
 
 template <typename Make>
 qt::ChildWindow* tBaseSeq::openChild(int slot, Make make) {
     if (raiseChild(slot)) return nullptr;
-    setAsParent(true);
-    qt::ChildWindow* window = make();
-    setAsParent(false);
+    qt::ChildWindow* window = nullptr;
+    {
+        // Named only while the child is made: it copies what it needs, and the record may move afterwards.
+        ScopedParentSequence parent(&record_);
+        window = make();
+    }
     if (window) adoptAndShow(slot, window);
     return window;
 }

@@ -1,0 +1,23 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -P check_includes.cmake with LIBRARY, FILES, ALLOWED, KNOWN (comma-separated), SOURCE_DIR and STAMP:
+# fails when one of FILES includes a header of a known library folder outside ALLOWED.
+string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" allowed "${ALLOWED}")
+string(REPLACE "," ";" known "${KNOWN}")
+set(wrong "")
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    get_filename_component(header_folder ${header} DIRECTORY)
+    if(header_folder IN_LIST known AND NOT header_folder IN_LIST allowed)
+      file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+      string(APPEND wrong "\n  ${shown} includes ${header}")
+    endif()
+  endforeach()
+endforeach()
+if(wrong)
+  message(FATAL_ERROR "${LIBRARY} may include only its own folder and those of the libraries it links "
+    "(${ALLOWED}):${wrong}")
+endif()
+file(WRITE ${STAMP} "")

@@ -1,0 +1,81 @@
+#pragma once
+// Result windows are made by kind. The sequence window of shell/ui opens peptide windows of digest/ui, fragment
+// windows of ms/ui, graphs of graphs/ui and search results of dbsearch/ui, and the main window opens some of them
+// too; none of those libraries may link another beside or above it. So each subsystem's window library hands its
+// makers to this table when the program starts (app/korva3 does the wiring), and whoever opens a window asks
+// the table by kind. A kind nobody registered is simply missing: a command that needs it stays disabled.
+#include <functional>
+#include <map>
+
+#include "platform/qt/child_window.h"
+
+namespace korva {
+
+class tBaseSeq;
+
+enum class WindowKind {
+    // A sequence window's own results (see SequenceWindowSlot for where it keeps each).
+    Peptides,
+    MassSearch,
+    Annotation,
+    ChargeVersusPh,
+    Fragments,
+    Ladder,
+    CompositionSearch,
+    Hydrophobicity,
+    SecondaryStructure,
+    PrimerMultiplicity,
+    UserGraph,
+    CleavageAnalysis,
+    BlastResults,
+    HelicalWheel,
+    AntigenicSites,
+    // Results of results, and windows the main window opens.
+    Glycosylation,
+    SequenceInformation,
+    ProteinExplorer,
+    CoverageMap,
+    DigestComparison,
+    ModificationWhatIf,
+    PeptideInformation,
+    HplcTrace,
+    MassDifferences,
+    CrossLinkSearch,
+    SimulatedSpectrum,
+    InclusionList,
+    SpectrumViewer,
+    PeakAnalysis,
+    DigestSearchResults,
+    ProteinMassSearch,
+    SimulatedGel,
+    DotPlot,
+    // Windows that exist only in tests of this table.
+    TestResult,
+};
+
+// The child slot a sequence window keeps a result of `kind` in; 0 for kinds a sequence window does not keep.
+// Peptide windows take 1 (a second and third digest go to 2 and 3).
+int SequenceWindowSlot(WindowKind kind);
+
+class WindowFactory {
+public:
+    // Makes the window; `opener` is the window whose command asked for it (null from the main window). The
+    // maker may return null when the user cancelled a question on the way.
+    using Maker = std::function<qt::ChildWindow*(tBaseSeq* opener)>;
+
+    static WindowFactory& instance();
+
+    // Registers (or replaces) the maker of `kind`.
+    void add(WindowKind kind, Maker make);
+    void remove(WindowKind kind);
+    bool has(WindowKind kind) const;
+    // Null when no maker is registered for `kind` or the maker made nothing.
+    qt::ChildWindow* make(WindowKind kind, tBaseSeq* opener) const;
+
+private:
+    std::map<WindowKind, Maker> makers_;
+};
+
+inline WindowFactory& windowFactory() { return WindowFactory::instance(); }
+
+}  // namespace korva
