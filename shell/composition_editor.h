@@ -17,7 +17,7 @@ public:
     explicit CompositionEditor(const ElementTable& elements);
 
     // Every element slot of the table that is in use, in slot order: one counter each.
-    const std::vector<int>& slots() const { return slots_; }
+    const std::vector<int>& elementSlots() const { return slots_; }
     // "Carbon C": the counter's label.
     std::string label(int slot) const;
 
