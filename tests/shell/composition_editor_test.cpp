@@ -36,7 +36,7 @@ TEST(CompositionEditor, EveryElementOfTheTableHasACounterAndPresetsKeepThemAll) 
     ParseElementValue(elements, 32, "Xe,Xenon, 131.29300, 131.9041535");
     elements.rebuildSymbolLine();
     CompositionEditor editor(elements);
-    EXPECT_EQ(editor.slots().back(), 32);
+    EXPECT_EQ(editor.elementSlots().back(), 32);
     EXPECT_EQ(editor.label(32), "Xenon Xe");
     editor.preset("C2Xe1");
     EXPECT_EQ(editor.count(32), 1);
