@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -142,7 +144,7 @@ TEST_F(SequenceEditingTest, CrossLinksAreAddedReplacedAndDeleted) {
         EXPECT_EQ(dialog.positionList()->count(), 8);
         dialog.positionList()->setCurrentRow(0);
         button(dialog, "&First <")->click();
-        dialog.secondField()->setText("7");   // Lys? no: lysozyme residue 7 is E
+        dialog.secondField()->setText("7");   // Glu7
         button(dialog, "&Add new")->click();
         EXPECT_EQ(dialog.linkList()->count(), 5);
         EXPECT_EQ(dialog.linkList()->item(4)->text(), "Cys6-Glu7");
@@ -192,6 +194,38 @@ TEST_F(SequenceEditingTest, PrintWritesTheSequenceReportToPdf) {
                                  "KVFGRCELAA AMKRHGLDNY RGYSLGNWVC", "page 1"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST_F(SequenceEditingTest, WindowClosedWhileItsReportPrintsLeavesTheJobWhole) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    const std::string pdf = folder.file("closed.pdf");
+    modal = [](QDialog& dialog) {
+        auto* options = qobject_cast<qt::TPrintOptDlg*>(&dialog);
+        if (!options) return int(QDialog::Rejected);
+        emit options->printerList()->activated(options->printerList()->count() - 1);
+        options->accept();
+        return int(QDialog::Accepted);
+    };
+    // The abort box lets events run once the job has begun: the user closes the window then.
+    QPointer<QWidget> frame = sequence().parentWidget();
+    qt::setDialogHookForTesting([&](const qt::DialogRequest&) -> std::optional<qt::DialogAnswer> {
+        QTimer::singleShot(0, frame, [frame] { frame->close(); });
+        qt::DialogAnswer answer;
+        answer.path = QString::fromStdString(pdf);
+        return answer;
+    });
+    window->action("actionPrint")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.isNull() || !frame->isVisible());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::string text;
+    if (FILE* pipe = popen(("pdftotext '" + pdf + "' -").c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_NE(text.find("QAWIRGCRL"), std::string::npos) << text;
 }
 
 TEST_F(SequenceEditingTest, CompositionCalculatorBuildsTheFormula) {
