@@ -34,6 +34,8 @@ void QtPrintDevice::applyFont() {
 
 void QtPrintDevice::setFontFamily(std::string_view family) {
     font_.setFamily(fromCp1252(family));
+    // Where the named family is not installed, the fallback must keep its pitch: residue columns line up.
+    font_.setStyleHint(family.find("Courier") != std::string_view::npos ? QFont::TypeWriter : QFont::SansSerif);
     applyFont();
 }
 
