@@ -32,7 +32,9 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 #include "core/pending_sequence.h"
+#include "platform/qt/print_service.h"
 #include "shell/ui/help_window.h"
+#include "shell/ui/sequence_commands.h"
 #include "core/ui/base_seq_window.h"
 #include "shell/ui/tool_area.h"
 
@@ -180,16 +182,14 @@ void MainWindow::createActions() {
         {"actionExportClipboard", "to &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::ExportToClipboard, 0, 0, {}}); }, N::Sequence, "Copy out"},
         {"actionFastaToClipboard", "to clipboard as &FastA", QKeySequence(Qt::CTRL | Qt::Key_F), [self] { self->fastaToClipboard(false); }, N::Sequence},
         {"actionAllFastaToClipboard", "&all sequences as FastA", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [self] { self->fastaToClipboard(true); }},
-        // Printing and pictures come with the printing services; until a window answers PrintWindow or
-        // CopyAsGraphics these would do nothing at all, so they wait disabled like the other later commands.
-        {"actionPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), {}, N::Child, "Print"},
-        {"actionPrinterSetup", "Printer Set&up", {}, {}, N::None, "Printer"},
+        {"actionPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), [] { qt::router().sendToActiveChild({qt::Notification::PrintWindow, 0, 0, {}}); }, N::Child, "Print"},
+        {"actionPrinterSetup", "Printer Set&up", {}, [self] { qt::printerSetup(self); }, N::None, "Printer"},
         {"actionExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X), [self] { self->close(); }, N::None, "Exit"},
         // Edit
         {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), {}, N::Sequence, "Edit"},
         {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), {}, N::None, "New"},
-        {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), {}, N::Sequence, "X-links"},
-        {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), {}, N::Sequence},
+        {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) EditCrossLinks(*w); }, N::Sequence, "X-links"},
+        {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) ModifyResidue(*w, 1); }, N::Sequence},
         {"actionUnderlineRange", "Underline &range", {}, {}, N::Sequence},
         {"actionUnderlineHighlight", "Underline &highlight", {}, {}, N::Sequence},
         {"actionClearUnderline", "&Clear all underline", {}, {}, N::Sequence},
@@ -218,7 +218,7 @@ void MainWindow::createActions() {
         {"actionProteinMassSearch", "Protein mass search", {}, {}},
         // Utilities
         {"actionPeakAnalysis", "&MS peak analysis", {}, {}, N::None, "Peaks"},
-        {"actionCompositionCalculator", "&Composition calculator", {}, {}, N::None, "Calculator"},
+        {"actionCompositionCalculator", "&Composition calculator", {}, [self] { RunCompositionCalculator(self); }, N::None, "Calculator"},
         {"actionFragmentAnalyser", "&Fragment analyser", {}, [self] { self->startSibling(SiblingProgram::Splinta); }, N::None, "Fragments"},
         {"actionSimulatedGel", "&Simulated 2D gel", {}, {}, N::Sequence, "2D gel"},
         {"actionCoverage", "Coverage analysis", {}, {}},

@@ -19,6 +19,7 @@
 #include "seqio/clipboard_export.h"
 #include "seqio/ui/clipboard_export_dialog.h"
 #include "shell/sequence_document.h"
+#include "shell/ui/sequence_commands.h"
 
 namespace korva {
 
@@ -133,6 +134,9 @@ bool PlainSequenceWindow::handleNotice(const qt::Notice& notice) {
             QApplication::clipboard()->setText(text);
             return true;
         }
+        case Notification::PrintWindow:
+            PrintSequenceWindow(*this);
+            return true;
         case Notification::CopyToClipboard:
             QApplication::clipboard()->setText(qt::fromCp1252(record_.name) + "\n" + residueText());
             return true;

@@ -602,8 +602,8 @@ TEST_F(MainWindowTest, CommandsNoWindowAnswersYetStayDisabledAndRecentCaptionsKe
     ASSERT_NE(window->activeSequenceWindow(), nullptr);
     EXPECT_TRUE(window->action("actionSave")->isEnabled());
     EXPECT_TRUE(window->action("actionClose")->isEnabled());
-    // Nothing answers PrintWindow or CopyAsGraphics yet: the commands must not look as if they worked.
-    EXPECT_FALSE(window->action("actionPrint")->isEnabled());
+    // Sequence windows print; nothing answers CopyAsGraphics yet, so it must not look as if it worked.
+    EXPECT_TRUE(window->action("actionPrint")->isEnabled());
     EXPECT_FALSE(window->action("actionCopyGraphics")->isEnabled());
     auto* highlight = window->findChild<QMenu*>(QStringLiteral("hiLightPop"));
     ASSERT_NE(highlight, nullptr);

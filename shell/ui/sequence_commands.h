@@ -1,0 +1,37 @@
+#pragma once
+// Commands of the main menu that work on the active sequence window through its base: modify a residue, edit
+// cross-links, print the sequence report; and the composition calculator, which needs no sequence.
+#include <string>
+#include <vector>
+
+#include "platform/print_page.h"
+
+class QWidget;
+
+namespace korva {
+
+class tBaseSeq;
+
+// "Mo&dify residue": the modification dialog on residue `position` of the window's record. OK marks the sequence
+// changed; a colour panel or a replaced residue changes it too. The window shows the new masses.
+void ModifyResidue(tBaseSeq& window, int position);
+// "Edit cross-&links": the cross-link editor on the window's record.
+void EditCrossLinks(tBaseSeq& window);
+// "&Composition calculator": the composition editor on its own.
+void RunCompositionCalculator(QWidget* parent);
+
+// What the sequence report prints, taken from the window when printing starts: the job owns it, so a window
+// closed while the job prints takes nothing with it.
+struct SequenceReport {
+    std::string title;
+    PrintedSequence sequence;
+    std::vector<std::string> summary;
+    std::vector<std::string> residueLines;
+};
+SequenceReport MakeSequenceReport(const tBaseSeq& window);
+// Writes the report after StartPrintPage: header, summary, a rule, the residues.
+void PrintSequenceReport(PrintPage& page, const SequenceReport& report);
+// Print (Ctrl+P) of a sequence window: "Printing options", then the printer, a PDF file or the preview.
+void PrintSequenceWindow(tBaseSeq& window);
+
+}  // namespace korva
