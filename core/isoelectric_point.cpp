@@ -141,8 +141,8 @@ IonisableGroups residueGroups(const MassTable& table, const std::array<int32_t, 
                               char lastResidue, int set, bool titrateCys) {
     IonisableGroups out;
     out.groups.reserve(16);
-    out.add(kNTerminalPK[standardIndex(firstResidue)][set - 1], +1);
-    out.add(kCTerminalPK[standardIndex(lastResidue)][set - 1], -1);
+    out.add(kNTerminalPK[StandardResidueIndex(firstResidue)][set - 1], +1);
+    out.add(kCTerminalPK[StandardResidueIndex(lastResidue)][set - 1], -1);
     if (set <= kBuiltInSets) {
         for (const SideChain& chain : kSideChains) {
             if (chain.residueIndex == kIndexC && !titrateCys) continue;
@@ -298,8 +298,8 @@ double ChargeAtSettingsPH(const MassTable& table, const std::array<int32_t, 21>&
     auto addAcidic = [&](double pK, int count) {
         percent += static_cast<long long>(tabulatedPercent(pK, chargeAtPH) - 100) * count;
     };
-    addBasic(kNTerminalPK[standardIndex(firstResidue)][set - 1], 1);
-    addAcidic(kCTerminalPK[standardIndex(lastResidue)][set - 1], 1);
+    addBasic(kNTerminalPK[StandardResidueIndex(firstResidue)][set - 1], 1);
+    addAcidic(kCTerminalPK[StandardResidueIndex(lastResidue)][set - 1], 1);
     if (set <= kBuiltInSets) {
         for (const SideChain& chain : kSideChains) {
             if (chain.residueIndex == kIndexC && !titrateCys) continue;
