@@ -5,6 +5,7 @@
 
 #include "platform/number_format.h"
 #include "platform/text_case.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
@@ -17,7 +18,6 @@ struct UnitName {
     std::string_view text;
     Tolerance::Unit unit;
 };
-// Longer names first, so that "ppm" is not cut short by a unit that ends it.
 constexpr UnitName kUnitNames[] = {
     {"ppm", Tolerance::Unit::Ppm},
     {"Da", Tolerance::Unit::Da},
@@ -26,13 +26,6 @@ constexpr UnitName kUnitNames[] = {
 
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-std::string_view withoutBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 std::optional<Tolerance> refuse(std::string* error, std::string why) {
@@ -63,7 +56,7 @@ std::string_view ToleranceUnitText(Tolerance::Unit unit) {
 }
 
 std::optional<Tolerance> ParseTolerance(std::string_view text, std::string* error) {
-    const std::string whole(withoutBlanks(text));
+    const std::string whole(trimBlanks(text));
     std::string_view rest = whole;
     for (const UnitName& name : kUnitNames) {
         if (!endsWithNoCase(rest, name.text)) continue;

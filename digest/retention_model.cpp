@@ -9,6 +9,7 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
@@ -48,12 +49,6 @@ constexpr std::array<int8_t, 256> makeLetterIndex() {
     return index;
 }
 constexpr std::array<int8_t, 256> kLetterIndex = makeLetterIndex();
-
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The second word of a line, words separated by blanks or tabs.
 std::string_view secondWord(std::string_view line) {
