@@ -49,6 +49,7 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
     layout->addWidget(residues_, 1);
 
     summaryLabel_->setWordWrap(true);
+    summaryLabel_->setTextFormat(Qt::PlainText);
 
     // Wide enough by default for a full line of sixty residues with its number, whatever the font's size.
     const int fullLine = residues_->fontMetrics().horizontalAdvance(QString(8 + 6 * 11, QLatin1Char('M')));
@@ -83,7 +84,12 @@ void PlainSequenceWindow::refresh() {
     nameLabel_->setText(qt::fromCp1252(record_.name));
     // A narrow window wraps the line between its fields, never inside one ("N-/C-" above "terminus").
     QStringList fields = summaryText().split(QStringLiteral("   "));
-    for (QString& field : fields) field.replace(QLatin1Char(' '), QChar(0x00A0));
+    // Line breaking would also break after a hyphen or a slash: no-break spaces and hyphens inside a field, and
+    // a word joiner after each slash.
+    for (QString& field : fields)
+        field.replace(QLatin1Char(' '), QChar(0x00A0))
+            .replace(QLatin1Char('-'), QChar(0x2011))
+            .replace(QLatin1Char('/'), QStringLiteral("/") + QChar(0x2060));
     summaryLabel_->setText(fields.join(QStringLiteral("   ")));
     residues_->setPlainText(residueText());
 }
