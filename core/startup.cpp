@@ -1,5 +1,7 @@
 #include "core/startup.h"
 
+#include <unistd.h>
+
 #include <optional>
 
 #include "core/modification_table.h"
@@ -16,6 +18,13 @@ constexpr int kUpdateCheckInterval = 15;   // runs between two version checks, o
 std::string fileInFolder(const std::string& folder, std::string_view name) {
     if (std::optional<std::string> found = findFileNoCase(folder, name)) return *found;
     return joinPath(folder, name);
+}
+
+// Whether `path` is `folder` or lies below it (both absolute; an empty folder holds nothing).
+bool insideFolder(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return false;
+    const std::string base = withTrailingSlash(folder);
+    return withTrailingSlash(path).starts_with(base);
 }
 
 }  // namespace
@@ -51,6 +60,15 @@ StartupResult StartUp(const ProgramFolders& folders, const std::vector<std::stri
         systemFolder = CurrentFolder();
     } else if (!systemFolder.starts_with('/')) {
         if (std::string here = CurrentFolder(); !here.empty()) systemFolder = settings.folders.systemFolder = here;
+    }
+    // Once the settings file moved to the settings folder because the installation is not ours to write, a
+    // system folder inside that installation (or any we may not write) moves with it: the terminal groups are
+    // written back at exit, and that write must not fail on every run of every other user.
+    if (folders.settingsFolderInUse && !systemFolder.empty() &&
+        (insideFolder(systemFolder, folders.executableFolder) || insideFolder(systemFolder, folders.installFolder) ||
+         access(systemFolder.c_str(), W_OK) != 0)) {
+        systemFolder = settings.folders.systemFolder = programFolder;
+        ChangeToFolder(systemFolder);
     }
     LoadMassFile(table, fileInFolder(systemFolder, kDefaultMassFileName));
     result.massFiles = listFilesNoCase(systemFolder, "*.MSS");

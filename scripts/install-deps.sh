@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core fonts-liberation poppler-utils
+  # the desktop entries' check, and scripts/screenshots.sh (a window manager, input and screen capture)
+  desktop-file-utils openbox xdotool imagemagick
   # outside programs korva starts, and the independent programs the tests compare against
   ncbi-blast+ clustalw emboss emboss-test python3-biopython python3-pymzml openms-common topp seqkit hyperfine
 )

@@ -24,6 +24,16 @@ std::string PlainTextResidues(std::string_view text, const MassTable& table) {
     return residues;
 }
 
+std::string GroupedResidues(std::string_view residues, size_t group) {
+    std::string text;
+    if (group == 0) return std::string(residues);
+    for (size_t start = 0; start < residues.size(); start += group) {
+        if (start > 0) text += ' ';
+        text += residues.substr(start, group);
+    }
+    return text;
+}
+
 bool SetResiduesOrSayCut(SequenceRecord& record, std::string_view residues) {
     if (SetResidues(record, residues)) return true;
     showWarning(kSequenceCutMessage);

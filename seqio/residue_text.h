@@ -19,6 +19,9 @@ std::string PlainTextResidues(std::string_view text, const MassTable& table);
 // Returns false then.
 bool SetResiduesOrSayCut(SequenceRecord& record, std::string_view residues);
 
+// Residues in groups of `group` separated by one blank ("ACDEFGHIKL MNPQ"), as previews show them.
+std::string GroupedResidues(std::string_view residues, size_t group);
+
 struct ClipboardFastaEntry {
     std::string header;     // the header line without its ">"
     std::string residues;   // the entry's letters, upper-cased, that `table` knows as residue codes

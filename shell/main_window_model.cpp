@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +38,39 @@ bool IsRememberableFile(const std::string& path) {
 
 std::string RecentFileCaption(int index, std::string_view path) {
     return "&" + std::to_string(index + 1) + " " + std::string(path);
+}
+
+// --- Opening files ----------------------------------------------------------------------------------------------
+
+std::string OpenRefusalText(LibraryFileKind kind, const std::string& path) {
+    switch (kind) {
+        case LibraryFileKind::Missing: {
+            std::error_code error;
+            const std::filesystem::file_status status = std::filesystem::status(path, error);
+            if (error || !std::filesystem::exists(status)) return "File not present\r" + path;
+            if (std::filesystem::is_directory(status)) return "Cannot read file\r" + path + "\r" + std::strerror(EISDIR);
+            if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+                std::fclose(file);
+                return "File is empty\r" + path;
+            }
+            return "Cannot read file\r" + path + "\r" + std::strerror(errno);
+        }
+        case LibraryFileKind::TooLarge: return "File too big\r" + path;
+        case LibraryFileKind::Binary: return "File is binary type\r" + path;
+        default: return {};
+    }
+}
+
+// --- Window sizes -----------------------------------------------------------------------------------------------
+
+WindowSize MainWindowSize(int savedWidth, int savedHeight, WindowSize available, WindowSize smallest) {
+    WindowSize size = savedWidth > 0 && savedHeight > 0 ? WindowSize{savedWidth, savedHeight} : kFirstMainWindowSize;
+    // A screen smaller than the smallest useful window still gets a window that fits it.
+    if (available.width > 0) size.width = std::min(size.width, available.width);
+    if (available.height > 0) size.height = std::min(size.height, available.height);
+    size.width = std::max(size.width, std::min(smallest.width, available.width > 0 ? available.width : smallest.width));
+    size.height = std::max(size.height, std::min(smallest.height, available.height > 0 ? available.height : smallest.height));
+    return size;
 }
 
 // --- Captions ---------------------------------------------------------------------------------------------------
@@ -196,6 +232,25 @@ std::vector<TileRect> TileChildren(int clientWidth, int spaceHeight, int childre
     const int half = width / 2;
     const int height = spaceHeight / 2;
     for (int k = 0; k < 4; ++k) rects.push_back({(k % 2) * half, (k / 2) * height, half, height});
+    return rects;
+}
+
+std::vector<TileRect> CascadeWindows(int clientWidth, int clientHeight, const std::vector<WindowSize>& sizes, int step,
+                                     WindowSize smallest) {
+    std::vector<TileRect> rects;
+    const int minWidth = std::max(1, std::min(smallest.width, clientWidth));
+    const int minHeight = std::max(1, std::min(smallest.height, clientHeight));
+    step = std::max(step, 1);
+    int offset = 0;
+    for (const WindowSize& size : sizes) {
+        if (offset > 0 && (offset + minWidth > clientWidth || offset + minHeight > clientHeight)) offset = 0;
+        TileRect rect;
+        rect.left = rect.top = offset;
+        rect.width = std::max(minWidth, std::min(size.width, clientWidth - offset));
+        rect.height = std::max(minHeight, std::min(size.height, clientHeight - offset));
+        rects.push_back(rect);
+        offset += step;
+    }
     return rects;
 }
 

@@ -15,6 +15,7 @@
 #include "core/sequence_record.h"
 #include "core/settings.h"
 #include "seqio/fasta_writer.h"   // FastaLines, for the clipboard copy
+#include "seqio/library_file.h"
 
 namespace korva {
 
@@ -27,6 +28,25 @@ void RememberRecentFile(RecentFileList& list, const std::string& path);
 bool IsRememberableFile(const std::string& path);
 // "&1 /path/file.seq" for entry index 0..4.
 std::string RecentFileCaption(int index, std::string_view path);
+
+// --- Opening files ----------------------------------------------------------------------------------------------
+// The box Open shows for a file of `kind` that it does not open, the file's path on a line of its own so that two
+// failed files give two boxes a user can tell apart: "File not present", "File too big", "File is binary type";
+// a file that is there but empty says "File is empty", one that cannot be read "Cannot read file" and the
+// system's reason. Empty for a kind that opens.
+std::string OpenRefusalText(LibraryFileKind kind, const std::string& path);
+
+// --- Window sizes -----------------------------------------------------------------------------------------------
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+// The main window's first size when nothing was saved.
+constexpr WindowSize kFirstMainWindowSize{1100, 720};
+// The main window's size: the saved one when both sides are positive, else the first size; either way no
+// larger than the space a window may take on the screen (`available`, its frame already taken off) and no
+// smaller than `smallest`.
+WindowSize MainWindowSize(int savedWidth, int savedHeight, WindowSize available, WindowSize smallest = {320, 240});
 
 // --- Captions ---------------------------------------------------------------------------------------------------
 // "KORVA 7.00.1  [Default]": the version and the profile in use.
@@ -106,5 +126,12 @@ struct TileRect {
 // fill a two-by-two grid with the first four (the rest keep their place, so fewer rectangles come back).
 // No children (or no space) give no rectangles.
 std::vector<TileRect> TileChildren(int clientWidth, int spaceHeight, int children);
+
+// Cascade: each window, in order, one `step` further down and right than the one before, keeping its own size
+// (`sizes`) as far as the client area allows and never shrinking below `smallest` (or the client area, when
+// that is smaller still). When the next step would leave no room for the smallest window, the cascade starts
+// again at the top-left corner.
+std::vector<TileRect> CascadeWindows(int clientWidth, int clientHeight, const std::vector<WindowSize>& sizes, int step,
+                                     WindowSize smallest);
 
 }  // namespace korva

@@ -8,6 +8,7 @@
 #include "core/ui/splash_window.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
+#include "platform/qt/icons.h"
 #include "shell/ui/main_window.h"
 
 namespace {
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVA 7.0"));
     QApplication::setOrganizationName(QStringLiteral("korva"));
+    QApplication::setWindowIcon(korva::qt::korvaIcon());
+    // Matches the .desktop file, so a desktop groups the windows under korva3's entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korva3"));
 
     registerResultWindows();
 

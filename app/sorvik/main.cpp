@@ -12,6 +12,7 @@
 #include "indexer/ui/indexer_window.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
+#include "platform/qt/icons.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvik"));
+    QApplication::setWindowIcon(korva::qt::sorvikIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("sorvik"));
     korva::qt::GuiMessageSink sink;
     korva::ScopedMessageSink scoped(sink);
     korva::TindexerFrm window;

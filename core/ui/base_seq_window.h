@@ -33,6 +33,15 @@ public:
     // Marks the record saved or unsaved and says so in the caption.
     void setChanged(bool changed);
 
+    enum class ChangesAnswer { Cancel, Saved, Discarded };
+    // Asks the user whether to save unsaved changes before the window closes: Cancel keeps it open, Saved
+    // means it was saved, Discarded that the changes may go. A window with nothing to save answers Discarded
+    // without asking.
+    virtual ChangesAnswer askAboutChanges() { return ChangesAnswer::Discarded; }
+    // The user has answered for this window already (the program's exit asks every window before any closes):
+    // it closes without asking a second time.
+    void closeWithoutAsking() { closeWithoutAsking_ = true; }
+
     // Opens the result window of `slot`: when the slot holds one it comes to the front and nothing is made;
     // otherwise `make` runs with this window's record as the parent sequence, and the window it returns takes
     // the slot and is shown. Returns the new window, or null.
@@ -49,6 +58,7 @@ protected:
     SequenceRecord record_;
     SequenceOrigin origin_;
     tAnnotList annotations_;
+    bool closeWithoutAsking_ = false;
 
 private:
     void adoptAndShow(int slot, qt::ChildWindow* window);

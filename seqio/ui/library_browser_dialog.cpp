@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 
 #include "core/settings.h"
 #include "platform/qt/qt_text.h"
+#include "seqio/residue_text.h"
 
 namespace korva {
 
@@ -38,6 +40,7 @@ TLibraryBrowserDlg::TLibraryBrowserDlg(const std::string& path, LibraryBrowserMo
     preview_ = new QLabel(this);
     preview_->setWordWrap(true);
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    preview_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -52,6 +55,9 @@ TLibraryBrowserDlg::TLibraryBrowserDlg(const std::string& path, LibraryBrowserMo
     status->addWidget(size_);
     status->addWidget(share_);
     status->addWidget(percent_);
+    // The file is read whole before the dialog shows: an idle bar at "0 %" would only look like work not done.
+    share_->hide();
+    percent_->hide();
     status->addPermanentWidget(mass_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -74,6 +80,7 @@ TLibraryBrowserDlg::TLibraryBrowserDlg(const std::string& path, LibraryBrowserMo
     connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) { showRecord(item); });
     connect(list_, &QListWidget::itemDoubleClicked, this, &TLibraryBrowserDlg::accept);
     fill();
+    resize(620, 460);
 }
 
 void TLibraryBrowserDlg::fill() {
@@ -92,7 +99,8 @@ void TLibraryBrowserDlg::showRecord(QListWidgetItem* item) {
     const int number = browser_.numberOfItem(qt::toCp1252(item->data(kItemTextRole).toString()));
     const LibraryBrowserItem* record = browser_.item(number);
     mass_->setText(record ? qt::fromCp1252(browser_.massText(number)) : QString());
-    preview_->setText(record ? qt::fromCp1252(record->preview) : QString());
+    // In groups of ten, so that the preview wraps within the dialog instead of widening it past the screen.
+    preview_->setText(record ? qt::fromCp1252(GroupedResidues(record->preview, 10)) : QString());
 }
 
 void TLibraryBrowserDlg::selectAll() { list_->selectAll(); }

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QUrl>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -29,6 +32,7 @@
 #include "core/startup.h"
 #include "platform/message_sink.h"
 #include "platform/file_util.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 #include "core/pending_sequence.h"
@@ -47,9 +51,106 @@ constexpr int32_t kAdvancedMinimized = 1 << 3;
 // EXTDISP bit: keep the main window's size.
 constexpr int32_t kExtDisplayKeepSize = 1 << 3;
 
+// The icon of a command: a freedesktop name where the desktop has one for it, and korva's own drawing. Where
+// the picture alone says what the command does (open, save, print...) the tool area shows only the icon;
+// where the caption is the only cue (digest, titration...) the caption stays beside it.
+struct CommandIcon {
+    const char* action;
+    const char* theme;   // null: no theme has such a picture
+    const char* own;
+    bool captionBeside;
+};
+constexpr CommandIcon kCommandIcons[] = {
+    {"actionOpen", "document-open", "open", true},
+    {"actionProteinExplorer", nullptr, "explorer", false},
+    {"actionClose", "window-close", "close", false},
+    {"actionSave", "document-save", "save", false},
+    {"actionSaveAs", "document-save-as", "save-as", false},
+    {"actionSaveAll", nullptr, "save-all", false},
+    {"actionDeleteSequence", "edit-delete", "delete", false},
+    {"actionPrint", "document-print", "print", false},
+    {"actionPrinterSetup", "document-page-setup", "page-setup", false},
+    {"actionExit", "application-exit", "exit", false},
+    {"actionEditSequence", "document-edit", "edit", false},
+    {"actionEditNewSequence", "document-new", "new", false},
+    {"actionEditCrossLinks", nullptr, "crosslink", false},
+    {"actionCopy", "edit-copy", "copy", false},
+    {"actionSetupSystem", "preferences-system", "setup", false},
+    {"actionRefresh", "view-refresh", "refresh", false},
+    {"actionHelpIndex", "help-contents", "help", false},
+    {"actionAbout", "help-about", "about", false},
+    {"actionHydrophobicity", nullptr, "hydrophobicity", false},
+    {"actionSecondaryStructure", nullptr, "structure", false},
+    {"actionTitration", nullptr, "titration", false},
+    {"actionDotPlot", nullptr, "dotplot", false},
+    {"actionImportFile", "document-import", "import", false},
+    {"actionImportClipboard", "edit-paste", "paste", false},
+    {"actionOpenFastaDatabase", nullptr, "database", false},
+    {"actionWebEntrez", nullptr, "web", false},
+    {"actionExportClipboard", "edit-copy", "copy", false},
+    {"actionHighlight", nullptr, "highlight", false},
+    {"actionMassSearch", nullptr, "search", true},
+    {"actionAutomaticDigest", nullptr, "digest", true},
+    {"actionMsms", nullptr, "msms", true},
+    {"actionDigestMassSearch", nullptr, "digest-search", true},
+    {"actionSimulatedGel", nullptr, "gel", false},
+    {"actionPeakAnalysis", nullptr, "peaks", false},
+    {"actionMassCalculator", "accessories-calculator", "calculator", false},
+    {"actionFragmentAnalyser", nullptr, "fragments", false},
+    {"actionCascade", nullptr, "cascade", false},
+    {"actionTile", nullptr, "tile", false},
+    {"actionMinimizeAll", nullptr, "minimize", false},
+};
+
+// Commands whose windows this build does not have, by the windows they need: their tooltip says so.
+struct MissingWindows {
+    const char* reason;
+    std::initializer_list<const char*> actions;
+};
+const MissingWindows kMissingWindows[] = {
+    {"needs the sequence editor, which this build does not include",
+     {"actionEditSequence", "actionEditNewSequence", "actionEditCrossLinks", "actionModifyResidue", "actionUnderlineRange",
+      "actionUnderlineHighlight", "actionClearUnderline", "actionClearHighlightedUnderline", "actionHighlight",
+      "actionFitSequenceWindow", "actionProteinExplorer"}},
+    {"needs the digest windows, which this build does not include",
+     {"actionAutomaticDigest", "actionCoverage", "actionMakeDigestDatabase"}},
+    {"needs the mass spectrometry windows, which this build does not include",
+     {"actionMassSearch", "actionMsms", "actionPeakAnalysis", "actionMassDifference", "actionMsmsTest",
+      "actionCompositionCalculator", "actionMassCalculator"}},
+    {"needs the graph windows, which this build does not include",
+     {"actionHydrophobicity", "actionSecondaryStructure", "actionTitration", "actionDotPlot", "actionSimulatedGel"}},
+    {"needs the database search windows, which this build does not include",
+     {"actionOpenFastaDatabase", "actionDigestMassSearch", "actionMultipleDigestSearch", "actionViewDigestSearch",
+      "actionCombineDigestSearch", "actionProteinMassSearch", "actionSearchPeptideList", "actionProteinCrossLink"}},
+    {"needs web retrieval, which this build does not include", {"actionWebEntrez", "actionRetrieveList", "actionSetupProxy"}},
+    {"needs the printing services, which this build does not include",
+     {"actionPrint", "actionPrinterSetup", "actionCopyGraphics"}},
+    {"needs the table editors, which this build does not include",
+     {"actionEditMassFiles", "actionEditModificationFile", "actionManageModificationFiles", "actionSetupSystem"}},
+};
+
+QString missingReason(const QString& actionName) {
+    for (const MissingWindows& group : kMissingWindows)
+        for (const char* name : group.actions)
+            if (actionName == QLatin1String(name)) return QString::fromLatin1(group.reason);
+    return QStringLiteral("is not included in this build");
+}
+
+// A caption as a tooltip shows it: without its mnemonic "&" and trailing blanks.
+QString plainCaption(const QString& caption) {
+    QString plain = caption;
+    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    plain.remove(QLatin1Char('&'));
+    plain.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return plain.trimmed();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(std::string executablePath, std::vector<std::string> args, QWidget* parent)
+    : MainWindow(DetermineProgramFolders(executablePath), std::move(args), parent) {}
+
+MainWindow::MainWindow(const ProgramFolders& folders, std::vector<std::string> args, QWidget* parent)
     : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     mdi_ = new QMdiArea(this);
@@ -57,6 +158,8 @@ MainWindow::MainWindow(std::string executablePath, std::vector<std::string> args
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     qt::router().attach(this, mdi_);
+    setAcceptDrops(true);
+    setWindowIcon(qt::korvaIcon());
 
     massFileLabel_ = new QLabel(this);
     cysLabel_ = new QLabel(this);
@@ -66,11 +169,8 @@ MainWindow::MainWindow(std::string executablePath, std::vector<std::string> args
     statusBar()->addWidget(massFileLabel_);
     statusBar()->addWidget(cysLabel_);
 
-    resize(1100, 720);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 
-    startup_ = StartUp(executablePath, args);
+    startup_ = StartUp(folders, args);
 
     createActions();
     createMenus();
@@ -93,10 +193,14 @@ MainWindow::MainWindow(std::string executablePath, std::vector<std::string> args
         return !SiblingProgramPath(program, globalSettings().program, pathVariable ? pathVariable : "").empty();
     };
     action("actionCallSorvik")->setEnabled(installed(SiblingProgram::Sorvik));
+    action("actionCallSorvik")->setProperty("disabledReason", QStringLiteral("Sorvik is not installed beside korva3"));
     action("actionFragmentAnalyser")->setEnabled(installed(SiblingProgram::Splinta));
+    action("actionFragmentAnalyser")->setProperty("disabledReason", QStringLiteral("Splinta is not installed beside korva3"));
     action("actionCallVantor")->setVisible(installed(SiblingProgram::Vantor));
     action("actionCallQuellor")->setVisible(installed(SiblingProgram::Quellor));
-
+    for (const char* name : {"actionImportClipboard", "actionFastaClipboard"})
+        action(name)->setProperty("disabledReason", QStringLiteral("there is no text on the clipboard"));
+    updateToolTips();
 }
 
 void MainWindow::openStartupFiles() {
@@ -141,7 +245,7 @@ void MainWindow::createActions() {
         const char* name;
         const char* caption;
         QKeySequence shortcut;
-        std::function<void()> run;   // empty: its window comes with a later version; shown disabled
+        std::function<void()> run;   // empty: its window is not part of this build; shown disabled
         enum Need { None, Child, Sequence } need = None;
         const char* iconText = nullptr;
     };
@@ -228,7 +332,7 @@ void MainWindow::createActions() {
         {"actionSearchPeptideList", "Search peptide list", {}, {}},
         {"actionMsmsTest", "Ms/ms test", {}, {}},
         // Window
-        {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->mdi_->cascadeSubWindows(); }, N::Child},
+        {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child},
         {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child},
         {"actionFitSequenceWindow", "&Fit sequence window", {}, {}, N::Sequence},
         {"actionTileSequenceWindow", "Tile &sequence window", {}, [self] { self->tileSequenceWindow(); }, N::Sequence},
@@ -259,12 +363,18 @@ void MainWindow::createActions() {
             if (entry.need == ActionEntry::Child) childActions_.push_back(action);
             if (entry.need == ActionEntry::Sequence) sequenceActions_.push_back(action);
         } else {
-            // Its window belongs to a later version of the program: visible, so users find it, but disabled.
+            // Its window is not part of this build: visible, so users find it, but disabled, saying why.
             action->setEnabled(false);
-            action->setProperty("later", true);
+            action->setProperty("missing", missingReason(action->objectName()));
         }
+        action->setProperty("tip", plainCaption(action->text()));
     }
-    action("actionExit")->setToolTip(QStringLiteral("Exit - close KORVA"));
+    for (const CommandIcon& icon : kCommandIcons) {
+        QAction* item = action(icon.action);
+        item->setIcon(qt::themedIcon(icon.theme, icon.own));
+        item->setProperty("captionBeside", icon.captionBeside);
+    }
+    action("actionExit")->setProperty("tip", QStringLiteral("Exit - close KORVA"));
 }
 
 void MainWindow::createMenus() {
@@ -284,7 +394,7 @@ void MainWindow::createMenus() {
     add(file, "actionWebEntrez");
     QMenu* retrieve = file->addMenu(QStringLiteral("&Retrieve"));
     add(retrieve, "actionRetrieveList");
-    retrieve->setEnabled(false);   // web retrieval comes with a later version
+    retrieve->setEnabled(false);   // web retrieval is not part of this build
     QMenu* import = file->addMenu(QStringLiteral("&Import text (ASCII)"));
     for (const char* name : {"actionImportFile", "actionImportClipboard", "actionFastaClipboard", "actionPeptideList"})
         add(import, name);
@@ -295,6 +405,7 @@ void MainWindow::createMenus() {
         const bool text = data && data->hasText();
         action("actionImportClipboard")->setEnabled(text);
         action("actionFastaClipboard")->setEnabled(text);
+        updateToolTips();
     };
     connect(import, &QMenu::aboutToShow, this, followClipboard);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, followClipboard);
@@ -349,15 +460,22 @@ void MainWindow::createMenus() {
                              "actionCallVantor", "actionSearchPeptideList", "actionMsmsTest"})
         add(utilities, name);
 
-    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
+    windowMenu_->setObjectName(QStringLiteral("windowMenu"));
     for (const char* name : {"actionCascade", "actionTile", "actionFitSequenceWindow", "actionTileSequenceWindow",
                              "actionArrangeIcons", "actionMinimizeAll"})
-        add(window, name);
-    connect(window, &QMenu::aboutToShow, this, [this] { updateActions(); });
+        add(windowMenu_, name);
+    connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
+        updateActions();
+        listWindows();
+    });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, "actionHelpIndex");
     add(help, "actionAbout");
+
+    // A disabled command tells why when the pointer rests on it, in the menus as on the buttons.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setToolTipsVisible(true);
 
     // The drop-down menus of the tool area. Quick highlighting is done by the sequence window, so its items
     // wait disabled until that window answers QuickHighlightCommand.
@@ -372,7 +490,7 @@ void MainWindow::createMenus() {
         QAction* item = highlightMenu_->addAction(QString::fromLatin1(caption));
         item->setObjectName(QStringLiteral("actionQuickHighlight%1").arg(highlightTag++));
         item->setEnabled(false);
-        item->setProperty("later", true);
+        item->setProperty("missing", QStringLiteral("needs the sequence editor, which this build does not include"));
     }
     digestMenu_ = new QMenu(this);
     digestMenu_->setObjectName(QStringLiteral("digestMenu"));
@@ -381,7 +499,7 @@ void MainWindow::createMenus() {
         QAction* preset = digestMenu_->addAction(qt::fromCp1252(QuickDigestCaption(settings.enzymes[k])));
         preset->setObjectName(QStringLiteral("actionQuickDigest%1").arg(k));
         preset->setEnabled(false);
-        preset->setProperty("later", true);
+        preset->setProperty("missing", missingReason(QStringLiteral("actionAutomaticDigest")));
     }
     digestMenu_->addSeparator();
     missedCleavage_ = digestMenu_->addAction(QStringLiteral("1 &missed cleavage"));
@@ -390,6 +508,8 @@ void MainWindow::createMenus() {
     digestAll_ = digestMenu_->addAction(QStringLiteral("&Digest all sequences"));
     digestAll_->setObjectName(QStringLiteral("actionDigestAll"));
     digestAll_->setCheckable(true);
+    highlightMenu_->setToolTipsVisible(true);
+    digestMenu_->setToolTipsVisible(true);
 }
 
 // --- Settings and state ---------------------------------------------------------------------------------------------
@@ -399,11 +519,30 @@ void MainWindow::applySettings() {
     fillMassFileBox();
     refreshCysButton(true);
     missedCleavage_->setChecked(settings.peptide.options & kPeptideMissedCleavageBit);
-    if (settings.defaults.mainWinX > 0 && settings.defaults.mainWinY > 0)
-        resize(settings.defaults.mainWinX, settings.defaults.mainWinY);
+    fitToScreen(settings.defaults.mainWinX, settings.defaults.mainWinY);
     if (settings.defaults.advanced & kAdvancedMaximized) setWindowState(windowState() | Qt::WindowMaximized);
     if (settings.defaults.advanced & kAdvancedMinimized) setWindowState(windowState() | Qt::WindowMinimized);
     refreshFromEngine();
+}
+
+void MainWindow::fitToScreen(int savedWidth, int savedHeight) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        const WindowSize size = MainWindowSize(savedWidth, savedHeight, {});
+        resize(size.width, size.height);
+        return;
+    }
+    // The frame is not known before the window is mapped: leave room for a title bar and borders of the
+    // usual size, so that neither the title nor the menu bar can end up beyond the screen's edge.
+    const QRect available = screen->availableGeometry();
+    const int border = 8, title = 32;
+    const WindowSize size = MainWindowSize(savedWidth, savedHeight,
+                                           {available.width() - 2 * border, available.height() - title - 2 * border});
+    resize(size.width, size.height);
+    // move() places the frame's corner.
+    const int frameWidth = size.width + 2 * border, frameHeight = size.height + title + 2 * border;
+    move(available.left() + std::max(0, (available.width() - frameWidth) / 2),
+         available.top() + std::max(0, (available.height() - frameHeight) / 2));
 }
 
 void MainWindow::refreshFromEngine() {
@@ -441,6 +580,60 @@ void MainWindow::updateActions() {
     for (QAction* item : childActions_) item->setEnabled(anyChild);
     for (QAction* item : sequenceActions_) item->setEnabled(sequence);
     if (QMenu* exportMenu = findChild<QMenu*>(QStringLiteral("exportMenu"))) exportMenu->setEnabled(sequence || anyChild);
+    updateToolTips();
+}
+
+void MainWindow::updateToolTips() {
+    const auto needs = [](const std::vector<QAction*>& list, QAction* item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    for (QAction* item : findChildren<QAction*>()) {
+        const QString tip = item->property("tip").toString();
+        if (tip.isEmpty()) continue;
+        QString shown = tip;
+        if (!item->shortcut().isEmpty()) shown += QStringLiteral(" (%1)").arg(item->shortcut().toString(QKeySequence::NativeText));
+        if (!item->isEnabled()) {
+            QString why = item->property("missing").toString();
+            if (why.isEmpty() && needs(sequenceActions_, item)) why = QStringLiteral("needs an active sequence window");
+            if (why.isEmpty() && needs(childActions_, item)) why = QStringLiteral("needs an open window");
+            if (why.isEmpty()) why = item->property("disabledReason").toString();
+            if (!why.isEmpty()) shown = tip + QStringLiteral(": ") + why;
+        }
+        item->setToolTip(shown);
+    }
+}
+
+void MainWindow::listWindows() {
+    for (QAction* item : windowItems_) {
+        windowMenu_->removeAction(item);
+        item->deleteLater();
+    }
+    windowItems_.clear();
+    const QList<QMdiSubWindow*> frames = mdi_->subWindowList(QMdiArea::CreationOrder);
+    if (frames.isEmpty()) return;
+    windowItems_.push_back(windowMenu_->addSeparator());
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* frame : frames) {
+        QWidget* child = frame->widget();
+        if (!child) continue;
+        ++number;
+        QString caption = child->windowTitle();
+        caption.replace(QStringLiteral("[*]"), child->isWindowModified() ? QStringLiteral("*") : QString());
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
+                                         : QStringLiteral("%1 %2").arg(number).arg(caption);
+        QAction* item = windowMenu_->addAction(text);
+        item->setObjectName(QStringLiteral("actionWindow%1").arg(number));
+        item->setCheckable(true);
+        item->setChecked(frame == active);
+        connect(item, &QAction::triggered, this, [this, frame = QPointer<QMdiSubWindow>(frame)] {
+            if (!frame) return;
+            if (frame->isMinimized()) frame->showNormal();
+            mdi_->setActiveSubWindow(frame);
+        });
+        windowItems_.push_back(item);
+    }
 }
 
 void MainWindow::storeWindowState() {
@@ -508,10 +701,46 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
         case Notification::StartDigestMassSearch:
         case Notification::StartPeakAnalysis:
         case Notification::OpenDotPlot:
-            return false;   // their windows come with a later version
+            return false;   // their windows are not part of this build
         default:
             return false;
     }
+}
+
+// --- Dropped files ------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The local files among dropped data, as CP1252 paths; empty when there are none.
+std::vector<std::string> droppedFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.push_back(qt::toCp1252(url.toLocalFile()));
+    return files;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!droppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> files = droppedFiles(event->mimeData());
+    if (files.empty()) return;
+    event->acceptProposedAction();
+    // Opened as File > Open opens them; a box about one file must not stop the others.
+    for (const std::string& file : files) openFile(file);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && massFileBox_) markMassFileBox();
 }
 
 // --- Closing ------------------------------------------------------------------------------------------------------
@@ -546,7 +775,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Every child is asked first; a sequence window whose user cancels keeps the program running.
+    // Every changed sequence window is asked before any window closes, so that Cancel at the third question
+    // still finds the first two, and their result windows, where they were.
+    std::vector<tBaseSeq*> answered;
+    for (tBaseSeq* window : sequenceWindows()) {
+        if (!window->isChanged()) continue;
+        if (window->askAboutChanges() == tBaseSeq::ChangesAnswer::Cancel) {
+            event->ignore();
+            return;
+        }
+        answered.push_back(window);
+    }
+    for (tBaseSeq* window : answered) window->closeWithoutAsking();
     if (!closeAllWindows()) {
         event->ignore();
         return;

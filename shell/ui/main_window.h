@@ -44,6 +44,8 @@ class MainWindow : public QMainWindow, public qt::NotificationTarget {
 public:
     // executablePath decides the program folder; args are the command line without the program name.
     MainWindow(std::string executablePath, std::vector<std::string> args, QWidget* parent = nullptr);
+    // The same with the folders already decided (a system install's settings folder, in tests).
+    MainWindow(const ProgramFolders& folders, std::vector<std::string> args, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     QMdiArea* mdiArea() const { return mdi_; }
@@ -97,17 +99,31 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Files dropped on the window open as File > Open opens them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();
     void createMenus();
     void createToolArea();
     void applySettings();
+    // Sizes the window (the saved size when there is one) to fit the available screen and centres it.
+    void fitToScreen(int savedWidth, int savedHeight);
     void fillMassFileBox();
+    void markMassFileBox();
     void refreshCysButton(bool followSetting);
     void rebuildRecentFiles();
     void rebuildProfiles();
     void updateActions();
+    // Every command's tooltip: its caption and shortcut, and when it is disabled, why.
+    void updateToolTips();
+    // The Window menu's list of open windows, the active one checked.
+    void listWindows();
+    // Cascade that keeps each window a readable size.
+    void cascadeWindows();
     void showAbout();
     void storeWindowState();
     void shutDownOnce();
@@ -135,6 +151,8 @@ private:
     QMenu* barMenu_ = nullptr;          // one check item per control of the tool area
     QMenu* highlightMenu_ = nullptr;   // hiLightPop, the Highlight button's drop-down
     QMenu* digestMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    std::vector<QAction*> windowItems_;   // the Window menu's list of windows, rebuilt when it opens
     QAction* missedCleavage_ = nullptr;
     QAction* digestAll_ = nullptr;
     std::vector<QAction*> recentActions_;

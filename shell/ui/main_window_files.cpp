@@ -92,9 +92,9 @@ void MainWindow::openFile(const std::string& path, bool withSender, int sequence
     ResetPendingSequence(table.terminals, path);
     const LibraryFileKind kind = FileKind(path);
     switch (kind) {
-        case LibraryFileKind::Missing: showError("File not present"); return;
-        case LibraryFileKind::TooLarge: showError("File too big"); return;
-        case LibraryFileKind::Binary: showError("File is binary type"); return;
+        case LibraryFileKind::Missing:
+        case LibraryFileKind::TooLarge:
+        case LibraryFileKind::Binary: showError(OpenRefusalText(kind, path)); return;
         case LibraryFileKind::PlainText: {
             auto text = readWholeFile(path);
             if (!text) return;
@@ -282,8 +282,7 @@ void MainWindow::saveAllSequenceWindows() {
         window->origin().fileSize = error ? -1 : size;
         window->setChanged(false);
     }
-    RememberRecentFile(globalSettings().recentFiles, *path);
-    refreshFromEngine();
+    // Only files the user opened go to the recent list, not the ones korva writes.
 }
 
 void MainWindow::exportSequence(ExportLayout layout) {

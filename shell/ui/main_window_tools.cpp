@@ -39,14 +39,26 @@ void MainWindow::createToolArea() {
     auto bar = [this](const char* name) {
         auto* toolbar = new QToolBar(QString::fromLatin1(name), toolArea_);
         toolbar->setObjectName(QString::fromLatin1(name));
-        toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        toolbar->setIconSize(QSize(18, 18));
         toolbar->setMovable(false);
         toolbar->setFloatable(false);
         toolbar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 1px; } QToolButton { padding: 1px 4px; }"));
         return toolbar;
     };
     auto addActions = [this](QToolBar* toolbar, std::initializer_list<const char*> names) {
-        for (const char* name : names) toolbar->addAction(action(name));
+        for (const char* name : names) {
+            QAction* item = action(name);
+            toolbar->addAction(item);
+            auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(item));
+            if (!button) continue;
+            // A button without a picture of its own keeps its caption; one whose picture is a guess keeps it
+            // beside the picture.
+            if (item->icon().isNull())
+                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            else if (item->property("captionBeside").toBool())
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
     };
 
     QToolBar* file = bar("File and print");
@@ -169,8 +181,26 @@ void MainWindow::fillMassFileBox() {
     for (const std::string& name : startup_.massFiles) massFileBox_->addItem(qt::fromCp1252(name));
     const std::string initial = InitialMassFile(startup_.massFiles, globalSettings().massFile);
     massFileBox_->setCurrentText(previous.isEmpty() ? qt::fromCp1252(initial) : previous);
+    markMassFileBox();
+}
+
+void MainWindow::markMassFileBox() {
+    // A mass file other than the standard one changes every mass shown, so the box must stand out in any
+    // palette: amber mixed into the field colour, with whichever of black or white text reads better on it.
     const bool isDefault = IsDefaultMassFile(qt::toCp1252(massFileBox_->currentText()));
-    massFileBox_->setStyleSheet(isDefault ? QString() : QStringLiteral("QComboBox { background: palette(base); }"));
+    massFileBox_->setProperty("standardMassFile", isDefault);
+    if (isDefault) {
+        massFileBox_->setStyleSheet(QString());
+        massFileBox_->setToolTip(QStringLiteral("Current selected mass file"));
+        return;
+    }
+    const QColor base = palette().color(QPalette::Base);
+    const QColor amber(255, 176, 32);
+    const QColor tint = QColor::fromRgbF(base.redF() * 0.55f + amber.redF() * 0.45f, base.greenF() * 0.55f + amber.greenF() * 0.45f,
+                                         base.blueF() * 0.55f + amber.blueF() * 0.45f);
+    const QColor text = qGray(tint.rgb()) > 140 ? QColor(Qt::black) : QColor(Qt::white);
+    massFileBox_->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; }").arg(tint.name(), text.name()));
+    massFileBox_->setToolTip(QStringLiteral("Current selected mass file (not the standard AA_MASS.MSS)"));
 }
 
 void MainWindow::chooseMassFile(const QString& name) {
@@ -181,8 +211,7 @@ void MainWindow::chooseMassFile(const QString& name) {
     LoadMassFile(globalMassTable(), joinPath(settings.folders.systemFolder, file));
     settings.massFile = file.substr(0, kMassFileNameLength);
     massFileBox_->setCurrentText(name);
-    // The default file shows in the window's colour, any other in the colour of an edit field.
-    massFileBox_->setStyleSheet(IsDefaultMassFile(file) ? QString() : QStringLiteral("QComboBox { background: palette(base); }"));
+    markMassFileBox();
     refreshCysButton(true);
     qt::router().sendToAllChildren({qt::Notification::MassesChanged, 0, 0, {}});
     refreshFromEngine();
@@ -371,6 +400,31 @@ void MainWindow::showHelp(const QString& anchor) {
 }
 
 // --- Window arrangement -------------------------------------------------------------------------------------------
+
+void MainWindow::cascadeWindows() {
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    std::vector<QMdiSubWindow*> frames;
+    std::vector<WindowSize> sizes;
+    for (QMdiSubWindow* frame : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (frame->isMinimized() || frame->isHidden()) continue;
+        if (frame->isMaximized()) frame->showNormal();
+        frames.push_back(frame);
+        sizes.push_back({frame->width(), frame->height()});
+    }
+    // One title bar further down for each window, so that every caption stays readable; no window shrinks
+    // below the size where its caption and information line would have to wrap.
+    const int step = frames.empty() ? 24 : std::max(20, frames.front()->height() - frames.front()->widget()->height());
+    const QSize client = mdi_->viewport()->size();
+    const std::vector<TileRect> rects = CascadeWindows(client.width(), client.height(), sizes, step, {560, 220});
+    for (size_t k = 0; k < frames.size() && k < rects.size(); ++k) {
+        frames[k]->setGeometry(rects[k].left, rects[k].top, rects[k].width, rects[k].height);
+        frames[k]->raise();
+    }
+    if (active) {
+        active->raise();
+        mdi_->setActiveSubWindow(active);
+    }
+}
 
 void MainWindow::tileSequenceWindow() {
     tBaseSeq* active = activeSequenceWindow();

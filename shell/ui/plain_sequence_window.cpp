@@ -50,6 +50,7 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
     layout->addWidget(residues_, 1);
 
     summaryLabel_->setWordWrap(true);
+    summaryLabel_->setTextFormat(Qt::PlainText);
 
     // Wide enough by default for a full line of sixty residues with its number, whatever the font's size.
     const int fullLine = residues_->fontMetrics().horizontalAdvance(QString(8 + 6 * 11, QLatin1Char('M')));
@@ -62,7 +63,16 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
 }
 
 void PlainSequenceWindow::setCaptionFromRecord() {
-    setWindowTitle(qt::fromCp1252(record_.name.empty() ? std::string("Unnamed sequence") : record_.name));
+    // "[*]" is where the frame shows "*" while the window holds unsaved changes; a "[*]" of the name itself is
+    // doubled so that it stays text.
+    QString caption = shownCaption();
+    caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(caption + QStringLiteral("[*]"));
+    setWindowModified(isChanged());
+}
+
+QString PlainSequenceWindow::shownCaption() const {
+    return qt::fromCp1252(record_.name.empty() ? std::string("Unnamed sequence") : record_.name);
 }
 
 QString PlainSequenceWindow::summaryText() const {
@@ -73,7 +83,15 @@ QString PlainSequenceWindow::residueText() const { return qt::fromCp1252(Residue
 
 void PlainSequenceWindow::refresh() {
     nameLabel_->setText(qt::fromCp1252(record_.name));
-    summaryLabel_->setText(summaryText());
+    // A narrow window wraps the line between its fields, never inside one ("N-/C-" above "terminus").
+    QStringList fields = summaryText().split(QStringLiteral("   "));
+    // Line breaking would also break after a hyphen or a slash: no-break spaces and hyphens inside a field, and
+    // a word joiner after each slash.
+    for (QString& field : fields)
+        field.replace(QLatin1Char(' '), QChar(0x00A0))
+            .replace(QLatin1Char('-'), QChar(0x2011))
+            .replace(QLatin1Char('/'), QStringLiteral("/") + QChar(0x2060));
+    summaryLabel_->setText(fields.join(QStringLiteral("   ")));
     residues_->setPlainText(residueText());
 }
 
@@ -145,15 +163,20 @@ bool PlainSequenceWindow::handleNotice(const qt::Notice& notice) {
     }
 }
 
-bool PlainSequenceWindow::mayClose() {
-    if (!isChanged()) return true;
-    const std::string caption = qt::toCp1252(windowTitle()).substr(0, 40);
+tBaseSeq::ChangesAnswer PlainSequenceWindow::askAboutChanges() {
+    if (!isChanged()) return ChangesAnswer::Discarded;
+    const std::string caption = qt::toCp1252(shownCaption()).substr(0, 40);
     const MessageAnswer answer =
         messages().show(MessageKind::Confirmation, caption + "\r\rSequence  has changed!\rSave before closing?",
                         MessageButtons::YesNoCancel);
-    if (answer == MessageAnswer::Cancel) return false;
-    if (answer == MessageAnswer::Yes) return save(false);
-    return true;
+    if (answer == MessageAnswer::Cancel) return ChangesAnswer::Cancel;
+    if (answer == MessageAnswer::Yes) return save(false) ? ChangesAnswer::Saved : ChangesAnswer::Cancel;
+    return ChangesAnswer::Discarded;
+}
+
+bool PlainSequenceWindow::mayClose() {
+    if (closeWithoutAsking_) return true;
+    return askAboutChanges() != ChangesAnswer::Cancel;
 }
 
 }  // namespace korva

@@ -20,6 +20,8 @@ public:
     QString summaryText() const;
     // Residues in groups of ten, sixty to a line, each line led by the number of its first residue.
     QString residueText() const;
+    // The caption without the unsaved-changes mark: the sequence's name, "Unnamed sequence" without one.
+    QString shownCaption() const;
 
     // Save in place (SaveSequence); switches to save as when the record has no place in a library file.
     // False when nothing was written.
@@ -27,6 +29,7 @@ public:
     // Save under a name the user chooses (SaveSequenceAs). False when nothing was written.
     bool saveAs();
 
+    ChangesAnswer askAboutChanges() override;
     bool handleNotice(const qt::Notice& notice) override;
 
 protected:

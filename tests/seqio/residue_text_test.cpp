@@ -22,6 +22,9 @@ protected:
 };
 
 TEST_F(ResidueTextTest, PlainTextKeepsKnownCodesAndSaysWhenTheRecordIsFull) {
+    EXPECT_EQ(GroupedResidues("ACDEFGHIKLMNPQ", 10), "ACDEFGHIKL MNPQ");
+    EXPECT_EQ(GroupedResidues("ACDEFGHIKL", 10), "ACDEFGHIKL");
+    EXPECT_EQ(GroupedResidues("", 10), "");
     EXPECT_EQ(PlainTextResidues("ac d\r\nE.f\tg*\xE9", table), "ACDEFG");
     SequenceRecord record;
     InitRecord(record, table.terminals);

@@ -173,5 +173,48 @@ TEST(FastaText, ResiduesComeInLinesOfSixty) {
     EXPECT_EQ(FastaLines(record), std::vector<std::string>{">Test protein"});
 }
 
+TEST(OpeningFiles, EveryRefusalNamesItsFileAndSaysWhatIsWrong) {
+    test::ScratchFolder folder;
+    const std::string empty = folder.write("empty.seq", "");
+    const std::string binary = folder.write("b.seq", std::string("\x01\x02", 2));
+    EXPECT_EQ(OpenRefusalText(LibraryFileKind::Missing, folder.file("gone.seq")), "File not present\r" + folder.file("gone.seq"));
+    EXPECT_EQ(OpenRefusalText(LibraryFileKind::Missing, empty), "File is empty\r" + empty);
+    EXPECT_EQ(OpenRefusalText(LibraryFileKind::Missing, folder.path()), "Cannot read file\r" + folder.path() + "\rIs a directory");
+    EXPECT_EQ(OpenRefusalText(LibraryFileKind::TooLarge, binary), "File too big\r" + binary);
+    EXPECT_EQ(OpenRefusalText(LibraryFileKind::Binary, binary), "File is binary type\r" + binary);
+    EXPECT_EQ(OpenRefusalText(LibraryFileKind::FastaText, binary), "");
+}
+
+TEST(WindowSizes, TheMainWindowNeverOutgrowsTheScreen) {
+    struct Case {
+        int savedWidth, savedHeight;
+        WindowSize available, expected;
+    };
+    for (const Case& c : {Case{0, 0, {1584, 944}, {1100, 720}},      // first start on a large screen
+                          Case{0, 0, {1050, 600}, {1050, 600}},      // a scaled screen smaller than the first size
+                          Case{5000, 4000, {1584, 944}, {1584, 944}},   // saved on a larger screen
+                          Case{900, 500, {1584, 944}, {900, 500}},
+                          Case{100, 50, {1584, 944}, {320, 240}},    // too small to use
+                          Case{0, 0, {200, 150}, {200, 150}},        // a screen smaller than the smallest window
+                          Case{900, 500, {}, {900, 500}}}) {         // no screen known
+        EXPECT_EQ(MainWindowSize(c.savedWidth, c.savedHeight, c.available), c.expected)
+            << c.savedWidth << "x" << c.savedHeight << " on " << c.available.width << "x" << c.available.height;
+    }
+}
+
+TEST(WindowSizes, CascadeKeepsSizesStepsByATitleBarAndStartsOverAtTheEdge) {
+    const std::vector<TileRect> rects =
+        CascadeWindows(1000, 500, {{700, 300}, {900, 600}, {300, 100}, {700, 300}, {700, 300}}, 100, {560, 220});
+    ASSERT_EQ(rects.size(), 5u);
+    EXPECT_EQ(rects[0], (TileRect{0, 0, 700, 300}));
+    EXPECT_EQ(rects[1], (TileRect{100, 100, 900, 400}));   // cut to the area, never below the smallest
+    EXPECT_EQ(rects[2], (TileRect{200, 200, 560, 220}));   // grown to the smallest readable size
+    EXPECT_EQ(rects[3], (TileRect{0, 0, 700, 300}));       // 300 + 220 would pass the bottom: back to the corner
+    EXPECT_EQ(rects[4], (TileRect{100, 100, 700, 300}));
+    // An area smaller than the smallest window: every window fills it.
+    EXPECT_EQ(CascadeWindows(400, 200, {{700, 300}}, 20, {560, 220}), (std::vector<TileRect>{{0, 0, 400, 200}}));
+    EXPECT_TRUE(CascadeWindows(400, 200, {}, 20, {560, 220}).empty());
+}
+
 }  // namespace
 }  // namespace korva

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -18,6 +21,9 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <regex>
@@ -28,6 +34,7 @@
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/user_dialogs.h"
+#include "seqio/direct_readers.h"
 #include "seqio/library_record.h"
 #include "seqio/ui/library_browser_dialog.h"
 #include "seqio/ui/select_sequence_dialog.h"
@@ -98,7 +105,8 @@ protected:
     static double shownMass(const tBaseSeq* window) {
         for (const QLabel* label : window->findChildren<QLabel*>()) {
             std::smatch match;
-            const std::string line = label->text().toStdString();
+            // The window keeps each field on one line with no-break spaces.
+            const std::string line = label->text().replace(QChar(0x00A0), QLatin1Char(' ')).toStdString();
             if (std::regex_search(line, match, std::regex("Protein mass \\(..\\): ([0-9.]+) Da"))) return std::stod(match[1]);
         }
         return -1;
@@ -694,6 +702,253 @@ TEST_F(MainWindowTest, MissingSettingsFileIsToldAndTheWindowStillOpens) {
     EXPECT_TRUE(told("could not be found"));
     EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [Default]");
     EXPECT_TRUE(statusText(*window).contains("Cys is oxidized (SS) - 102 Da."));
+}
+
+// --- A first day with korva3 ------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, OpenSaysWhichFileFailedAndWhy) {
+    auto window = makeWindow();
+    // A plain file of bare residues longer than a record is cut as every other reader cuts, and says so.
+    const std::string plain = folder.write("long.txt", std::string(kMaxResidues + 50, 'K') + "\n");
+    window->openFile(plain);
+    ASSERT_EQ(window->sequenceWindows().size(), 1u);
+    EXPECT_EQ(window->sequenceWindows()[0]->record().length, kMaxResidues);
+    EXPECT_TRUE(told(std::string(kSequenceCutMessage)));
+
+    // Empty and unreadable files say what is wrong, each naming its file.
+    const std::string empty = folder.write("empty.seq", "");
+    const std::string unreadable = folder.file("folder.seq");
+    std::filesystem::create_directories(unreadable);
+    sink.entries.clear();
+    window->openFile(empty);
+    window->openFile(unreadable);
+    ASSERT_EQ(sink.entries.size(), 2u);
+    EXPECT_EQ(sink.entries[0].text, "File is empty\r" + empty);
+    EXPECT_EQ(sink.entries[1].text.rfind("Cannot read file\r" + unreadable + "\r", 0), 0u) << sink.entries[1].text;
+    if (geteuid() != 0) {   // the superuser reads whatever the permissions say
+        const std::string locked = folder.write("locked.seq", "A$\r\nAAA*\r\n");
+        std::filesystem::permissions(locked, std::filesystem::perms::none);
+        window->openFile(locked);
+        EXPECT_EQ(sink.entries.back().text, "Cannot read file\r" + locked + "\rPermission denied");
+    }
+    EXPECT_EQ(window->sequenceWindows().size(), 1u);
+}
+
+TEST_F(MainWindowTest, ExitAsksEveryChangedWindowBeforeAnyWindowCloses) {
+    auto window = makeWindow();
+    for (int record : {5, 6, 7}) window->openFile(folder.file("EXAMPLES.SEQ"), true, record);
+    const std::vector<tBaseSeq*> windows = window->sequenceWindows();
+    ASSERT_EQ(windows.size(), 3u);
+    windows[0]->setChanged(true);
+    windows[2]->setChanged(true);
+    QPointer<qt::ChildWindow> result = windows[1]->openChild(5, [] { return new ResultWindow; });
+    ASSERT_TRUE(result);
+
+    // Cancel at the second question: nothing has closed, not even the unchanged window or the result window.
+    sink.entries.clear();
+    sink.scriptAnswers({MessageAnswer::No, MessageAnswer::Cancel});
+    EXPECT_FALSE(window->close());
+    QApplication::processEvents();
+    EXPECT_EQ(window->sequenceWindows().size(), 3u);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(sink.entries.size(), 2u);
+    // The window answered No before the Cancel still asks when it closes on its own.
+    EXPECT_TRUE(windows[0]->isChanged());
+
+    // Answered for every window, the program closes without asking anything twice.
+    sink.entries.clear();
+    sink.scriptAnswers({MessageAnswer::No, MessageAnswer::No});
+    EXPECT_TRUE(window->close());
+    QApplication::processEvents();
+    EXPECT_EQ(sink.entries.size(), 2u);
+    EXPECT_TRUE(window->sequenceWindows().empty());
+}
+
+TEST_F(MainWindowTest, SaveAllLeavesTheRecentFilesToTheUser) {
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
+    const auto before = globalSettings().recentFiles;
+    answers.push_back(path(folder.file("ALL.SEQ")));
+    window->saveAllSequenceWindows();
+    ASSERT_TRUE(fileExists(folder.file("ALL.SEQ")));
+    EXPECT_EQ(globalSettings().recentFiles, before);
+    EXPECT_EQ(window->sequenceWindows()[0]->origin().text, folder.file("ALL.SEQ"));
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenAsOpenWould) {
+    auto window = makeWindow();
+    const std::string fasta = folder.write("one.fasta", ">sp|P1|ONE First\r\nMKWV\r\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(fasta)),
+                  QUrl::fromLocalFile(QString::fromStdString(folder.file("EXAMPLES.SEQ"))),
+                  QUrl(QStringLiteral("https://example.org/remote.fasta"))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    modal = [](QDialog& dialog) {   // the library asks which records
+        auto& browser = dynamic_cast<TLibraryBrowserDlg&>(dialog);
+        browser.list()->setCurrentRow(5);
+        browser.accept();
+        return browser.result();
+    };
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    ASSERT_EQ(window->sequenceWindows().size(), 2u);
+    EXPECT_EQ(window->sequenceWindows()[0]->record().sequence(), "MKWV");
+    EXPECT_EQ(window->sequenceWindows()[1]->record().sequence(), "RPPGFSPFR");
+
+    QMimeData text;
+    text.setText(QStringLiteral("PEPTIDE"));
+    QDragEnterEvent refused(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.ignore();
+    QApplication::sendEvent(window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(MainWindowTest, ChangedWindowsShowAStarAndTheWindowMenuListsTheWindows) {
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 7);
+    const std::vector<tBaseSeq*> windows = window->sequenceWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    auto* frame = qobject_cast<QMdiSubWindow*>(windows[0]->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    // The frame shows its title with "[*]" as "*" while the window is modified.
+    auto shown = [frame] {
+        return frame->windowTitle().replace(QStringLiteral("[*]"), frame->isWindowModified() ? QStringLiteral("*") : QString());
+    };
+    EXPECT_EQ(shown(), "Bradykinin");
+    windows[0]->setChanged(true);
+    EXPECT_EQ(shown(), "Bradykinin*");
+    windows[0]->setChanged(false);
+    EXPECT_EQ(shown(), "Bradykinin");
+
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("windowMenu"));
+    ASSERT_NE(menu, nullptr);
+    windows[1]->setChanged(true);
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    auto* first = window->findChild<QAction*>(QStringLiteral("actionWindow1"));
+    auto* second = window->findChild<QAction*>(QStringLiteral("actionWindow2"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->text(), "&1 Bradykinin");
+    EXPECT_EQ(second->text(), "&2 Angiotensin II (human)*");
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_TRUE(second->isChecked());
+    first->trigger();
+    EXPECT_EQ(window->activeSequenceWindow(), windows[0]);
+}
+
+TEST_F(MainWindowTest, DisabledCommandsSayWhy) {
+    auto window = makeWindow();
+    EXPECT_EQ(window->action("actionSave")->toolTip(), "Save: needs an active sequence window");
+    EXPECT_EQ(window->action("actionClose")->toolTip(), "Close: needs an open window");
+    EXPECT_TRUE(window->action("actionAutomaticDigest")->toolTip().contains("digest windows"));
+    EXPECT_TRUE(window->action("actionCallSorvik")->toolTip().contains("not installed"));
+    EXPECT_FALSE(window->action("actionOpen")->icon().isNull());
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
+    EXPECT_EQ(window->action("actionSave")->toolTip(), QStringLiteral("Save (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText)));
+    EXPECT_EQ(window->action("actionExit")->toolTip(), QStringLiteral("Exit - close KORVA (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_X).toString(QKeySequence::NativeText)));
+}
+
+TEST_F(MainWindowTest, TheWindowFitsTheScreenAndCascadeKeepsWindowsReadable) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        auto window = makeWindow();
+        EXPECT_LE(window->width(), available.width());
+        EXPECT_LE(window->height(), available.height());
+        EXPECT_TRUE(available.contains(window->geometry().topLeft()));
+    }
+    std::string settings = test::readFile(folder.file("KORVA.INI"));
+    settings.replace(settings.find("MAINWINX=0"), 10, "MAINWINX=5000");
+    settings.replace(settings.find("MAINWINY=0"), 10, "MAINWINY=4000");
+    folder.write("KORVA.INI", settings);
+    auto window = makeWindow();
+    EXPECT_LE(window->width(), available.width());
+    EXPECT_LE(window->height(), available.height());
+
+    for (int record = 1; record <= 8; ++record) window->openFile(folder.file("EXAMPLES.SEQ"), true, record);
+    window->action("actionCascade")->trigger();
+    const QSize client = window->mdiArea()->viewport()->size();
+    int previousTop = -1;
+    for (QMdiSubWindow* frame : window->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        EXPECT_GE(frame->width(), std::min(560, client.width()));
+        EXPECT_GE(frame->height(), std::min(220, client.height()));
+        EXPECT_NE(frame->y(), previousTop);
+        previousTop = frame->y();
+    }
+}
+
+TEST_F(MainWindowTest, ExitWritesTheTablesWhereTheSettingsWentWhenTheInstallationIsNotOurs) {
+    // A root-owned installation whose settings file names it as the system folder, after a run as root.
+    test::ScratchFolder install;
+    for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
+        if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), install.file(entry.path().filename().string()));
+    std::string settings = test::readFile(install.file("KORVA.INI"));
+    settings.replace(settings.find("SYSTEMDIR="), 10, "SYSTEMDIR=" + install.path());
+    install.write("KORVA.INI", settings);
+    const std::string shippedTerminals = test::readFile(install.file("TERMINALS.TMS"));
+    const auto shippedTime = std::filesystem::last_write_time(install.file("TERMINALS.TMS"));
+
+    test::ScratchFolder home;
+    const ProgramFolders folders = ResolveProgramFolders(install.path(), false, home.file("korva3"));
+    ASSERT_TRUE(folders.settingsFolderInUse);
+    {
+        MainWindow window(folders, {});
+        EXPECT_EQ(withTrailingSlash(globalSettings().folders.systemFolder), home.file("korva3/"));
+        std::filesystem::remove(home.file("korva3/TERMINALS.TMS"));
+        EXPECT_TRUE(window.close());
+    }
+    EXPECT_TRUE(fileExists(home.file("korva3/TERMINALS.TMS")));
+    EXPECT_EQ(test::readFile(install.file("TERMINALS.TMS")), shippedTerminals);
+    EXPECT_EQ(std::filesystem::last_write_time(install.file("TERMINALS.TMS")), shippedTime);
+    EXPECT_FALSE(told("Cannot write"));
+}
+
+TEST_F(MainWindowTest, ADarkPaletteKeepsTextReadableAndAnotherMassFileStandsOut) {
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    // Relative luminance contrast as the accessibility guidelines define it.
+    auto contrast = [](QColor a, QColor b) {
+        auto luminance = [](QColor c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double x = luminance(a), y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    std::string alternative = test::readFile(folder.file("AA_MASS.MSS"));
+    folder.write("OTHER.MSS", alternative);
+    for (const bool useDark : {false, true}) {
+        SCOPED_TRACE(useDark ? "dark" : "light");
+        if (useDark) QApplication::setPalette(dark);
+        auto window = makeWindow();
+        window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
+        window->chooseMassFile(QStringLiteral("OTHER.MSS"));
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !widget->isEnabled()) continue;   // disabled text is meant to recede
+            const QPalette& p = widget->palette();
+            EXPECT_GE(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5) << widget->metaObject()->className();
+            EXPECT_GE(contrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5) << widget->metaObject()->className();
+        }
+        // The box of a mass file other than the standard one: its own colours, readable, and unlike the window's.
+        const std::string sheet = window->massFileBox()->styleSheet().toStdString();
+        std::smatch colours;
+        ASSERT_TRUE(std::regex_search(sheet, colours, std::regex("background: (#[0-9a-f]{6}); color: (#[0-9a-f]{6})")));
+        const QColor background(QString::fromStdString(colours[1])), text(QString::fromStdString(colours[2]));
+        EXPECT_GE(contrast(text, background), 4.5);
+        const QColor plain = window->palette().color(QPalette::Window);
+        EXPECT_GE(std::hypot(background.red() - plain.red(), background.green() - plain.green(), background.blue() - plain.blue()), 60.0);
+        window->chooseMassFile(QStringLiteral("AA_MASS.MSS"));
+        EXPECT_TRUE(window->massFileBox()->styleSheet().isEmpty());
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace
