@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ui/splash_window.h"
+#include "digest/ui/peptide_table_window.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
@@ -15,8 +16,8 @@ namespace {
 
 // The one place that knows every subsystem's windows: each window library hands its makers to the
 // WindowFactory (core/ui/window_factory.h) here, so the sequence and main windows open them by kind without
-// linking them. A subsystem adds one call, e.g. RegisterDigestWindows(windowFactory()).
-void registerResultWindows() {}
+// linking them. A subsystem adds one call.
+void registerResultWindows() { korva::RegisterDigestWindows(); }
 
 }  // namespace
 

@@ -78,4 +78,12 @@ private:
 
 inline WindowFactory& windowFactory() { return WindowFactory::instance(); }
 
+// What a digest opened as WindowKind::Peptides is to do, carried as properties of the opener while the maker
+// runs: the command (1, 2 the cleavage dialog on page 1 or 2; 40..49 quick digest with enzyme slot 1..10; 0 an
+// imported peptide list, cut where it already is), the missed cleavages of a quick digest, and the slot the
+// window will take (its caption names it).
+constexpr const char* kDigestCommandProperty = "korvaDigestCommand";
+constexpr const char* kDigestMissedProperty = "korvaDigestMissed";
+constexpr const char* kDigestSlotProperty = "korvaDigestSlot";
+
 }  // namespace korva

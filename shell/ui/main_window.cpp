@@ -345,7 +345,7 @@ void MainWindow::createActions() {
         {"actionProteinExplorer", "Protein explorer", {}, {}, N::None, "Explorer"},
         {"actionHighlight", "Highlight", {}, {}, N::Sequence, "Highlight"},
         {"actionMassSearch", "Mass search", {}, {}, N::Sequence, "Mass search"},
-        {"actionAutomaticDigest", "Automatic digest", {}, {}, N::Sequence, "Digest"},
+        {"actionAutomaticDigest", "Automatic digest", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::DigestWithPreset, 1); }, N::Sequence, "Digest"},
         {"actionMsms", "MS/MS fragmentation", {}, {}, N::Sequence, "MS/MS"},
         {"actionHydrophobicity", "Hydrophobicity", {}, {}, N::Sequence, "Hydro"},
         {"actionSecondaryStructure", "Secondary structure", {}, {}, N::Sequence, "2nd str"},
@@ -498,8 +498,17 @@ void MainWindow::createMenus() {
     for (int k = 0; k < 10; ++k) {
         QAction* preset = digestMenu_->addAction(qt::fromCp1252(QuickDigestCaption(settings.enzymes[k])));
         preset->setObjectName(QStringLiteral("actionQuickDigest%1").arg(k));
-        preset->setEnabled(false);
-        preset->setProperty("missing", missingReason(QStringLiteral("actionAutomaticDigest")));
+        // Preset k goes as 40 + k; with "Digest all sequences" to every sequence window, once.
+        connect(preset, &QAction::triggered, this, [this, k] {
+            const qt::Notice notice{qt::Notification::DigestWithPreset, missedCleavage_->isChecked() ? 1 : 0, 40 + k, {}};
+            if (!digestAll_->isChecked()) {
+                if (requireSequenceWindow()) qt::sendNotice(activeSequenceWindow(), notice);
+                return;
+            }
+            digestAll_->setChecked(false);
+            for (tBaseSeq* window : sequenceWindows()) qt::sendNotice(window, notice);
+        });
+        sequenceActions_.push_back(preset);
     }
     digestMenu_->addSeparator();
     missedCleavage_ = digestMenu_->addAction(QStringLiteral("1 &missed cleavage"));

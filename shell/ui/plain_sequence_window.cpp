@@ -158,6 +158,20 @@ bool PlainSequenceWindow::handleNotice(const qt::Notice& notice) {
         case Notification::CopyToClipboard:
             QApplication::clipboard()->setText(qt::fromCp1252(record_.name) + "\n" + residueText());
             return true;
+        case Notification::DigestWithPreset: {
+            // Peptide windows take the first free of slots 1..3; with all three taken, slot 1 is reused.
+            int slot = 1;
+            while (slot <= 3 && child(slot)) ++slot;
+            if (slot > 3) {
+                slot = 1;
+                if (!child(1)->closeWindow()) return true;
+            }
+            setProperty(kDigestCommandProperty, static_cast<int>(notice.lParam));
+            setProperty(kDigestMissedProperty, static_cast<int>(notice.wParam));
+            setProperty(kDigestSlotProperty, slot);
+            openResult(WindowKind::Peptides, slot);
+            return true;
+        }
         default:
             return tBaseSeq::handleNotice(notice);
     }

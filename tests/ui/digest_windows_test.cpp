@@ -1,0 +1,234 @@
+// The digest's windows offscreen: the cleavage dialog's request from both pages, the terminals question, the
+// enzyme editor, and a sequence window digested through the main window's commands into peptide tables,
+// with quick digests, their slots and Remove partials.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/mass_table.h"
+#include "core/settings.h"
+#include "digest/ui/cleave_dialog.h"
+#include "digest/ui/edit_enzyme_dialog.h"
+#include "digest/ui/overlap_dialog.h"
+#include "digest/ui/peptide_table_window.h"
+#include "platform/message_sink.h"
+#include "platform/qt/notifications.h"
+#include "platform/qt/user_dialogs.h"
+#include "shell/ui/main_window.h"
+#include "tests/test_support.h"
+#include "tests/ui/gui_test_support.h"
+
+namespace korva {
+namespace {
+
+class DigestWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::guiApplication();
+        launchFolder_ = std::filesystem::current_path();
+        qt::setModalRunnerForTesting([this](QDialog& dialog) {
+            dialogs.push_back(dialog.windowTitle());
+            return modal ? modal(dialog) : int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override {
+        qt::setModalRunnerForTesting({});
+        std::filesystem::current_path(launchFolder_);
+    }
+
+    RecordingSink sink;
+    ScopedMessageSink scoped{sink};
+    std::function<int(QDialog&)> modal;
+    QStringList dialogs;
+
+private:
+    std::filesystem::path launchFolder_;
+};
+
+EnzymeList someEnzymes() {
+    EnzymeList enzymes;
+    enzymes.setSlot(1, "Trypsin", "/K/R-\\P");
+    enzymes.setSlot(2, "Lys-C", "/K-\\P");
+    return enzymes;
+}
+
+TEST_F(DigestWindowsTest, CleaveBoxHandsBackTheRequestOfEitherPage) {
+    const MassTable table = defaultMassTable();
+    EnzymeList enzymes = someEnzymes();
+    TCleaveBox box(table, enzymes);
+    EXPECT_EQ(box.autoEnzymeBox()->count(), 15);
+    EXPECT_EQ(box.autoEnzymeBox()->item(1)->text(), QStringLiteral("Lys-C         /K-\\P"));
+    EXPECT_EQ(box.autoEnzymeBox()->currentRow(), 0);
+
+    box.autoEnzymeBox()->setCurrentRow(1);
+    box.partialEdit()->setValue(2);
+    box.limitMassChk()->setChecked(true);
+    box.modifChk()->setChecked(true);
+    box.lowMassField()->setValue(700);
+    box.accept();
+    ASSERT_TRUE(box.request());
+    EXPECT_EQ(box.request()->enzymeName, "Lys-C");
+    EXPECT_EQ(box.request()->specificity, "/K-\\P");
+    EXPECT_EQ(box.request()->partials, 2);
+    EXPECT_EQ(box.request()->options, kNoCleaveIfModified | kLimitMassRange);
+    EXPECT_TRUE(box.request()->noCleaveIfModified);
+    EXPECT_EQ(box.request()->lowMass, 700);
+    EXPECT_TRUE(sink.entries.empty());   // free termini: no question
+
+    // Opening again: partials, row and radio item reset; mass limits and options stay.
+    box.activate(CleaveDialogModel::kOtherPage);
+    EXPECT_EQ(box.partialEdit()->value(), 0);
+    EXPECT_EQ(box.autoEnzymeBox()->currentRow(), 0);
+    EXPECT_EQ(box.cleaveRadio()->checkedId(), 0);
+    EXPECT_EQ(box.lowMassField()->value(), 700);
+    EXPECT_TRUE(box.limitMassChk()->isChecked());
+    EXPECT_EQ(box.pages()->currentIndex(), 1);
+    box.cleaveRadio()->button(1)->setChecked(true);
+    sink.scriptAnswers({MessageAnswer::No});
+    box.model().setTerminals({"Acetyl", "C2H3O1", {}}, {"Amide", "N1H2", {}});
+    box.accept();
+    EXPECT_EQ(box.request()->enzymeName, "CNBr homoserine -");
+    EXPECT_EQ(box.request()->specificity, "/M");
+    EXPECT_EQ(box.request()->options & (kTerminalsModified | kModifyProteinTermini), kTerminalsModified);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, "Terminals are modified.\rModify original protein terminal as well?");
+
+    box.activate(CleaveDialogModel::kOtherPage);
+    box.nameEdit()->setText(QStringLiteral("Mine"));
+    box.paramEdit()->setText(QStringLiteral("/W"));
+    box.accept();
+    EXPECT_EQ(box.request()->enzymeName, "Mine");
+    EXPECT_EQ(box.request()->specificity, "/W");
+}
+
+TEST_F(DigestWindowsTest, EnzymeEditorChangesTheSelectedSlot) {
+    const MassTable table = defaultMassTable();
+    EnzymeList enzymes = someEnzymes();
+    TCleaveBox box(table, enzymes);
+    box.autoEnzymeBox()->setCurrentRow(2);
+    modal = [](QDialog& dialog) {
+        auto& editor = dynamic_cast<TeditEnzymeDlg&>(dialog);
+        EXPECT_EQ(editor.nameEdit()->maxLength(), 18);
+        editor.nameEdit()->setText(QStringLiteral("Asp-N"));
+        editor.specificityEdit()->setText(QStringLiteral("-/d"));
+        return int(QDialog::Accepted);
+    };
+    box.editEnzyme();
+    EXPECT_EQ(dialogs, QStringList{"Edit enzyme specificity"});
+    EXPECT_EQ(enzymes.slot(3), (CleavageRule{"Asp-N", "-/D"}));
+    EXPECT_EQ(box.autoEnzymeBox()->item(2)->text(), QStringLiteral("Asp-N         -/D"));
+    EXPECT_EQ(box.autoEnzymeBox()->currentRow(), 2);
+}
+
+// A main window in a program folder of its own, a sequence window of a small protein, and the digest windows
+// registered.
+class DigestFromSequenceWindow : public DigestWindowsTest {
+protected:
+    void SetUp() override {
+        DigestWindowsTest::SetUp();
+        for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
+        window = std::make_unique<MainWindow>(folder.file("korva3"), std::vector<std::string>{});
+        window->show();
+        RegisterDigestWindows();
+        const std::string fasta = folder.write("protein.fasta", ">protein\nMAKGKLKRPAKDDEFGKWK\n");
+        window->openFile(fasta, true);
+        sequence = window->activeSequenceWindow();
+    }
+    void TearDown() override {
+        window.reset();
+        windowFactory().remove(WindowKind::Peptides);
+        DigestWindowsTest::TearDown();
+    }
+    // A digest command goes to the active sequence window, and the last peptide window took the front.
+    void activateSequence() const {
+        auto* frame = qobject_cast<QMdiSubWindow*>(sequence->parentWidget());
+        frame->mdiArea()->setActiveSubWindow(frame);
+    }
+    TPeptideTableWindow* peptides(int slot) const { return qobject_cast<TPeptideTableWindow*>(sequence->child(slot)); }
+
+    test::ScratchFolder folder;
+    std::unique_ptr<MainWindow> window;
+    tBaseSeq* sequence = nullptr;
+};
+
+TEST_F(DigestFromSequenceWindow, AutomaticDigestOpensAPeptideTable) {
+    ASSERT_NE(sequence, nullptr);
+    modal = [](QDialog& dialog) {
+        auto& box = dynamic_cast<TCleaveBox&>(dialog);
+        box.autoEnzymeBox()->setCurrentRow(0);   // the shipped Trypsin
+        box.partialEdit()->setValue(1);
+        box.accept();
+        return int(QDialog::Accepted);
+    };
+    window->action("actionAutomaticDigest")->trigger();
+    TPeptideTableWindow* table = peptides(1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("[1] Trypsin -> protein"));
+    // MAK GK LK RPAK DDEFGK WK (not before P), and five joined ones.
+    ASSERT_EQ(table->model()->rowCount(), 11);
+    EXPECT_EQ(table->model()->index(3, 4).data().toString(), QStringLiteral("RPAK"));
+    EXPECT_EQ(table->model()->index(6, 4).data().toString(), QStringLiteral("MAKGK"));
+    // The sequence's cleavage list holds the digest's sites.
+    EXPECT_EQ(sequence->record().cleavageList[0], 3);
+
+    // Remove partials: the one definition offered, every joined peptide removed.
+    modal = [](QDialog& dialog) {
+        auto& overlap = dynamic_cast<TOverlapDlg&>(dialog);
+        EXPECT_EQ(overlap.list()->count(), 1);
+        return int(QDialog::Accepted);
+    };
+    table->removePartials();
+    EXPECT_EQ(table->model()->rowCount(), 6);
+
+    // Cancelling the dialog opens nothing.
+    modal = {};
+    activateSequence();
+    window->action("actionAutomaticDigest")->trigger();
+    EXPECT_EQ(peptides(2), nullptr);
+}
+
+TEST_F(DigestFromSequenceWindow, QuickDigestsFillThreeSlotsThenReuseTheFirst) {
+    ASSERT_NE(sequence, nullptr);
+    QAction* lysC = window->findChild<QAction*>(QStringLiteral("actionQuickDigest2"));   // slot 3 of the list
+    ASSERT_NE(lysC, nullptr);
+    ASSERT_TRUE(lysC->isEnabled());
+    QAction* missed = window->findChild<QAction*>(QStringLiteral("actionMissedCleavage"));
+    missed->setChecked(false);
+    for (int k = 0; k < 3; ++k) {
+        activateSequence();
+        lysC->trigger();
+    }
+    for (int slot = 1; slot <= 3; ++slot) ASSERT_NE(peptides(slot), nullptr) << slot;
+    EXPECT_EQ(peptides(1)->request().enzymeName, "Lys-C");
+    EXPECT_EQ(peptides(1)->model()->rowCount(), 6);
+    QPointer<TPeptideTableWindow> first = peptides(1);
+    missed->setChecked(true);
+    activateSequence();
+    lysC->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(peptides(1), nullptr);
+    EXPECT_NE(peptides(1), first.data());
+    EXPECT_EQ(peptides(1)->model()->rowCount(), 11);
+    // Remove partials of a digest without them says so.
+    peptides(2)->removePartials();
+    ASSERT_FALSE(sink.entries.empty());
+    EXPECT_EQ(sink.entries.back().text, "No partials defined");
+}
+
+}  // namespace
+}  // namespace korva
