@@ -17,7 +17,7 @@ namespace korva {
 
 namespace {
 
-constexpr size_t kChunkBytes = 1u << 20;
+constexpr size_t kChunkBytes = 64u * 1024;
 // One spectrum's element larger than this is refused rather than held in memory.
 constexpr size_t kMaxElementBytes = 1024u * 1024 * 1024;
 // The index offset of mzML and mzXML sits in the last few hundred bytes; a checksum line may follow it.
@@ -262,10 +262,13 @@ double paramNumber(const std::vector<CvParam>& params, std::string_view accessio
 
 long long wholeNumber(std::string_view text) {
     text = trimText(text);
+    long long value = 0;
     size_t n = 0;
-    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
-    if (n == 0 || n > 18) return 0;
-    return std::strtoll(std::string(text.substr(0, n)).c_str(), nullptr, 10);
+    for (; n < text.size() && text[n] >= '0' && text[n] <= '9'; ++n) {
+        if (n == 18) return 0;   // no count or offset of a real file is that long
+        value = value * 10 + (text[n] - '0');
+    }
+    return value;
 }
 
 // Compression schemes that are no plain numbers: their decoders are not ours to guess at.
@@ -587,6 +590,18 @@ bool SpectrumFile::parseElement(std::string_view text, long long number, Spectru
     return true;
 }
 
+long long SpectrumFile::scanOfStartTag(std::string_view text) const {
+    if (format_ == SpectrumFormat::Mgf) return -1;
+    const std::string_view tag = text.substr(0, text.find('>'));
+    const std::string_view name = format_ == SpectrumFormat::MzMl ? " id=\"" : " num=\"";
+    const size_t at = tag.find(name);
+    if (at == std::string_view::npos) return -1;
+    const std::string_view value = tag.substr(at + name.size(), tag.find('"', at + name.size()) - at - name.size());
+    // Entities or odd spacing are left to the full parse.
+    if (value.find('&') != std::string_view::npos) return -1;
+    return format_ == SpectrumFormat::MzMl ? ScanOfNativeId(value) : wholeNumber(value);
+}
+
 bool SpectrumFile::next(Spectrum& spectrum, bool withPeaks) {
     if (failed_ || !source_) return false;
     loadParamGroups();
@@ -695,6 +710,8 @@ std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long valu
         ++number;
         if (by == SpectrumChoice::By::Position && number != value) continue;
         if (by == SpectrumChoice::By::Scan) {
+            // Most elements are passed over: their start tag alone tells their scan number.
+            if (const long long scan = scanOfStartTag(text); scan >= 0 && scan != value) continue;
             if (!parseElement(text, number, spectrum, false)) return std::nullopt;
             if (spectrum.info.scan != value) continue;
         }

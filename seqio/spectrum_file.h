@@ -78,6 +78,8 @@ private:
     bool nextElement(std::string& text);
     bool parseElement(std::string_view text, long long number, Spectrum& spectrum, bool withPeaks);
     bool loadIndex();
+    // The scan number the start tag of an element gives; -1 when only a full parse can tell.
+    long long scanOfStartTag(std::string_view text) const;
     void loadParamGroups();
 
     std::unique_ptr<SpectrumSource> source_;
