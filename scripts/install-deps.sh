@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
   # outside programs korva starts, and the independent programs the tests compare against
-  ncbi-blast+ clustalw emboss python3-biopython openms-common topp seqkit hyperfine
+  ncbi-blast+ clustalw emboss python3-biopython openms-common topp python3-pymzml seqkit hyperfine
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -14,6 +14,7 @@ CommandSpec translateCommand();
 CommandSpec listCommand();
 CommandSpec convertCommand();
 CommandSpec fragmentsCommand();
+CommandSpec peaksCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -27,6 +28,7 @@ const std::vector<CommandSpec>& commands() {
         listCommand(),
         convertCommand(),
         fragmentsCommand(),
+        peaksCommand(),
     };
     return all;
 }

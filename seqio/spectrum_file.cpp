@@ -1,0 +1,778 @@
+#include "seqio/spectrum_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include <pugixml.hpp>
+
+#include "platform/message_sink.h"
+#include "platform/number_format.h"
+#include "seqio/ascii_buffer.h"
+
+namespace korva {
+
+namespace {
+
+constexpr size_t kChunkBytes = 1u << 20;
+// One spectrum's element larger than this is refused rather than held in memory.
+constexpr size_t kMaxElementBytes = 1024u * 1024 * 1024;
+// The index offset of mzML and mzXML sits in the last few hundred bytes; a checksum line may follow it.
+constexpr size_t kTailBytes = 4096;
+constexpr size_t kMaxIndexBytes = 512u * 1024 * 1024;
+constexpr double kProtonMass = 1.007276466812;
+
+struct Needle {
+    std::string_view text;
+    bool tagBoundary = false;   // must be followed by a blank, ">" or "/": "<spectrum" is not "<spectrumList"
+};
+
+bool isTagBoundary(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' || c == '/'; }
+
+}  // namespace
+
+// Bytes of a spectrum file through a sliding window: a gzip layer comes off on the way (gzread passes plain
+// files through), and only an uncompressed file can be entered at an offset.
+class SpectrumSource {
+public:
+    ~SpectrumSource() {
+        if (file_) gzclose(file_);
+    }
+    bool open(const std::string& path) {
+        file_ = gzopen(path.c_str(), "rb");
+        if (!file_) return false;
+        gzbuffer(file_, 256 * 1024);
+        direct_ = gzdirect(file_) == 1;
+        // gzdirect only knows after the first read.
+        fill();
+        direct_ = gzdirect(file_) == 1;
+        return !error_;
+    }
+    void openBytes(std::string_view bytes) {
+        memory_.assign(bytes);
+        buffer_ = memory_;
+        eof_ = true;
+    }
+    bool direct() const { return direct_; }
+    bool error() const { return error_; }
+
+    bool rewind() { return seek(0); }
+    bool seek(uint64_t offset) {
+        if (!file_) {
+            if (offset > memory_.size()) return false;
+            buffer_ = memory_;
+            pos_ = static_cast<size_t>(offset);
+            base_ = 0;
+            return true;
+        }
+        if (offset > 0 && !direct_) return false;
+        if (gzseek(file_, static_cast<z_off_t>(offset), SEEK_SET) < 0) return false;
+        buffer_.clear();
+        pos_ = 0;
+        base_ = offset;
+        eof_ = false;
+        fill();
+        return !error_;
+    }
+    // The last bytes of an uncompressed file.
+    std::optional<std::string> tail(size_t n) {
+        if (!direct_ || !file_) return std::nullopt;
+        std::FILE* f = std::fopen(path_.c_str(), "rb");
+        if (!f) return std::nullopt;
+        std::string bytes;
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long size = std::ftell(f);
+            const long start = size > static_cast<long>(n) ? size - static_cast<long>(n) : 0;
+            if (size >= 0 && std::fseek(f, start, SEEK_SET) == 0) {
+                bytes.resize(static_cast<size_t>(size - start));
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+            }
+        }
+        std::fclose(f);
+        return bytes;
+    }
+    void setPath(const std::string& path) { path_ = path; }
+
+    // Moves to the first occurrence of any needle at or after the position; returns its index, -1 at the end.
+    int find(std::initializer_list<Needle> needles) {
+        size_t longest = 0;
+        for (const Needle& n : needles) longest = std::max(longest, n.text.size() + 1);
+        size_t from = pos_;
+        for (;;) {
+            size_t best = std::string::npos;
+            int which = -1;
+            for (int k = 0; const Needle& n : needles) {
+                const size_t at = matchFrom(n, from);
+                if (at < best) {
+                    best = at;
+                    which = k;
+                }
+                ++k;
+            }
+            if (which >= 0) {
+                pos_ = best;
+                return which;
+            }
+            if (eof_) {
+                pos_ = buffer_.size();
+                return -1;
+            }
+            // Keep the bytes a match could still start in; nothing before them is needed again.
+            pos_ = buffer_.size() > longest ? std::max(pos_, buffer_.size() - longest) : pos_;
+            compact();
+            from = pos_;
+            if (!fill() && !eof_) return -1;
+        }
+    }
+    bool startsWith(const Needle& needle) {
+        while (buffer_.size() - pos_ <= needle.text.size() && !eof_)
+            if (!fill()) break;
+        return matchFrom(needle, pos_) == pos_;
+    }
+    void skip(size_t n) { pos_ = std::min(buffer_.size(), pos_ + n); }
+
+    // The text from the position up to the end of the first `end` (inclusive), or up to the start of the first
+    // `stop` (exclusive) when that comes first. False when neither comes before the end of the file or the
+    // element grows beyond the limit.
+    bool take(Needle end, std::optional<Needle> stop, std::string& out) {
+        compact();
+        size_t from = pos_ + 1;
+        for (;;) {
+            const size_t endAt = matchFrom(end, from);
+            const size_t stopAt = stop ? matchFrom(*stop, from) : std::string::npos;
+            if (endAt != std::string::npos || stopAt != std::string::npos) {
+                const size_t stopHere = stopAt < endAt ? stopAt : endAt + end.text.size();
+                out.assign(buffer_, pos_, stopHere - pos_);
+                pos_ = stopHere;
+                return true;
+            }
+            if (eof_ || buffer_.size() - pos_ > kMaxElementBytes) return false;
+            const size_t keep = std::max(end.text.size(), stop ? stop->text.size() : 0) + 1;
+            from = buffer_.size() > keep ? std::max(from, buffer_.size() - keep) : from;
+            if (!fill() && !eof_) return false;
+        }
+    }
+    uint64_t offset() const { return base_ + pos_; }
+
+private:
+    size_t matchFrom(const Needle& needle, size_t from) const {
+        const std::string_view view(buffer_);
+        while (from < view.size()) {
+            const size_t at = view.find(needle.text, from);
+            if (at == std::string_view::npos) return std::string::npos;
+            const size_t after = at + needle.text.size();
+            if (!needle.tagBoundary) return at;
+            if (after >= view.size()) return eof_ ? std::string::npos : std::string::npos;
+            if (isTagBoundary(view[after])) return at;
+            from = at + 1;
+        }
+        return std::string::npos;
+    }
+    void compact() {
+        if (pos_ == 0 || !file_) return;
+        buffer_.erase(0, pos_);
+        base_ += pos_;
+        pos_ = 0;
+    }
+    bool fill() {
+        if (eof_ || !file_) return false;
+        const size_t old = buffer_.size();
+        buffer_.resize(old + kChunkBytes);
+        const int n = gzread(file_, buffer_.data() + old, static_cast<unsigned>(kChunkBytes));
+        if (n < 0) {
+            error_ = true;
+            eof_ = true;
+            buffer_.resize(old);
+            return false;
+        }
+        buffer_.resize(old + static_cast<size_t>(n));
+        if (n == 0) eof_ = true;
+        return n > 0;
+    }
+
+    gzFile file_ = nullptr;
+    std::string path_;
+    std::string memory_;
+    std::string buffer_;
+    size_t pos_ = 0;
+    uint64_t base_ = 0;
+    bool eof_ = false;
+    bool direct_ = false;
+    bool error_ = false;
+};
+
+namespace {
+
+std::string_view localName(const char* name) {
+    std::string_view n(name);
+    const size_t colon = n.find(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+pugi::xml_node child(pugi::xml_node node, std::string_view name) {
+    for (pugi::xml_node c : node.children())
+        if (localName(c.name()) == name) return c;
+    return {};
+}
+
+struct CvParam {
+    std::string accession;
+    std::string value;
+    std::string unitAccession;
+    std::string unitName;
+};
+using ParamGroups = std::map<std::string, std::vector<CvParam>, std::less<>>;
+
+CvParam paramOf(pugi::xml_node node) {
+    return {node.attribute("accession").as_string(), node.attribute("value").as_string(),
+            node.attribute("unitAccession").as_string(), node.attribute("unitName").as_string()};
+}
+
+// The cvParams of an element: its own and those of the param groups it refers to.
+std::vector<CvParam> paramsOf(pugi::xml_node node, const ParamGroups& groups) {
+    std::vector<CvParam> params;
+    for (pugi::xml_node c : node.children()) {
+        const std::string_view name = localName(c.name());
+        if (name == "cvParam") {
+            params.push_back(paramOf(c));
+        } else if (name == "referenceableParamGroupRef") {
+            const auto group = groups.find(std::string_view(c.attribute("ref").as_string()));
+            if (group != groups.end()) params.insert(params.end(), group->second.begin(), group->second.end());
+        }
+    }
+    return params;
+}
+
+const CvParam* findParam(const std::vector<CvParam>& params, std::string_view accession) {
+    for (const CvParam& p : params)
+        if (p.accession == accession) return &p;
+    return nullptr;
+}
+bool hasParam(const std::vector<CvParam>& params, std::string_view accession) {
+    return findParam(params, accession) != nullptr;
+}
+double paramNumber(const std::vector<CvParam>& params, std::string_view accession, double otherwise) {
+    const CvParam* p = findParam(params, accession);
+    if (!p) return otherwise;
+    return parseDouble(p->value).value_or(otherwise);
+}
+
+long long wholeNumber(std::string_view text) {
+    text = trimText(text);
+    size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+    if (n == 0 || n > 18) return 0;
+    return std::strtoll(std::string(text.substr(0, n)).c_str(), nullptr, 10);
+}
+
+// Compression schemes that are no plain numbers: their decoders are not ours to guess at.
+constexpr const char* kNumpressAccessions[] = {"MS:1002312", "MS:1002313", "MS:1002314",
+                                               "MS:1002746", "MS:1002747", "MS:1002748"};
+
+std::string spectrumName(const SpectrumInfo& info) { return "Spectrum " + std::to_string(info.number); }
+
+}  // namespace
+
+struct ParamGroupTable {
+    ParamGroups groups;
+};
+
+SpectrumFormat SpectrumFormatOf(PeakFileType type) {
+    if (type == PeakFileType::MzMl) return SpectrumFormat::MzMl;
+    if (type == PeakFileType::MzXml) return SpectrumFormat::MzXml;
+    return SpectrumFormat::Mgf;
+}
+
+long long ScanOfNativeId(std::string_view id) {
+    for (size_t at = id.find("scan="); at != std::string_view::npos; at = id.find("scan=", at + 1))
+        if (at == 0 || id[at - 1] == ' ') return wholeNumber(id.substr(at + 5));
+    return 0;
+}
+
+double DurationSeconds(std::string_view text) {
+    text = trimText(text);
+    if (text.substr(0, 2) != "PT") return parseDouble(text).value_or(-1);
+    double seconds = 0;
+    size_t start = 2;
+    bool any = false;
+    for (size_t i = 2; i < text.size(); ++i) {
+        const char unit = text[i];
+        if (unit != 'H' && unit != 'M' && unit != 'S') continue;
+        const auto value = parseDouble(text.substr(start, i - start));
+        if (!value) return -1;
+        seconds += *value * (unit == 'H' ? 3600 : unit == 'M' ? 60 : 1);
+        start = i + 1;
+        any = true;
+    }
+    return any && start == text.size() ? seconds : -1;
+}
+
+double PrecursorMhPlus(double mz, int charge) {
+    if (charge == 0) return mz;
+    const int z = std::abs(charge);
+    return (mz - kProtonMass) * z + kProtonMass;
+}
+
+SpectrumFile::SpectrumFile() : paramGroups_(std::make_unique<ParamGroupTable>()) {}
+SpectrumFile::~SpectrumFile() = default;
+
+bool SpectrumFile::fail(std::string message) {
+    failed_ = true;
+    error_ = std::move(message);
+    return false;
+}
+
+bool SpectrumFile::open(const std::string& path, SpectrumFormat format) {
+    source_ = std::make_unique<SpectrumSource>();
+    source_->setPath(path);
+    format_ = format;
+    path_ = path;
+    reset();
+    if (!source_->open(path)) return fail("Error reading file: " + path);
+    return true;
+}
+
+void SpectrumFile::openBytes(std::string_view bytes, SpectrumFormat format) {
+    source_ = std::make_unique<SpectrumSource>();
+    source_->openBytes(bytes);
+    format_ = format;
+    path_ = "(memory)";
+    reset();
+}
+
+void SpectrumFile::reset() {
+    number_ = 0;
+    failed_ = false;
+    usedIndex_ = false;
+    error_.clear();
+    index_.reset();
+    indexLoaded_ = false;
+    paramGroups_->groups.clear();
+    paramGroupsLoaded_ = false;
+}
+
+bool SpectrumFile::rewind() {
+    number_ = 0;
+    if (!source_ || !source_->rewind()) return fail("Error reading file: " + path_);
+    return true;
+}
+
+void SpectrumFile::loadParamGroups() {
+    if (paramGroupsLoaded_ || format_ != SpectrumFormat::MzMl) return;
+    paramGroupsLoaded_ = true;
+    const uint64_t back = source_->offset();
+    if (!source_->rewind()) return;
+    // The groups come before the run; a file without them must not be scanned to its end for them.
+    if (source_->find({{"<referenceableParamGroupList", true}, {"<run", true}, {"<spectrum", true}}) == 0)
+    {
+        std::string text;
+        if (source_->take({"</referenceableParamGroupList>"}, std::nullopt, text)) {
+            pugi::xml_document doc;
+            if (doc.load_buffer(text.data(), text.size())) {
+                for (pugi::xml_node g : doc.first_child().children()) {
+                    auto& params = paramGroups_->groups[g.attribute("id").as_string()];
+                    for (pugi::xml_node p : g.children())
+                        if (localName(p.name()) == "cvParam") params.push_back(paramOf(p));
+                }
+            }
+        }
+    }
+    source_->seek(back);
+}
+
+// The next element of the format, from its start tag to its end: "BEGIN IONS".."END IONS", <spectrum>..</spectrum>,
+// or <scan>.. up to its end or the start of a scan nested in it (an MS/MS scan inside its survey scan).
+bool SpectrumFile::nextElement(std::string& text) {
+    switch (format_) {
+    case SpectrumFormat::Mgf:
+        if (source_->find({{"BEGIN IONS"}}) < 0) break;
+        if (!source_->take({"END IONS"}, Needle{"BEGIN IONS"}, text)) return fail("Error reading file: " + path_ + "\rA spectrum is cut off");
+        return true;
+    case SpectrumFormat::MzMl:
+        if (source_->find({{"<spectrum", true}}) < 0) break;
+        if (!source_->take({"</spectrum>"}, std::nullopt, text)) return fail("Error reading file: " + path_ + "\rA spectrum is cut off");
+        return true;
+    case SpectrumFormat::MzXml:
+        if (source_->find({{"<scan", true}}) < 0) break;
+        if (!source_->take({"</scan>"}, Needle{"<scan", true}, text)) return fail("Error reading file: " + path_ + "\rA scan is cut off");
+        if (text.size() < 7 || text.compare(text.size() - 7, 7, "</scan>") != 0) text += "</scan>";
+        return true;
+    }
+    if (source_->error()) return fail("Error reading file: " + path_);
+    return false;
+}
+
+namespace {
+
+bool decodeArray(std::string_view base64, bool zlib, ArrayNumber number, ByteOrder order, std::vector<double>& out) {
+    auto bytes = DecodeBase64(base64);
+    if (!bytes) return false;
+    if (zlib) {
+        if (bytes->empty()) return out.clear(), true;
+        bytes = InflateZlib(*bytes);
+        if (!bytes) return false;
+    }
+    return DecodeNumbers(*bytes, number, order, out);
+}
+
+std::string decodeFailure(const SpectrumInfo& info) {
+    return spectrumName(info) + ": its peak arrays are damaged and cannot be decoded";
+}
+
+std::string profileRefusal(const SpectrumInfo& info) {
+    return spectrumName(info) + " holds profile data, not peaks.\rCentroid (peak-pick) the file first and read the result";
+}
+
+bool parseMgf(std::string_view text, Spectrum& s, bool withPeaks) {
+    s.info.msLevel = 2;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = trimText(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) continue;
+        if (line[0] >= '0' && line[0] <= '9') {
+            ++s.info.peakCount;
+            if (!withPeaks) continue;
+            size_t i = 0;
+            auto word = [&]() {
+                while (i < line.size() && isBlankOrTab(line[i])) ++i;
+                const size_t from = i;
+                while (i < line.size() && !isBlankOrTab(line[i])) ++i;
+                return line.substr(from, i - from);
+            };
+            const std::string_view mz = word();
+            const std::string_view intensity = word();
+            s.mz.push_back(parseDouble(mz).value_or(0));
+            s.intensity.push_back(parseDouble(intensity).value_or(0));
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, eq);
+        const std::string_view value = trimText(line.substr(eq + 1));
+        if (key == "TITLE") {
+            s.info.id = std::string(value);
+        } else if (key == "PEPMASS") {
+            const size_t blank = value.find_first_of(" \t");
+            s.info.precursorMz = parseDouble(value.substr(0, blank)).value_or(0);
+            if (blank != std::string_view::npos) s.info.precursorIntensity = parseDouble(value.substr(blank)).value_or(0);
+        } else if (key == "CHARGE") {
+            const long long z = wholeNumber(value);
+            const size_t digits = value.find_first_not_of("0123456789");
+            const bool negative = digits != std::string_view::npos && value[digits] == '-';
+            s.info.charge = static_cast<int>(std::min<long long>(z, 1000)) * (negative ? -1 : 1);
+        } else if (key == "SCANS") {
+            s.info.scan = wholeNumber(value);
+        } else if (key == "RTINSECONDS") {
+            const size_t dash = value.find('-', 1);
+            s.info.retentionSeconds = parseDouble(value.substr(0, dash)).value_or(-1);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SpectrumFile::parseElement(std::string_view text, long long number, Spectrum& s, bool withPeaks) {
+    s = Spectrum{};
+    s.info.number = number;
+    if (format_ == SpectrumFormat::Mgf) return parseMgf(text, s, withPeaks);
+
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.data(), text.size()))
+        return fail(spectrumName(s.info) + ": its XML is damaged");
+    const pugi::xml_node element = doc.first_child();
+
+    if (format_ == SpectrumFormat::MzXml) {
+        s.info.scan = element.attribute("num").as_llong(0);
+        s.info.msLevel = element.attribute("msLevel").as_int(0);
+        s.info.peakCount = element.attribute("peaksCount").as_llong(0);
+        s.info.retentionSeconds = DurationSeconds(element.attribute("retentionTime").as_string());
+        s.info.profile = std::string_view(element.attribute("centroided").as_string("1")) == "0";
+        if (const pugi::xml_node precursor = child(element, "precursorMz")) {
+            s.info.precursorMz = parseDouble(precursor.child_value()).value_or(0);
+            s.info.charge = precursor.attribute("precursorCharge").as_int(0);
+            s.info.precursorIntensity = precursor.attribute("precursorIntensity").as_double(0);
+        }
+        if (!withPeaks) return true;
+        if (s.info.profile) return fail(profileRefusal(s.info));
+        const pugi::xml_node peaks = child(element, "peaks");
+        if (!peaks || s.info.peakCount == 0) return true;
+        const std::string_view content = peaks.attribute("contentType") ? peaks.attribute("contentType").as_string()
+                                                                         : peaks.attribute("pairOrder").as_string("m/z-int");
+        if (content != "m/z-int")
+            return fail(spectrumName(s.info) + ": its peaks are \"" + std::string(content) + "\", not m/z-intensity pairs");
+        const int precision = peaks.attribute("precision").as_int(32);
+        const std::string_view compression = peaks.attribute("compressionType").as_string("none");
+        if (precision != 32 && precision != 64) return fail(decodeFailure(s.info));
+        if (compression != "none" && compression != "zlib")
+            return fail(spectrumName(s.info) + ": its peaks are compressed with \"" + std::string(compression) +
+                        "\"; convert the file with zlib or no compression");
+        const ByteOrder order = std::string_view(peaks.attribute("byteOrder").as_string("network")) == "little"
+                                    ? ByteOrder::Little : ByteOrder::Big;
+        std::vector<double> pairs;
+        if (!decodeArray(peaks.child_value(), compression == "zlib", precision == 64 ? ArrayNumber::Float64 : ArrayNumber::Float32,
+                         order, pairs) || pairs.size() % 2 != 0)
+            return fail(decodeFailure(s.info));
+        s.mz.resize(pairs.size() / 2);
+        s.intensity.resize(pairs.size() / 2);
+        for (size_t i = 0; i < s.mz.size(); ++i) {
+            s.mz[i] = pairs[2 * i];
+            s.intensity[i] = pairs[2 * i + 1];
+        }
+        return true;
+    }
+
+    // mzML
+    const ParamGroups& groups = paramGroups_->groups;
+    s.info.id = element.attribute("id").as_string();
+    s.info.scan = ScanOfNativeId(s.info.id);
+    s.info.peakCount = element.attribute("defaultArrayLength").as_llong(0);
+    const auto params = paramsOf(element, groups);
+    s.info.msLevel = static_cast<int>(paramNumber(params, "MS:1000511", 0));
+    s.info.profile = hasParam(params, "MS:1000128");
+    if (const pugi::xml_node scan = child(child(element, "scanList"), "scan")) {
+        const auto scanParams = paramsOf(scan, groups);
+        if (const CvParam* rt = findParam(scanParams, "MS:1000016")) {
+            const double value = parseDouble(rt->value).value_or(-1);
+            const bool minutes = rt->unitAccession == "UO:0000031" || rt->unitName == "minute";
+            s.info.retentionSeconds = value < 0 ? -1 : minutes ? value * 60 : value;
+        }
+    }
+    if (const pugi::xml_node precursor = child(child(element, "precursorList"), "precursor")) {
+        const auto ion = paramsOf(child(child(precursor, "selectedIonList"), "selectedIon"), groups);
+        const auto window = paramsOf(child(precursor, "isolationWindow"), groups);
+        s.info.precursorMz = paramNumber(ion, "MS:1000744", paramNumber(window, "MS:1000827", 0));
+        s.info.charge = static_cast<int>(paramNumber(ion, "MS:1000041", 0));
+        s.info.precursorIntensity = paramNumber(ion, "MS:1000042", 0);
+    }
+    if (!withPeaks) return true;
+    if (s.info.profile) return fail(profileRefusal(s.info));
+    bool haveMz = false;
+    bool haveIntensity = false;
+    for (pugi::xml_node array : child(element, "binaryDataArrayList").children()) {
+        if (localName(array.name()) != "binaryDataArray") continue;
+        const auto arrayParams = paramsOf(array, groups);
+        const bool isMz = hasParam(arrayParams, "MS:1000514");
+        const bool isIntensity = hasParam(arrayParams, "MS:1000515");
+        if (!isMz && !isIntensity) continue;
+        for (const char* numpress : kNumpressAccessions)
+            if (hasParam(arrayParams, numpress))
+                return fail(spectrumName(s.info) + " is stored with MS-Numpress compression.\r"
+                            "Convert the file with zlib or no compression first");
+        ArrayNumber number = ArrayNumber::Float64;
+        if (hasParam(arrayParams, "MS:1000521")) number = ArrayNumber::Float32;
+        else if (hasParam(arrayParams, "MS:1000519")) number = ArrayNumber::Int32;
+        else if (hasParam(arrayParams, "MS:1000522")) number = ArrayNumber::Int64;
+        else if (!hasParam(arrayParams, "MS:1000523")) return fail(spectrumName(s.info) + ": the number type of an array is not given");
+        const bool zlib = hasParam(arrayParams, "MS:1000574");
+        if (!zlib && !hasParam(arrayParams, "MS:1000576"))
+            return fail(spectrumName(s.info) + ": an array uses a compression korva does not read.\r"
+                        "Convert the file with zlib or no compression first");
+        std::vector<double>& out = isMz ? s.mz : s.intensity;
+        if (!decodeArray(child(array, "binary").child_value(), zlib, number, ByteOrder::Little, out))
+            return fail(decodeFailure(s.info));
+        const long long length = array.attribute("arrayLength").as_llong(s.info.peakCount);
+        if (static_cast<long long>(out.size()) != length) return fail(decodeFailure(s.info));
+        (isMz ? haveMz : haveIntensity) = true;
+    }
+    if (s.info.peakCount > 0 && (!haveMz || !haveIntensity))
+        return fail(spectrumName(s.info) + ": it has no m/z or no intensity array");
+    if (s.mz.size() != s.intensity.size()) return fail(decodeFailure(s.info));
+    return true;
+}
+
+bool SpectrumFile::next(Spectrum& spectrum, bool withPeaks) {
+    if (failed_ || !source_) return false;
+    loadParamGroups();
+    std::string text;
+    if (!nextElement(text)) return false;
+    ++number_;
+    return parseElement(text, number_, spectrum, withPeaks);
+}
+
+bool SpectrumFile::loadIndex() {
+    if (indexLoaded_) return index_.has_value();
+    indexLoaded_ = true;
+    if (format_ == SpectrumFormat::Mgf || !source_->direct()) return false;
+    const auto tail = source_->tail(kTailBytes);
+    if (!tail) return false;
+    const std::string_view tag = format_ == SpectrumFormat::MzMl ? "<indexListOffset>" : "<indexOffset>";
+    const size_t at = tail->rfind(tag);
+    if (at == std::string::npos) return false;
+    const long long offset = wholeNumber(std::string_view(*tail).substr(at + tag.size()));
+    if (offset <= 0 || !source_->seek(static_cast<uint64_t>(offset))) return false;
+    std::string text;
+    const std::string_view end = format_ == SpectrumFormat::MzMl ? "</indexList>" : "</index>";
+    if (!source_->take({end}, std::nullopt, text) || text.size() > kMaxIndexBytes) return false;
+    std::string_view rest(text);
+    if (format_ == SpectrumFormat::MzMl) {
+        // Only the spectrum index; chromatograms have one of their own.
+        const size_t start = rest.find("name=\"spectrum\"");
+        if (start == std::string_view::npos) return false;
+        rest = rest.substr(start);
+        rest = rest.substr(0, rest.find("</index>"));
+    }
+    std::vector<IndexEntry> entries;
+    for (size_t pos = rest.find("<offset"); pos != std::string_view::npos; pos = rest.find("<offset", pos + 1)) {
+        const size_t q1 = rest.find('"', pos);
+        const size_t q2 = q1 == std::string_view::npos ? q1 : rest.find('"', q1 + 1);
+        const size_t gt = q2 == std::string_view::npos ? q2 : rest.find('>', q2);
+        if (gt == std::string_view::npos) return false;
+        const std::string_view id = rest.substr(q1 + 1, q2 - q1 - 1);
+        const long long scan = format_ == SpectrumFormat::MzMl ? ScanOfNativeId(id) : wholeNumber(id);
+        const std::string_view digits = trimText(rest.substr(gt + 1, 24));
+        if (digits.empty() || digits[0] < '0' || digits[0] > '9') return false;
+        entries.push_back({scan, static_cast<uint64_t>(wholeNumber(digits))});
+    }
+    index_ = std::move(entries);
+    return true;
+}
+
+long long SpectrumFile::count() {
+    if (!source_) return 0;
+    if (loadIndex()) return static_cast<long long>(index_->size());
+    if (!rewind()) return 0;
+    long long n = 0;
+    const Needle start = format_ == SpectrumFormat::Mgf ? Needle{"BEGIN IONS"}
+                         : format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
+    while (source_->find({start}) == 0) {
+        ++n;
+        source_->skip(1);
+    }
+    if (source_->error()) fail("Error reading file: " + path_);
+    return n;
+}
+
+std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long value) {
+    usedIndex_ = false;
+    if (!source_) return std::nullopt;
+    failed_ = false;
+    loadParamGroups();
+    Spectrum spectrum;
+    const std::string notFound = by == SpectrumChoice::By::Scan ? "No spectrum with the scan number " + std::to_string(value) + " in " + path_
+                                                                : "No spectrum " + std::to_string(value) + " in " + path_;
+    if (value <= 0) {
+        fail(notFound);
+        return std::nullopt;
+    }
+    if (loadIndex()) {
+        const auto& entries = *index_;
+        long long position = 0;
+        if (by == SpectrumChoice::By::Position) {
+            if (value <= static_cast<long long>(entries.size())) position = value;
+        } else {
+            for (size_t k = 0; k < entries.size() && position == 0; ++k)
+                if (entries[k].scan == value) position = static_cast<long long>(k) + 1;
+        }
+        const Needle start = format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
+        // An index that does not point at a spectrum is not trusted: the scan below finds it the slow way.
+        if (position > 0 && source_->seek(entries[static_cast<size_t>(position - 1)].offset) && source_->startsWith(start)) {
+            std::string text;
+            if (!nextElement(text)) return std::nullopt;
+            usedIndex_ = true;
+            if (!parseElement(text, position, spectrum, true)) return std::nullopt;
+            if (by == SpectrumChoice::By::Scan && spectrum.info.scan != value) {
+                fail(notFound);
+                return std::nullopt;
+            }
+            return spectrum;
+        }
+        if (position == 0 && by == SpectrumChoice::By::Position) {
+            fail(notFound);
+            return std::nullopt;
+        }
+    }
+    if (!rewind()) return std::nullopt;
+    std::string text;
+    long long number = 0;
+    while (nextElement(text)) {
+        ++number;
+        if (by == SpectrumChoice::By::Position && number != value) continue;
+        if (by == SpectrumChoice::By::Scan) {
+            if (!parseElement(text, number, spectrum, false)) return std::nullopt;
+            if (spectrum.info.scan != value) continue;
+        }
+        if (!parseElement(text, number, spectrum, true)) return std::nullopt;
+        return spectrum;
+    }
+    if (!failed_) fail(notFound);
+    return std::nullopt;
+}
+
+namespace {
+
+int fillFromSpectrum(const Spectrum& spectrum, PeakList& list) {
+    std::vector<std::pair<double, double>> peaks(spectrum.mz.size());
+    for (size_t i = 0; i < peaks.size(); ++i) peaks[i] = {spectrum.mz[i], spectrum.intensity[i]};
+    return FillPeakList(list, std::move(peaks));
+}
+
+int readSpectrumPeaks(SpectrumFile& file, const std::string& name, const SpectrumChoice& choice, PeakList& list) {
+    list.clear();
+    if (file.failed()) {
+        showError(file.error());
+        return 0;
+    }
+    if (choice.by == SpectrumChoice::By::Precursors) {
+        std::vector<std::pair<double, double>> precursors;
+        Spectrum spectrum;
+        while (file.next(spectrum, false))
+            if (spectrum.info.msLevel != 1 && spectrum.info.precursorMz > 0)
+                precursors.emplace_back(PrecursorMhPlus(spectrum.info.precursorMz, spectrum.info.charge),
+                                        spectrum.info.precursorIntensity);
+        if (file.failed()) {
+            showError(file.error());
+            return 0;
+        }
+        const int count = FillPeakList(list, std::move(precursors));
+        for (int i = 0; i < count; ++i) {
+            list[static_cast<size_t>(i)].ionState = 1;
+            list[static_cast<size_t>(i)].massType = kPeakMassMono;
+        }
+        return count;
+    }
+    std::optional<Spectrum> spectrum;
+    if (choice.by == SpectrumChoice::By::None) {
+        const long long n = file.count();
+        if (n == 0) {
+            if (file.failed()) showError(file.error());
+            else showError("Error reading file: " + name + "\rIt holds no spectrum");
+            return 0;
+        }
+        if (n > 1) {
+            showError(pascalFormat("%s holds %d spectra.\rChoose one by its number or scan number", {name, n}));
+            return 0;
+        }
+        spectrum = file.find(SpectrumChoice::By::Position, 1);
+    } else {
+        spectrum = file.find(choice.by, choice.value);
+    }
+    if (!spectrum) {
+        showError(file.error());
+        return 0;
+    }
+    return fillFromSpectrum(*spectrum, list);
+}
+
+}  // namespace
+
+int ReadSpectrumPeaks(const std::string& path, PeakFileType type, const SpectrumChoice& choice, PeakList& list) {
+    SpectrumFile file;
+    file.open(path, SpectrumFormatOf(type));
+    return readSpectrumPeaks(file, path, choice, list);
+}
+
+int ReadSpectrumPeaksFromBytes(std::string_view bytes, SpectrumFormat format, const SpectrumChoice& choice,
+                               PeakList& list) {
+    SpectrumFile file;
+    file.openBytes(bytes, format);
+    return readSpectrumPeaks(file, "(memory)", choice, list);
+}
+
+}  // namespace korva
