@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QChart>
 #include <QClipboard>
+#include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QMimeData>
