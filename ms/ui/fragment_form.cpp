@@ -152,6 +152,7 @@ void Tms_fragmentForm::build() {
     massPanel_->setFrameShape(QFrame::Panel);
     massPanel_->setToolTip(QStringLiteral("Double-click: MH+, M2H+, M3H+"));
     massPanel_->installEventFilter(this);
+    massPanel_->setMinimumWidth(massPanel_->fontMetrics().horizontalAdvance(QStringLiteral(" M3H+ 99999.9999  ")));
     termini_ = new QLabel(this);
     termini_->setToolTip(QStringLiteral("Double-click to set the terminal groups"));
     termini_->setAutoFillBackground(true);
@@ -256,14 +257,17 @@ void Tms_fragmentForm::build() {
     top->addWidget(peptide_, 1);
     top->addWidget(massPanel_);
     auto* commands = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{graph, terminals, multiCharge_, chargeSelect_, copy, special,
-                                                      fourDecimals_, print, setupButton, mods, frames_, massType_})
+    for (QWidget* w : std::initializer_list<QWidget*>{graph, terminals, multiCharge_, chargeSelect_, copy, special, print})
         commands->addWidget(w);
     commands->addStretch();
+    auto* display = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{massType_, fourDecimals_, frames_, setupButton, mods})
+        display->addWidget(w);
+    display->addWidget(termini_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(commands);
-    layout->addWidget(termini_);
+    layout->addLayout(display);
     layout->addWidget(pages_, 1);
     layout->addWidget(status_);
     resize(900, 600);
