@@ -83,3 +83,53 @@ std::vector<MeasuredPeak> MatchMeasuredPeaks(const std::vector<double>& mz, cons
 }
 
 }  // namespace korva
+
+#include <memory>
+
+#include "seqio/peak_list.h"
+#include "seqio/spectrum_file.h"
+
+namespace korva {
+
+bool LoadMeasuredSpectrum(const std::string& path, std::vector<double>& mz, std::vector<double>& intensity,
+                          std::string& error) {
+    mz.clear();
+    intensity.clear();
+    error.clear();
+    const PeakFileType type = TestPeakFile(path);
+    if (type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml) {
+        SpectrumFile file;
+        if (!file.open(path, SpectrumFormatOf(type))) {
+            error = file.error();
+            return false;
+        }
+        Spectrum spectrum;
+        bool found = false;
+        std::optional<Spectrum> first;
+        while (file.next(spectrum, true)) {
+            if (!first) first = spectrum;
+            if (spectrum.info.msLevel != 1) {
+                found = true;
+                break;
+            }
+        }
+        if (!found && first) spectrum = *first;
+        if (!found && !first) {
+            error = file.failed() ? file.error() : "No spectrum in " + path;
+            return false;
+        }
+        mz = spectrum.mz;
+        intensity = spectrum.intensity;
+        intensity.resize(mz.size(), 0.0);
+        return !mz.empty();
+    }
+    auto list = std::make_unique<PeakList>();
+    const int count = ReadPeakFile(path, *list, type, true);
+    for (int k = 0; k < count; ++k) {
+        mz.push_back((*list)[static_cast<size_t>(k)].mass);
+        intensity.push_back((*list)[static_cast<size_t>(k)].intensity);
+    }
+    return count > 0;
+}
+
+}  // namespace korva

@@ -43,3 +43,14 @@ std::vector<MeasuredPeak> MatchMeasuredPeaks(const std::vector<double>& mz, cons
                                              const std::vector<StickSeries>& series, const Tolerance& tolerance);
 
 }  // namespace korva
+
+namespace korva {
+
+// The measured spectrum a file gives for the graph: of a spectrum file (MGF, mzML, mzXML, gzipped or not) the
+// first MS/MS spectrum (the first spectrum when none says its level) with all its peaks; of any other peak-list
+// format its masses with their intensities. False when nothing could be read; `error` then says why, or is empty
+// when the reader has told the user already.
+bool LoadMeasuredSpectrum(const std::string& path, std::vector<double>& mz, std::vector<double>& intensity,
+                          std::string& error);
+
+}  // namespace korva

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/ui/splash_window.h"
+#include "core/ui/window_factory.h"
 #include "digest/ui/peptide_table_window.h"
+#include "ms/ui/fragment_form.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
@@ -17,7 +19,10 @@ namespace {
 // The one place that knows every subsystem's windows: each window library hands its makers to the
 // WindowFactory (core/ui/window_factory.h) here, so the sequence and main windows open them by kind without
 // linking them. A subsystem adds one call.
-void registerResultWindows() { korva::RegisterDigestWindows(); }
+void registerResultWindows() {
+    korva::RegisterDigestWindows();
+    korva::RegisterFragmentWindows(korva::windowFactory());
+}
 
 }  // namespace
 

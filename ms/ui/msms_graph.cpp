@@ -98,13 +98,14 @@ void TmsmsGraph::openPeakList() {
     qt::DialogRequest request;
     request.kind = qt::DialogRequest::Kind::OpenFile;
     request.title = QStringLiteral("Open peak list");
-    request.filters = {QStringLiteral("Peak lists (*.txt *.pkl *.dta *.mgf *.csv)"), QStringLiteral("All files (*)")};
+    request.filters = {QStringLiteral("Spectra and peak lists (*.mgf *.mzML *.mzXML *.gz *.txt *.pkl *.dta *.csv *.xml)"),
+                       QStringLiteral("All files (*)")};
     const auto answer = qt::askUser(this, request);
     if (!answer) return;
     std::vector<double> mz, intensity;
     std::string error;
-    if (!ReadSpectrumPeaks(qt::toCp1252(answer->path), mz, intensity, error)) {
-        showError(error);
+    if (!LoadMeasuredSpectrum(qt::toCp1252(answer->path), mz, intensity, error)) {
+        if (!error.empty()) showError(error);
         return;
     }
     setMeasuredSpectrum(mz, intensity, answer->path.section(QLatin1Char('/'), -1));

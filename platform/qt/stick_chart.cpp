@@ -87,6 +87,11 @@ void StickChart::fitAxes() {
     const double margin = std::max(1.0, (xHigh_ - xLow_) * 0.03);
     xAxis_->setRange(std::max(0.0, xLow_ - margin), xHigh_ + margin);
     yAxis_->setRange(0, yHigh_ * 1.12);
+    // Round tick values; six ticks keep the highest stick near the top of the plot after rounding.
+    xAxis_->setTickCount(6);
+    yAxis_->setTickCount(6);
+    xAxis_->applyNiceNumbers();
+    yAxis_->applyNiceNumbers();
     placeLabels();
 }
 

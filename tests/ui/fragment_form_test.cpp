@@ -1,0 +1,195 @@
+// The MS/MS fragmentation window over its session: opened from a sequence selection (directly and through the
+// window factory), typed peptides, charges and mass type, the setup dialog's defaults, the modification
+// messages, copy, copy special, print to PDF, and the spectrum window with a measured MGF spectrum.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "core/pending_sequence.h"
+#include "core/ui/window_factory.h"
+#include "ms/ui/fragment_form.h"
+#include "ms/ui/fragment_table_model.h"
+#include "ms/ui/msms_graph.h"
+#include "ms/ui/msms_setup_dialog.h"
+#include "platform/ini_file.h"
+#include "platform/message_sink.h"
+#include "platform/number_format.h"
+#include "platform/qt/user_dialogs.h"
+#include "tests/test_support.h"
+#include "tests/ui/gui_test_support.h"
+
+namespace korva {
+namespace {
+
+class FragmentForm : public ::testing::Test {
+protected:
+    void SetUp() override { test::guiApplication(); }
+    void TearDown() override { qt::setDialogHookForTesting(nullptr); }
+    RecordingSink sink;
+    ScopedMessageSink scoped{sink};
+};
+
+std::unique_ptr<SequenceRecord> sequence(std::string_view residues) {
+    auto record = std::make_unique<SequenceRecord>();
+    InitRecord(*record, globalMassTable().terminals);
+    SetResidues(*record, residues);
+    return record;
+}
+
+TEST_F(FragmentForm, OpensOnASelectionAndFollowsTheNextOne) {
+    auto record = sequence("MKWVTFISLLFLFSSAYSRGVFRR");
+    std::unique_ptr<Tms_fragmentForm> form;
+    {
+        ScopedParentSequence parent(record.get());
+        form = std::make_unique<Tms_fragmentForm>(2, 9);
+    }
+    EXPECT_EQ(form->peptideField()->text(), "KWVTFISL");
+    EXPECT_TRUE(form->windowTitle().startsWith("MS/MS fragmentation - C"));
+    form->handleNotice({qt::Notification::SelectionChanged, 19, 24, {}});
+    EXPECT_EQ(form->peptideField()->text(), "RGVFRR");
+    EXPECT_EQ(form->tableModel()->rowCount(), 6 + 1 + 1);   // residues, immonium heading, one immonium line
+
+    // Through the factory, as a sequence window opens it: the whole sequence.
+    RegisterFragmentWindows(windowFactory());
+    ScopedParentSequence parent(record.get());
+    std::unique_ptr<qt::ChildWindow> made(windowFactory().make(WindowKind::Fragments, nullptr));
+    auto* opened = dynamic_cast<Tms_fragmentForm*>(made.get());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->peptideField()->text().size(), 24);
+}
+
+TEST_F(FragmentForm, TypedPeptideChargesAndMassType) {
+    Tms_fragmentForm form;
+    form.setPeptideText("GK");
+    FragmentTableModel* model = form.tableModel();
+    form.setMonoisotopic(true);
+    form.setFourDecimals(false);
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "58.029");   // b1
+    EXPECT_EQ(model->headerData(model->residueColumn() + 2, Qt::Horizontal, Qt::DisplayRole).toString(), "y\"");
+    EXPECT_EQ(model->data(model->index(1, model->residueColumn() + 2), Qt::DisplayRole).toString(), "147.113");
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::DisplayRole).toString(), "-");
+    form.setFourDecimals(true);
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "58.0293");
+
+    // y cycles 2 -> 0 protons from its column title.
+    form.cycleProtonsOfColumn(model->residueColumn() + 2);
+    EXPECT_EQ(model->headerData(model->residueColumn() + 2, Qt::Horizontal, Qt::DisplayRole).toString(), "y");
+    EXPECT_EQ(model->data(model->index(1, model->residueColumn() + 2), Qt::DisplayRole).toString(), "145.0988");
+
+    const int rows = model->rowCount();
+    form.setMultiCharge(true, 3);
+    EXPECT_EQ(model->rowCount(), rows + 2 * (2 + 1));
+    EXPECT_TRUE(model->isTextRow(2));
+    const QString mono = form.massPanel()->text();
+    form.setMonoisotopic(false);
+    EXPECT_NE(form.massPanel()->text(), mono);
+    form.cycleMassPanel();
+    EXPECT_TRUE(form.massPanel()->text().startsWith(" M2H+"));
+}
+
+TEST_F(FragmentForm, SetupDefaultsRestoreTheCorrectedIonTypes) {
+    test::ScratchFolder folder;
+    const std::string ini = folder.write("KORVA.INI", "[MSMS]\r\nMSDSPMODE=511\r\n3=c,18,-O1+N1H2,0\r\n");
+    const ElementTable& elements = globalMassTable().elements;
+    IniFile file;
+    file.load(ini);
+    TmsmsSetupDlg dialog(ReadIonTable(file, elements), elements, false, ini);
+    EXPECT_EQ(dialog.grid(true)->item(2, 4)->text(), "-O1+N1H2");
+    dialog.restoreDefaults();
+    dialog.accept();
+    EXPECT_EQ(dialog.ions()[2].protons, 0);   // c
+    EXPECT_EQ(dialog.ions()[8].protons, 2);   // z
+    file.load(ini);
+    EXPECT_EQ(file.readString("MSMS", "3", ""), "c,0,-O1+N1H2,0");
+    EXPECT_EQ(file.readString("MSMS", "MSDSPMODE", ""), "511");
+
+    // A formula that cannot be read keeps the dialog open.
+    dialog.grid(false)->item(1, 4)->setText("H2O");
+    dialog.accept();
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, MessageKind::Error);
+}
+
+TEST_F(FragmentForm, ModificationMessages) {
+    Tms_fragmentForm form;
+    form.setPeptideText(QString(22, QLatin1Char('S')));
+    GroupSlot phospho;
+    SetGroupFormula(phospho, globalMassTable().elements, "Phospho", "H1O3P1");
+    for (int position = 1; position <= 20; ++position) form.session().addModification(position, phospho);
+    form.modifyTableRow(20);   // the 21st
+    form.modifyTableRow(25);   // the immonium lines
+    ASSERT_EQ(sink.entries.size(), 2u);
+    EXPECT_EQ(sink.entries[0].text, kTooManyModificationsMessage);
+    EXPECT_EQ(sink.entries[1].text, kModifyOnResidueRowMessage);
+}
+
+TEST_F(FragmentForm, CopyCopySpecialAndPrint) {
+    Tms_fragmentForm form;
+    form.setPeptideText("SAMPLER");
+    form.copyToClipboard();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("MS/MS fragmentation of peptide:\nSAMPLER\n\n")) << copied.toStdString();
+    EXPECT_FALSE(copied.contains('\r'));
+    ASSERT_FALSE(sink.entries.empty());
+    EXPECT_EQ(sink.entries.back().text, "MS/MS table copied to clipboard.");
+    EXPECT_TRUE(sink.entries.back().transient);
+    form.copySpecial('B');
+    EXPECT_EQ(QApplication::clipboard()->text().simplified().split(' ').size(), 6);   // b1..b6
+    EXPECT_EQ(sink.entries.back().text, "MS/MS line(s) copied to clipboard");
+
+    test::ScratchFolder folder;
+    const QString pdf = QString::fromStdString(folder.file("fragments.pdf"));
+    ASSERT_TRUE(form.printToPdf(pdf, {true, true, true, true}));
+    EXPECT_EQ(test::readFile(pdf.toStdString()).substr(0, 5), "%PDF-");
+}
+
+TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
+    Tms_fragmentForm form;
+    form.setPeptideText("SAMPLER");
+    form.setMonoisotopic(true);
+    const FragmentIons& f = form.session().fragments();
+    test::ScratchFolder folder;
+    const std::string mgf = folder.write(
+        "spectrum.mgf", "BEGIN IONS\nTITLE=sampler\nPEPMASS=803.4\nCHARGE=1+\n" + formatFixed(f.mz(2, 3, 1) + 0.01, 4) +
+                            " 120\n" + formatFixed(f.mz(8, 4, 1) - 0.02, 4) + " 400\n333.3 50\nEND IONS\n");
+    qt::setDialogHookForTesting([&](const qt::DialogRequest&) {
+        qt::DialogAnswer answer;
+        answer.path = QString::fromStdString(mgf);
+        return std::optional<qt::DialogAnswer>(answer);
+    });
+    TmsmsGraph* graph = form.openGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->chart()->seriesCount(), 5);
+    graph->openPeakList();
+    ASSERT_EQ(graph->measuredPeaks().size(), 3u);
+    EXPECT_EQ(graph->measuredPeaks()[0].label, "b3");
+    EXPECT_EQ(graph->measuredPeaks()[1].label, "y4");
+    EXPECT_EQ(graph->measuredPeaks()[2].label, "");
+    EXPECT_DOUBLE_EQ(graph->measuredPeaks()[1].intensity, 10000);
+    EXPECT_EQ(graph->peakFilePanel()->text(), "spectrum.mgf");
+    EXPECT_EQ(graph->chart()->seriesCount(), 6);
+
+    const QString png = QString::fromStdString(folder.file("graph.png"));
+    const QString svg = QString::fromStdString(folder.file("graph.svg"));
+    EXPECT_TRUE(graph->savePicture(png));
+    EXPECT_TRUE(graph->savePicture(svg));
+    EXPECT_EQ(test::readFile(png.toStdString()).substr(1, 3), "PNG");
+    EXPECT_NE(test::readFile(svg.toStdString()).find("<svg"), std::string::npos);
+
+    form.setPeptideText(QString(201, QLatin1Char('A')));
+    EXPECT_EQ(form.openGraph(), nullptr);
+    EXPECT_EQ(sink.entries.back().text, "Peptide too long\r> 200");
+}
+
+}  // namespace
+}  // namespace korva
