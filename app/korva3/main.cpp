@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/ui/splash_window.h"
+#include "core/ui/window_factory.h"
+#include "graphs/ui/profile_graph_windows.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "shell/ui/main_window.h"
@@ -15,7 +17,7 @@ namespace {
 // The one place that knows every subsystem's windows: each window library hands its makers to the
 // WindowFactory (core/ui/window_factory.h) here, so the sequence and main windows open them by kind without
 // linking them. A subsystem adds one call, e.g. RegisterDigestWindows(windowFactory()).
-void registerResultWindows() {}
+void registerResultWindows() { korva::RegisterGraphWindows(korva::windowFactory()); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -484,6 +485,26 @@ TEST_F(GraphWindowsTest, OwnDrawnZoomAndFullScale) {
     graph->canvas()->resize(0, 0);
     canvasMouse(graph->canvas(), QEvent::MouseMove, QPoint(0, 0), Qt::NoButton);
     EXPECT_FALSE(graph->infoText().isEmpty());
+}
+
+TEST_F(GraphWindowsTest, TheSequenceWindowsGraphMenuOpensEachGraph) {
+    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    parentWindow = sequence;
+    auto* menu = sequence->findChild<QMenu*>(QStringLiteral("graphMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("&Graph"));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    items[0]->trigger();
+    EXPECT_NE(qobject_cast<ThydroChart*>(sequence->child(11)), nullptr);
+    items[2]->trigger();
+    EXPECT_NE(qobject_cast<TPrimerMultiWin*>(sequence->child(13)), nullptr);
+    modal = [](QDialog& dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    items[1]->trigger();
+    EXPECT_NE(qobject_cast<TuserGraphForm*>(sequence->child(15)), nullptr);
 }
 
 }  // namespace
