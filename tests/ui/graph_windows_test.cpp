@@ -139,7 +139,7 @@ TEST_F(GraphWindowsTest, HydrophobicityPlotsEachResidueAtItsOwnNumber) {
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(sequence->child(11), chart);
     EXPECT_EQ(chart->windowTitle(), QStringLiteral("Hydrophobicity index -> ubiquitin"));
-    EXPECT_EQ(chart->axisY()->titleText(), QStringLiteral("Hydrophilic <|> Hydrophobic"));
+    EXPECT_EQ(chart->axisY()->titleText(), QStringLiteral("Hydrophilic &lt;|&gt; Hydrophobic"));
     EXPECT_EQ(chart->axisX()->titleText(), QStringLiteral("Residue"));
     const std::vector<int64_t> profile = HydrophobicityProfile(kUbiquitin, 7);
     const QList<QPointF> points = chart->series(0)->points();
@@ -230,10 +230,10 @@ TEST_F(GraphWindowsTest, ScaleZoomAndFullScale) {
     EXPECT_EQ(chart->axisY()->min(), -100);
     EXPECT_EQ(chart->axisY()->max(), 100);
     // Below zero the residue labels sit on the zero line; above it they return to the axis.
-    EXPECT_FALSE(chart->axisX()->labelsVisible());
+    EXPECT_TRUE(chart->residueLabelsAtZero());
     EXPECT_TRUE(chart->zeroLineLabels().contains(QStringLiteral("30")));
     chart->setScale(MakeGraphRange(10, 60, 0, 100));
-    EXPECT_TRUE(chart->axisX()->labelsVisible());
+    EXPECT_FALSE(chart->residueLabelsAtZero());
     EXPECT_TRUE(chart->zeroLineLabels().isEmpty());
 
     chart->fullScale();
