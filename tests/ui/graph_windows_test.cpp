@@ -34,6 +34,7 @@
 #include "graphs/profiles.h"
 #include "graphs/ui/base_chart_form.h"
 #include "graphs/ui/hydrophobicity_chart.h"
+#include "graphs/ui/mini_graph.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "graphs/ui/scale_dialog.h"
 #include "graphs/ui/user_graph_dialog.h"
@@ -505,6 +506,37 @@ TEST_F(GraphWindowsTest, TheSequenceWindowsGraphMenuOpensEachGraph) {
     };
     items[1]->trigger();
     EXPECT_NE(qobject_cast<TuserGraphForm*>(sequence->child(15)), nullptr);
+}
+
+TEST_F(GraphWindowsTest, MiniGraphDrawsItsListsAndZoomsByTwoClicks) {
+    tMiniGraph mini;
+    mini.resize(700, 90);
+    mini.setMarks(kMapMatch, {1000, 2000});
+    mini.setMarks(kMapNonMatch, {3000});
+    QImage image(mini.size(), QImage::Format_ARGB32);
+    {
+        QPainter painter(&image);
+        mini.paintMap(painter, mini.rect(), false);
+    }
+    EXPECT_EQ(image.pixelColor(5, 30), QColor(195, 255, 255));   // the band
+    const int match = static_cast<int>(mini.map().pixelOf(2000, 700));
+    EXPECT_EQ(image.pixelColor(match, 45 - 15), QColor(Qt::blue));   // a match stroke rises from the centre
+    EXPECT_NE(image.pixelColor(match, 45 + 15), QColor(Qt::blue));
+    const int nonMatch = static_cast<int>(mini.map().pixelOf(3000, 700));
+    EXPECT_EQ(image.pixelColor(nonMatch, 45 + 15), QColor(Qt::black));   // a non-match stroke goes down
+
+    auto click = [&](double mass) {
+        const QPointF at(mini.map().pixelOf(mass, 700), 40);
+        QMouseEvent press(QEvent::MouseButtonPress, at, mini.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&mini, &press);
+    };
+    click(1500);
+    EXPECT_NEAR(mini.map().anchor(), 1500, 5);
+    click(2500);
+    EXPECT_NEAR(mini.map().low(), 1500, 5);
+    EXPECT_NEAR(mini.map().high(), 2500, 5);
+    mini.reset();
+    EXPECT_EQ(mini.map().low(), kMiniMapLow);
 }
 
 }  // namespace
