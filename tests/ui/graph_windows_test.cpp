@@ -539,5 +539,35 @@ TEST_F(GraphWindowsTest, MiniGraphDrawsItsListsAndZoomsByTwoClicks) {
     EXPECT_EQ(mini.map().low(), kMiniMapLow);
 }
 
+TEST_F(GraphWindowsTest, SticksStandOnTheBaselineAndStayInsideTheRange) {
+    TBaseGraphWin graph;
+    graph.setRange(0, 100, -50, 50);
+    std::vector<QPointF> sticks = {{20, 40}, {60, -30}, {100, 40}};   // x = last lies outside first <= x < last
+    sticks.resize(400, QPointF(80, 10));
+    graph.setCurveSticks(1, sticks);
+    EXPECT_EQ(graph.curve(1).sticks.size(), static_cast<size_t>(kMaxGraphSticks));
+    const QSize size(800, 500);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(graph.canvas()->font());
+        graph.paintGraph(painter, QRect(QPoint(0, 0), size), false);
+    }
+    const QFontMetrics metrics(graph.canvas()->font());
+    const TextMetrics text{metrics.height(), metrics.horizontalAdvance(QLatin1Char('W'))};
+    const PlotRect plot = PlotArea(PlotRect{0, 0, 800, 500}, text, 0,
+                                   std::max(metrics.horizontalAdvance("-50"), metrics.horizontalAdvance("50")));
+    const GraphTransform transform(plot, graph.currentRange());
+    const QColor colour = graph.curve(1).colour;
+    const int x20 = static_cast<int>(transform.pixelX(20.0));
+    EXPECT_TRUE(colourNear(image, QPoint(x20, transform.pixelY(int64_t{20})), colour));    // up from the baseline
+    EXPECT_FALSE(colourNear(image, QPoint(x20, transform.pixelY(int64_t{-20})), colour));
+    const int x60 = static_cast<int>(transform.pixelX(60.0));
+    EXPECT_TRUE(colourNear(image, QPoint(x60, transform.pixelY(int64_t{-20})), colour));   // a negative one goes down
+    const int x100 = static_cast<int>(transform.pixelX(100.0));
+    EXPECT_FALSE(colourNear(image, QPoint(x100, transform.pixelY(int64_t{20})), colour));
+}
+
 }  // namespace
 }  // namespace korva
