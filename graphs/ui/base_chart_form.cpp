@@ -512,6 +512,11 @@ bool TBaseChartForm::handleNotice(const qt::Notice& notice) {
         case N::SetSeriesWidth:
             setSeriesWidth(notice.wParam == 1);
             return true;
+        case N::SettingsChanged:
+            // The settings dialog may have changed the colour table the series are drawn in.
+            applySeriesColours();
+            control_->refreshColourButtons();
+            return true;
         default:
             return tBaseSeq::handleNotice(notice);
     }

@@ -298,7 +298,10 @@ TEST_F(GraphWindowsTest, GraphControlWidensLinesAndStoresColours) {
     EXPECT_EQ(globalSettings().colours[7], 0x2864C8u);   // COL8, 0x00BBGGRR
     EXPECT_EQ(chart->series(1)->pen().color(), QColor(100, 50, 20));
     EXPECT_EQ(chart->series(1)->pen().width(), 2);
-    chart->graphControl()->findChild<QPushButton*>(QString(), Qt::FindChildrenRecursively);
+    // A colour changed in the settings dialog reaches the chart with SettingsChanged.
+    globalSettings().colours[6] = 0x0000FF00;   // COL7 green
+    qt::router().sendToAllChildren(qt::Notice{qt::Notification::SettingsChanged, 0, 0, {}});
+    EXPECT_EQ(chart->series(0)->pen().color(), QColor(0, 127, 0));
     for (QPushButton* button : chart->graphControl()->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("&Done")) button->click();
     EXPECT_FALSE(chart->controlAction()->isChecked());
