@@ -1,8 +1,9 @@
 #include <iterator>
 #include <string>
 
-#include "core/mass_table.h"
+#include "core/element_table.h"
 #include "platform/number_format.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
@@ -48,12 +49,6 @@ void clearSlot(ElementTable& elements, int slot) {
 }
 
 double massOrZero(std::string_view text) { return parseDouble(text).value_or(0.0); }
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 

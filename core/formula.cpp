@@ -1,13 +1,4 @@
-// Formula texts as users type them in tables and editors.
-//
-// Grammar: at most 20 characters, trimmed of characters below 33, then one of
-//   "-" removed "+" added   the added part minus the removed part (a substitution)
-//   "-" removed             minus the removed part
-//   ["+"] part              the part
-// A part is a run of tokens. A token is a run of characters "A".."z" whose first two form the symbol, then
-// anything but digits is skipped, then up to three digits give the count (more digits are dropped; no digits
-// means 0). Every element therefore carries its count: "CH4" names the symbol "CH". A later count of the same
-// element in one part replaces the earlier one. Unknown symbols contribute nothing.
+// Formula texts as users type them in tables and editors; the grammar is stated in formula.h.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -15,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/mass_table.h"
+#include "core/formula.h"
 #include "platform/number_format.h"
 
 namespace korva {
@@ -133,6 +124,32 @@ ElementCounts ParseFormula(const ElementTable& elements, std::string_view text) 
     if (formula.front() == '+') formula.remove_prefix(1);
     return parsePart(elements, formula);
 }
+
+ElementCounts& ElementCounts::operator+=(const ElementCounts& other) {
+    for (int slot = 1; slot <= kElementSlots; ++slot) (*this)[slot] += other[slot];
+    return *this;
+}
+
+ElementCounts& ElementCounts::operator-=(const ElementCounts& other) {
+    for (int slot = 1; slot <= kElementSlots; ++slot) (*this)[slot] -= other[slot];
+    return *this;
+}
+
+ElementCounts& ElementCounts::operator*=(int32_t factor) {
+    for (int slot = 1; slot <= kElementSlots; ++slot) (*this)[slot] *= factor;
+    return *this;
+}
+
+bool ElementCounts::none() const {
+    for (int slot = 1; slot <= kElementSlots; ++slot)
+        if ((*this)[slot] != 0) return false;
+    return true;
+}
+
+ElementCounts WaterCounts(const ElementTable& elements) { return ParseFormula(elements, "H2O1"); }
+ElementCounts HydrogenCounts(const ElementTable& elements) { return ParseFormula(elements, "H1"); }
+ElementCounts ProtonCounts(const ElementTable& elements) { return HydrogenCounts(elements); }
+ElementCounts AmmoniaCounts(const ElementTable& elements) { return ParseFormula(elements, "H3N1"); }
 
 MassTriple CountsMasses(const ElementTable& elements, const ElementCounts& counts) {
     MassTriple masses{};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/sequence_mass.h"
+#include "core/standard_residues.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 
@@ -11,8 +12,6 @@ namespace korva {
 
 namespace {
 
-// The order of every residue-indexed table here, and of ResidueCounts.
-constexpr std::string_view kStandardOrder = "DNTSEQPGAVCMILYFKHWR";
 constexpr int kBuiltInSets = 3;
 constexpr int kPkSets = 4;
 
@@ -83,16 +82,11 @@ constexpr double kDivergenceDistance = 40.0;
 constexpr int kMaxSecantPoints = 100;
 constexpr double kBisectionWidth = 1e-7;
 
-int standardIndex(char code) {
-    const size_t at = kStandardOrder.find(code);
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
 int clampSet(int pkSet) { return std::clamp(pkSet, 1, kPkSets); }
 
 int residueIndexAt(const SequenceRecord& record, int position) {
     if (position < 1 || position > record.length) return 0;
-    return standardIndex(record.residueAt(position));
+    return StandardResidueIndex(record.residueAt(position));
 }
 
 // Inner chain termini of the range: every separator strictly inside it opens a chain (a basic N-terminus on
@@ -127,7 +121,7 @@ void IonisableGroups::add(double pK, int sign, int count) {
     groups.push_back({pK, sign, count});
 }
 
-double FreeAminoAcidPI(char code) { return kFreeAminoAcidPI[standardIndex(code)]; }
+double FreeAminoAcidPI(char code) { return kFreeAminoAcidPI[StandardResidueIndex(code)]; }
 
 std::vector<double> ChargedModificationPKs(const SequenceRecord& record, int first, int last) {
     std::vector<double> result;
@@ -158,7 +152,7 @@ IonisableGroups CollectIonisableGroups(const MassTable& table, const SequenceRec
     } else {
         for (int index = 1; index <= 20; ++index) {
             if (counts[index] < 1) continue;
-            const MassEntry& entry = table.entryFor(kStandardOrder[index - 1]);
+            const MassEntry& entry = table.entryFor(kStandardResidues[index - 1]);
             if (entry.chargeSign != 0) out.add(entry.pK, entry.chargeSign > 0 ? +1 : -1, counts[index]);
         }
     }
@@ -293,7 +287,7 @@ double ChargeAtSettingsPH(const MassTable& table, const SequenceRecord& record, 
     } else {
         for (int index = 1; index <= 20; ++index) {
             if (counts[index] < 1) continue;
-            const MassEntry& entry = table.entryFor(kStandardOrder[index - 1]);
+            const MassEntry& entry = table.entryFor(kStandardResidues[index - 1]);
             if (entry.chargeSign > 0) addBasic(entry.pK, counts[index]);
             else if (entry.chargeSign < 0) addAcidic(entry.pK, counts[index]);
         }

@@ -14,6 +14,7 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
@@ -22,12 +23,6 @@ namespace {
 constexpr size_t kNameLineLength = 30;   // the name field plus room for the pK
 constexpr double kMinSideChainPK = 0.1;  // below: no ionisable side chain
 constexpr double kMaxSideChainPK = 14.1;
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
 
 void readNameLine(MassEntry& entry, std::string_view line) {
     line = line.substr(0, kNameLineLength);

@@ -7,41 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/element_table.h"
+#include "core/formula.h"
+
 namespace korva {
 
-// Every mass triple is indexed by MassType: [1] integer, [2] average, [3] monoisotopic; [0] is unused.
-enum MassType : int { kIntegerMass = 1, kAverageMass = 2, kMonoMass = 3 };
-using MassTriple = std::array<double, 4>;
-
-constexpr int kElementSlots = 32;     // element slots 1..32
 constexpr int kMassEntries = 34;      // residue entries 0..33
 constexpr int kChainSeparatorEntry = 33;
 constexpr int kTerminalGroups = 11;   // groups 0..10 in each list
-constexpr size_t kElementSymbolLength = 2;
-constexpr size_t kElementNameLength = 12;
 constexpr size_t kResidueCode3Length = 3;
 constexpr size_t kResidueNameLength = 10;
-constexpr size_t kFormulaLength = 20;
 constexpr size_t kTerminalNameLength = 20;
-constexpr double kDefaultProtonMass = 1.00727647;
-
-// Signed counts of a formula's elements, one per element slot 1..32 (index 0 unused).
-// Negative counts occur for groups that remove atoms.
-using ElementCounts = std::array<int32_t, kElementSlots + 1>;
-
-// Invariant: slot s is free when symbol[s] is empty; index 0 is unused.
-struct ElementTable {
-    std::array<std::string, kElementSlots + 1> symbol;   // at most 2 characters, case-sensitive
-    std::array<std::string, kElementSlots + 1> name;     // at most 12 characters
-    std::array<double, kElementSlots + 1> averageMass{};
-    std::array<double, kElementSlots + 1> monoMass{};
-    std::string symbolLine;   // 64 characters: each symbol padded to 2, in slot order
-    double protonMass = kDefaultProtonMass;
-
-    // The slot carrying `symbol` exactly (the highest when several do), 0 when none.
-    int slotOf(std::string_view symbol) const;
-    void rebuildSymbolLine();
-};
 
 struct MassEntry {
     char code = 0;            // one-letter code as written in sequences (a CP1252 byte); 0 = empty entry
@@ -89,39 +65,6 @@ struct MassTable {
 // The one table the whole program computes with; changed only through its editors, the mass-file box and the
 // Cys button, after which every window gets MassesChanged. Holds defaultMassTable() until start-up loads files.
 MassTable& globalMassTable();
-
-// --- Element table -----------------------------------------------------------------------------------------
-// The shipped element table (H, C, N, O, S, P and the other elements of the default set, standard atomic
-// weights and monoisotopic masses) and proton mass: the fallback when no settings file can be read.
-ElementTable defaultElementTable();
-// Fills slot 1..32 from a settings value "symbol,name,average,mono" (an "AM<slot>" key of "ATOM MASS"): text up
-// to a first "=" is dropped, a value of 10 characters or fewer empties the slot, a mass that is no number is 0.
-// Does not rebuild symbolLine. A slot outside 1..32 is ignored.
-void ParseElementValue(ElementTable& elements, int slot, std::string_view value);
-// The settings value of slot 1..32: "C,Carbon, 12.01070, 12.0000000" (5 decimals in 9, 7 decimals in 11).
-std::string ElementValueText(const ElementTable& elements, int slot);
-
-// --- Formulas ----------------------------------------------------------------------------------------------
-// Parses a formula ("C3H5N1O1", "-H2O1+C2H2O1", "-H1") against the element table; see the grammar in
-// formula.cpp. Unknown symbols contribute nothing.
-ElementCounts ParseFormula(const ElementTable& elements, std::string_view text);
-// Empty when ParseFormula reads `text` exactly as written; otherwise what it would cut, drop or replace without
-// a word (text beyond 20 characters, a count of more than three digits, an element without its count, a
-// symbol of more than two letters, an element given twice in one part, no known element at all). Symbols no slot
-// carries are passed over as the element table decides. Tables live with those rules; a person typing one
-// formula wants to hear about them.
-std::string FormulaTextProblem(const ElementTable& elements, std::string_view text);
-// Integer (monoisotopic rounded half-to-even), average and monoisotopic mass of a formula text.
-MassTriple FormulaMasses(const ElementTable& elements, std::string_view text);
-// Average [2] and monoisotopic [3] mass of counts; [1] is left 0 (residues and formulas round differently).
-MassTriple CountsMasses(const ElementTable& elements, const ElementCounts& counts);
-// The mass rounded to the nearest integer, halves to the even neighbour; values no integer holds (huge, infinite,
-// NaN from a broken element table) pass through unchanged.
-double NominalMass(double mass);
-// The mass in thousandths of a dalton, rounded half-to-even and held within the 32-bit range (NaN gives 0).
-int32_t MilliMass(double mass);
-// "C3H5N1O1S1": every slot with a positive count, in slot order.
-std::string FormulaFromCounts(const ElementTable& elements, const ElementCounts& counts);
 
 // --- Residue table -----------------------------------------------------------------------------------------
 // A complete table for a fresh installation: default elements, built-in residues and terminal groups, all

@@ -15,6 +15,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_case.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
@@ -31,27 +32,15 @@ constexpr int kMaxMassDecimals = 30;
 constexpr int kPKDecimals = 2;
 constexpr int kPKWidth = 5;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isStandardLetter(char upper) { return kStandardResidueLetters.find(upper) != std::string_view::npos; }
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string_view trimTrailingBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> result;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) ++i;
+        while (i < line.size() && isBlankOrTab(line[i])) ++i;
         size_t start = i;
-        while (i < line.size() && !isBlank(line[i])) ++i;
+        while (i < line.size() && !isBlankOrTab(line[i])) ++i;
         if (i > start) result.push_back(line.substr(start, i - start));
     }
     return result;
@@ -184,7 +173,7 @@ std::string ModificationResiduesLine(const ModificationEntry& entry) {
     // from the mask alone they would vanish, and with them the whole entry at the next load.
     for (char c : entry.residues) {
         char upper = asciiUpper(c);
-        if (isBlank(upper) || isStandardLetter(upper)) continue;
+        if (isBlankOrTab(upper) || isStandardLetter(upper)) continue;
         if (text.find(upper) == std::string::npos) text += upper;
     }
     return text.substr(0, kModificationResiduesLength);

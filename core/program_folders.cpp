@@ -9,6 +9,7 @@
 
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
@@ -23,8 +24,6 @@ constexpr std::string_view kMainSettingsFile = "KORVA.INI";
 // source folder from filling the user's disk.
 constexpr int kSeedMaxDepth = 3;
 constexpr int kSeedMaxFiles = 2000;
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool writableFolder(const std::string& folder) {
     if (folder.empty() || access(folder.c_str(), W_OK) != 0) return false;
@@ -70,7 +69,7 @@ std::string InstallFolderOf(std::string_view executableFolder) {
     std::string_view tail = executableFolder.substr(executableFolder.size() - 5);
     const char bin[] = "/BIN/";
     for (size_t i = 0; i < 5; ++i)
-        if (upperAscii(tail[i]) != bin[i]) return {};
+        if (asciiUpper(tail[i]) != bin[i]) return {};
     return std::string(executableFolder.substr(0, executableFolder.size() - 4));
 }
 

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/settings.h"
+#include "core/standard_residues.h"
 #include "platform/number_format.h"
 
 namespace korva {

@@ -23,7 +23,7 @@ double PeptideMass(const MassTable& table, const SequenceRecord& record, int fir
 // PeptideMass of the whole record.
 double ProteinMass(const MassTable& table, const SequenceRecord& record, MassType type);
 
-// [1..20] counts of the standard residues in the order of kStandardResidues (core/settings.h), [0] every other
+// [1..20] counts of the standard residues in the order of kStandardResidues (core/standard_residues.h), [0] every other
 // residue; "-" and bytes below 33 are not counted.
 using ResidueCountArray = std::array<int32_t, 21>;
 ResidueCountArray ResidueCounts(const SequenceRecord& record, int first, int last);

@@ -415,15 +415,6 @@ std::string cutName(std::string_view text) {
 
 }  // namespace
 
-constexpr std::array<uint8_t, 256> kStandardResidueTable = [] {
-    std::array<uint8_t, 256> table{};
-    for (size_t i = 0; i < kStandardResidues.size(); ++i)
-        table[static_cast<uint8_t>(kStandardResidues[i])] = static_cast<uint8_t>(i + 1);
-    return table;
-}();
-
-int StandardResidueIndex(char code) { return kStandardResidueTable[static_cast<uint8_t>(code)]; }
-
 Settings& globalSettings() {
     static Settings settings;
     return settings;

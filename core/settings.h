@@ -1,6 +1,6 @@
 #pragma once
-// Every value korva keeps in its settings file ("KORVA.INI" or a user profile), the reader and writer of that
-// file, and the standard-residue order the composition and pI tables share.
+// Every value korva keeps in its settings file ("KORVA.INI" or a user profile) and the reader and writer of that
+// file.
 //
 // The file is a Windows INI file. Each section of the file has its own record here; the display and option
 // flags are packed into two 16-bit words because windows copy those words when they are created.
@@ -15,6 +15,7 @@
 
 #include "core/mass_table.h"
 #include "core/program_folders.h"
+#include "core/standard_residues.h"
 #include "platform/file_util.h"
 
 namespace korva {
@@ -39,12 +40,6 @@ constexpr size_t kExchangeTableLength = 22;
 
 constexpr std::string_view kDefaultSettingsFileName = "KORVA.INI";
 constexpr std::string_view kDefaultExchangeTable = "1232223011111112152222";
-
-// --- Standard residues -----------------------------------------------------------------------------------------
-// Composition, pI and exchange tables are indexed in this order.
-constexpr std::string_view kStandardResidues = "DNTSEQPGAVCMILYFKHWR";
-// The position 1..20 of `code` in kStandardResidues, 0 for any other character (case-sensitive).
-int StandardResidueIndex(char code);
 
 // --- Flag words ------------------------------------------------------------------------------------------------
 enum OptionFlag : uint16_t {

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <string>
 
+#include "core/standard_residues.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
 namespace {
-
-constexpr std::string_view kRetentionOrder = "DNTSEQPGAVCMILYFKHWR";
 
 constexpr std::array<std::string_view, kRetentionResidues> kResidueNames = {
     "Xxx", "Asp", "Asn", "Thr", "Ser", "Glu", "Gln", "Pro", "Gly", "Ala", "Val",
@@ -45,16 +45,10 @@ constexpr std::array<int8_t, 256> makeLetterIndex() {
     std::array<int8_t, 256> index{};
     for (auto& i : index) i = -1;
     for (int c = 'A'; c <= 'Z'; ++c) index[c] = 0;
-    for (size_t i = 0; i < kRetentionOrder.size(); ++i) index[static_cast<uint8_t>(kRetentionOrder[i])] = int8_t(i + 1);
+    for (size_t i = 0; i < kStandardResidues.size(); ++i) index[static_cast<uint8_t>(kStandardResidues[i])] = int8_t(i + 1);
     return index;
 }
 constexpr std::array<int8_t, 256> kLetterIndex = makeLetterIndex();
-
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The second word of a line, words separated by blanks or tabs.
 std::string_view secondWord(std::string_view line) {

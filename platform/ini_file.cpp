@@ -4,18 +4,11 @@
 
 #include "platform/number_format.h"
 #include "platform/text_case.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool hasControl(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -28,7 +21,7 @@ bool hasControl(std::string_view text) {
 // "]" or "=", a control character or surrounding blanks, and one that would start a header or a comment.
 bool isValidName(std::string_view name) {
     return !name.empty() && name.find_first_of("]=") == std::string_view::npos && !hasControl(name) &&
-           trim(name).size() == name.size() && name.front() != '[' && name.front() != ';';
+           trimBlanks(name).size() == name.size() && name.front() != '[' && name.front() != ';';
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -57,11 +50,11 @@ void IniFile::parse(std::string_view text) {
     std::string section;
     bool inSection = false;
     while (reader.next(raw)) {
-        std::string_view line = trim(raw);
+        std::string_view line = trimBlanks(raw);
         Line entry;
         size_t close = line.find(']');
         if (!line.empty() && line.front() == '[' && close != std::string_view::npos) {
-            section = std::string(trim(line.substr(1, close - 1)));
+            section = std::string(trimBlanks(line.substr(1, close - 1)));
             inSection = true;
             entry.section = section;
             entry.header = true;
@@ -72,9 +65,9 @@ void IniFile::parse(std::string_view text) {
         size_t equals = line.find('=');
         // Lines before the first header, comments and lines without a key are kept as they stand.
         if (inSection && !line.empty() && line.front() != ';' && equals != std::string_view::npos &&
-            !trim(line.substr(0, equals)).empty()) {
-            entry.key = std::string(trim(line.substr(0, equals)));
-            entry.value = std::string(trim(line.substr(equals + 1)));
+            !trimBlanks(line.substr(0, equals)).empty()) {
+            entry.key = std::string(trimBlanks(line.substr(0, equals)));
+            entry.value = std::string(trimBlanks(line.substr(equals + 1)));
         } else {
             entry.text = raw;
         }
@@ -154,7 +147,7 @@ bool IniFile::restoreString(std::string_view section, std::string_view key, std:
 
 bool IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
     // Stored as it will read back.
-    value = trim(value);
+    value = trimBlanks(value);
     for (Line& line : lines_) {
         if (!line.key.empty() && equalsNoCase(line.key, key) && equalsNoCase(line.section, section)) {
             line.value = std::string(value);
@@ -178,7 +171,7 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
         return true;
     }
     const bool endsBlank = !lines_.empty() && !lines_.back().header && lines_.back().key.empty() &&
-                           trim(lines_.back().text).empty();
+                           trimBlanks(lines_.back().text).empty();
     if (!lines_.empty() && !endsBlank) {
         Line blank;
         blank.section = lines_.back().section;

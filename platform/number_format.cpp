@@ -1,4 +1,6 @@
 #include "platform/number_format.h"
+#include "platform/text_case.h"
+#include "platform/text_util.h"
 
 #include <algorithm>
 #include <charconv>
@@ -222,14 +224,6 @@ std::string decimalText(long long value, int minDigits) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Reads a run of digits as a field width or precision, capped so that no typo can ask for gigabytes.
 int readNumber(std::string_view format, size_t& i) {
     int n = 0;
@@ -326,7 +320,7 @@ std::string pascalFormat(std::string_view format, std::initializer_list<FormatAr
             out.append(format.substr(start));
             break;
         }
-        const char type = static_cast<char>(format[i] >= 'A' && format[i] <= 'Z' ? format[i] - 'A' + 'a' : format[i]);
+        const char type = asciiLower(format[i]);
         ++i;
 
         std::string text;

@@ -1,11 +1,21 @@
 #pragma once
 // ASCII case rules for names the program compares without regard to case (file names, settings keys, modification
 // and profile names). Only A..Z and a..z fold: CP1252 letters above 127 keep their case, as they always did.
+#include <string>
 #include <string_view>
 
 namespace korva {
 
 constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text with a..z raised. Never std::toupper: it follows the C locale, which the window toolkit may set to the
+// user's, and then folds CP1252 letters above 127 too.
+inline std::string asciiUpperText(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = asciiUpper(c);
+    return result;
+}
 
 constexpr bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

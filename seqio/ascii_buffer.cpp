@@ -2,12 +2,11 @@
 
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/text_case.h"
 
 namespace korva {
 
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool isLineBreak(char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }
 
@@ -77,9 +76,9 @@ DetectedFormat DetectTextFormat(const std::vector<std::string_view>& lines) {
     for (size_t i = 0; i < lines.size() && i < kLinesLookedAt; ++i) {
         const std::string_view line = lines[i];
         const int number = static_cast<int>(i) + 1;
-        if (startsWith(line, "ID   ")) return {TextFormat::SwissProt, number};
-        if (startsWith(line, ">")) return {TextFormat::Fasta, number};
-        if (startsWith(line, "LOCUS  ")) return {TextFormat::GenBank, number};
+        if (line.starts_with("ID   ")) return {TextFormat::SwissProt, number};
+        if (line.starts_with(">")) return {TextFormat::Fasta, number};
+        if (line.starts_with("LOCUS  ")) return {TextFormat::GenBank, number};
     }
     return {};
 }
@@ -89,8 +88,8 @@ DetectedFormat DetectTextFormat(const tASCIIbuf& buffer) { return DetectTextForm
 std::vector<int> FastaEntries(const tASCIIbuf& buffer) {
     std::vector<int> starts;
     for (int k = 1; k <= buffer.lineCount(); ++k) {
-        if (!startsWith(buffer.line(k), ">")) continue;
-        if (startsWith(buffer.line(k + 1), ">")) continue;   // a header without residues: the next one counts
+        if (!buffer.line(k).starts_with(">")) continue;
+        if (buffer.line(k + 1).starts_with(">")) continue;   // a header without residues: the next one counts
         if (static_cast<int>(starts.size()) >= kMaxFastaTextEntries) break;
         starts.push_back(k);
     }
@@ -103,9 +102,9 @@ FastaTextEntry FastaEntryAt(const tASCIIbuf& buffer, int k) {
     if (k < 1 || k > static_cast<int>(starts.size())) return entry;
     const int headerLine = starts[static_cast<size_t>(k - 1)];
     entry.header = std::string(buffer.line(headerLine).substr(1));
-    for (int n = headerLine + 1; n <= buffer.lineCount() && !startsWith(buffer.line(n), ">"); ++n) {
+    for (int n = headerLine + 1; n <= buffer.lineCount() && !buffer.line(n).starts_with(">"); ++n) {
         for (char c : buffer.line(n)) {
-            const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            const char upper = asciiUpper(c);
             if (upper >= 'A' && upper <= 'Y' && entry.sequence.size() < kTextBufferSize) entry.sequence += upper;
         }
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_util.h"
+
 namespace korva {
 
 constexpr size_t kTextBufferSize = 4 * 1024 * 1024;
@@ -20,8 +22,6 @@ constexpr int kMaxFastaTextEntries = 50;   // FastA entries found in one text (c
 constexpr std::string_view kClipboardWrongFormatMessage = "Sorry!\rClipboard has wrong format";
 constexpr std::string_view kClipboardUnreadableMessage = "Sorry!\rUnable to read clipboard";
 
-// Blank or tab: word separators wherever a line is split into words (tab-separated text is common).
-inline bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 // The text without leading and trailing blanks, tabs and control characters.
 std::string_view trimText(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "seqio/database_entry.h"
 
+#include "platform/text_case.h"
 #include "seqio/ascii_buffer.h"
 
 namespace korva {
@@ -73,7 +74,7 @@ int ReadDatabaseEntry(std::string_view data, int textFormat, const TerminalGroup
     }
     if (description.size() >= 6) {
         std::string start = description.substr(0, 6);
-        for (char& c : start) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        for (char& c : start) c = asciiUpper(c);
         if (start == "TAX_ID") {
             const size_t blank = description.find(' ');
             if (blank != std::string::npos) description.erase(0, blank + 1);

@@ -17,8 +17,6 @@ constexpr size_t kOldNameSecondPart = 38;   // the DE line after it from column 
 // digits and other bytes, bounded so that a huge entry cannot fill memory.
 constexpr size_t kFastaRawLimit = 16 * static_cast<size_t>(kMaxResidues);
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 void startRecord(const MassTable& table, SequenceRecord& record, SequenceOrigin& origin, tAnnotList& annotations,
                  const std::string& path, int number) {
     InitRecord(record, table.terminals, &origin);
@@ -32,16 +30,16 @@ std::string swissProtName(const std::vector<std::string_view>& lines, size_t fir
     std::vector<std::string_view> description;
     size_t firstDe = end;
     for (size_t i = first; i < end; ++i) {
-        if (!startsWith(lines[i], "DE")) continue;
+        if (!lines[i].starts_with("DE")) continue;
         if (firstDe == end) firstDe = i;
         description.push_back(lines[i].size() > 5 ? lines[i].substr(5) : std::string_view{});
     }
     if (firstDe == end) return {};
     const std::string_view head = trimText(description.front());
-    if (startsWith(head, "RecName:") || startsWith(head, "SubName:")) return ProteinNameFromDescription(description);
+    if (head.starts_with("RecName:") || head.starts_with("SubName:")) return ProteinNameFromDescription(description);
     std::string name(lines[firstDe].size() > 5 ? lines[firstDe].substr(5, kOldNameFirstPart) : std::string_view{});
     // Only a second DE line continues the name (the line after a one-line name is the gene or organism).
-    if (firstDe + 1 < end && startsWith(lines[firstDe + 1], "DE") && lines[firstDe + 1].size() > 4)
+    if (firstDe + 1 < end && lines[firstDe + 1].starts_with("DE") && lines[firstDe + 1].size() > 4)
         name += lines[firstDe + 1].substr(4, kOldNameSecondPart);
     return std::string(trimText(name));
 }
@@ -71,7 +69,7 @@ bool ReadSwissProtFile(const std::string& path, const MassTable& table, Sequence
     // The entries of the file: each from its ID line to its "//".
     std::vector<size_t> starts;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (startsWith(lines[i], "ID   ")) starts.push_back(i);
+        if (lines[i].starts_with("ID   ")) starts.push_back(i);
     if (starts.empty()) starts.push_back(0);
     size_t chosen = 0;
     if (starts.size() > 1 && choose) {
@@ -95,9 +93,9 @@ bool ReadSwissProtFile(const std::string& path, const MassTable& table, Sequence
     bool cut = false;
     bool inSequence = false;
     for (size_t i = first; i < end; ++i) {
-        if (startsWith(lines[i], "//")) break;
+        if (lines[i].starts_with("//")) break;
         if (inSequence) appendLetters(record, lines[i], table, cut);
-        else if (startsWith(lines[i], "SQ")) inSequence = true;
+        else if (lines[i].starts_with("SQ")) inSequence = true;
     }
     if (cut) showWarning(kSequenceCutMessage);
     for (size_t i = first; i < end; ++i) annotations.lines.emplace_back(lines[i]);

@@ -1,3 +1,4 @@
+#include "platform/text_case.h"
 #include "seqio/dna_translation.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::string DnaBases(std::string_view text, size_t limit) {
     for (char c : text) {
         if (bases.size() >= limit) break;
         if (!isAsciiLetter(c)) continue;
-        const char upper = static_cast<char>(c & ~0x20);
+        const char upper = asciiUpper(c);
         switch (upper) {
             case 'A':
             case 'C':

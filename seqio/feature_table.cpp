@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text_case.h"
 #include "seqio/ascii_buffer.h"
 
 namespace korva {
@@ -10,17 +11,6 @@ namespace korva {
 namespace {
 
 constexpr int kFeatureKeyColumns = 8;   // a key fills columns 6..13 of its line
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 std::vector<std::string_view> words(std::string_view text) {
     std::vector<std::string_view> result;
@@ -60,10 +50,10 @@ bool looksLikePosition(std::string_view word) {
 
 // An "FT" line that carries on the feature above it (its key columns are blank).
 bool isContinuation(std::string_view line) {
-    return startsWith(line, "FT") && (line.size() < 6 || isBlankOrTab(line[5]));
+    return line.starts_with("FT") && (line.size() < 6 || isBlankOrTab(line[5]));
 }
 
-bool isFeatureStart(std::string_view line) { return startsWith(line, "FT   ") && line.size() > 5 && !isBlankOrTab(line[5]); }
+bool isFeatureStart(std::string_view line) { return line.starts_with("FT   ") && line.size() > 5 && !isBlankOrTab(line[5]); }
 
 // The text of the first "/note" qualifier among the continuation lines from `next` on (today's layout).
 std::string noteOf(const std::vector<std::string>& lines, size_t next) {
@@ -72,9 +62,9 @@ std::string noteOf(const std::vector<std::string>& lines, size_t next) {
     for (size_t j = next; j < lines.size() && isContinuation(lines[j]); ++j) {
         std::string_view content = trimText(std::string_view(lines[j]).substr(2));
         if (!open) {
-            if (!startsWith(content, "/note=")) continue;
+            if (!content.starts_with("/note=")) continue;
             content.remove_prefix(6);
-            if (startsWith(content, "\"")) content.remove_prefix(1);
+            if (content.starts_with("\"")) content.remove_prefix(1);
             open = true;
         } else {
             note += ' ';
@@ -182,7 +172,7 @@ void readFeatures(tAnnotList& list) {
     list.featureCount = 0;
     list.features = {};
     for (size_t i = 0; i < list.lines.size() && list.featureCount < kMaxFeatures; ++i) {
-        if (startsWith(list.lines[i], "//")) break;
+        if (list.lines[i].starts_with("//")) break;
         if (!isFeatureStart(list.lines[i])) continue;
         FeatureRecord feature;
         if (readFeature(list.lines, i, feature)) list.features[static_cast<size_t>(list.featureCount++)] = feature;
@@ -209,9 +199,9 @@ std::string genBankQualifier(const std::vector<std::string>& lines, size_t next,
     for (size_t j = next; j < lines.size() && isGenBankQualifierLine(lines[j]); ++j) {
         std::string_view content = trimText(lines[j]);
         if (!open) {
-            if (!startsWith(content, name) || content.substr(name.size(), 1) != "=") continue;
+            if (!content.starts_with(name) || content.substr(name.size(), 1) != "=") continue;
             content.remove_prefix(name.size() + 1);
-            if (!startsWith(content, "\"")) return std::string(content);
+            if (!content.starts_with("\"")) return std::string(content);
             content.remove_prefix(1);
             open = true;
         } else {
@@ -255,8 +245,8 @@ void readGenBankFeatures(tAnnotList& list) {
     bool inFeatures = false;
     for (size_t i = 0; i < list.lines.size() && list.featureCount < kMaxFeatures; ++i) {
         const std::string_view line = list.lines[i];
-        if (startsWith(line, "//") || startsWith(line, "ORIGIN")) break;
-        if (startsWith(line, "FEATURES")) {
+        if (line.starts_with("//") || line.starts_with("ORIGIN")) break;
+        if (line.starts_with("FEATURES")) {
             inFeatures = true;
             continue;
         }
@@ -345,12 +335,12 @@ int ClassifyAnnotation(tAnnotList& list) {
     list.kind = kAnnotationFreeText;
     if (list.lines.size() < kMinEntryLines) return list.kind;
     for (size_t i = 0; i < kMinEntryLines; ++i) {
-        if (startsWith(list.lines[i], "ID   ")) {
+        if (list.lines[i].starts_with("ID   ")) {
             list.kind = kAnnotationSwissProt;
             readFeatures(list);
             break;
         }
-        if (startsWith(list.lines[i], "LOCUS  ")) {
+        if (list.lines[i].starts_with("LOCUS  ")) {
             list.kind = kAnnotationGenBank;
             readGenBankFeatures(list);
             break;
@@ -363,7 +353,7 @@ bool InsertFeatureLine(tAnnotList& list, std::string_view line) {
     std::vector<std::string>& lines = list.lines;
     size_t at = lines.size();
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!startsWith(lines[i], "FT   MOD_RES")) continue;
+        if (!lines[i].starts_with("FT   MOD_RES")) continue;
         // After the feature's qualifier lines, which would otherwise describe the inserted feature instead.
         size_t end = i + 1;
         while (end < lines.size() && isContinuation(lines[end])) ++end;
@@ -372,7 +362,7 @@ bool InsertFeatureLine(tAnnotList& list, std::string_view line) {
     }
     if (at == lines.size()) {
         for (size_t i = lines.size(); i-- > 0;) {
-            if (startsWith(lines[i], "SQ")) {
+            if (lines[i].starts_with("SQ")) {
                 at = i;
                 break;
             }

@@ -6,18 +6,17 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/text_case.h"
 #include "seqio/library_record.h"
 
 namespace korva {
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool lessNoCase(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<uint8_t>(lowerAscii(a[i])), y = static_cast<uint8_t>(lowerAscii(b[i]));
+        const auto x = static_cast<uint8_t>(asciiLower(a[i])), y = static_cast<uint8_t>(asciiLower(b[i]));
         if (x != y) return x < y;
     }
     return a.size() < b.size();

@@ -10,6 +10,7 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "seqio/fasta_writer.h"
 #include "seqio/library_record.h"
 
 namespace korva {
@@ -282,9 +283,8 @@ bool DeleteRecord(const std::string& path, int recordNumber, int64_t expectedSiz
 }
 
 std::vector<std::string> ExportLines(const SequenceRecord& record, ExportLayout layout) {
-    std::string name = record.name.substr(0, kLibraryNameLength);
-    for (char& c : name)
-        if (static_cast<uint8_t>(c) < 32) c = ' ';
+    // Control characters would break the name line of either layout.
+    const std::string name = FastaHeaderText(std::string_view(record.name).substr(0, kLibraryNameLength));
     std::vector<std::string> lines;
     lines.push_back(layout == ExportLayout::FastA ? std::string(kFastaExportPrefix) + name : name + "$");
     for (std::string& line : ResidueLines(record)) lines.push_back(std::move(line));

@@ -28,7 +28,6 @@ constexpr std::string_view kSlotMassTag = "\\MM";
 
 bool isTagLine(std::string_view line) { return !line.empty() && line.front() == kTagStart; }
 bool contains(std::string_view line, char c) { return line.find(c) != std::string_view::npos; }
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Keeps the line structure whole: a line break or other control byte inside a field would split the record.
 std::string lineSafe(std::string_view text) {
@@ -53,7 +52,7 @@ public:
     Kind classify(std::string_view line) {
         if (annotation_) {
             if (isTagLine(line)) {
-                if (startsWith(line, kAnnotationEnd)) {
+                if (line.starts_with(kAnnotationEnd)) {
                     annotation_ = false;
                     return Kind::AnnotationEnd;
                 }
@@ -63,7 +62,7 @@ public:
             annotation_ = false;
         }
         if (isTagLine(line)) {
-            if (startsWith(line, kAnnotationStart)) annotation_ = true;
+            if (line.starts_with(kAnnotationStart)) annotation_ = true;
             return Kind::Tag;
         }
         if (contains(line, kNameEnd)) return Kind::NextRecord;
@@ -138,7 +137,7 @@ GroupLine parseGroupLine(std::string_view line) {
     if (i < rest.size()) ++i;
     rest.remove_prefix(i);
     size_t formulaLength = rest.find_first_of(" \t");
-    if (startsWith(rest, kMassOnlyFormula) &&
+    if (rest.starts_with(kMassOnlyFormula) &&
         (rest.size() == kMassOnlyFormula.size() || isSeparator(rest[kMassOnlyFormula.size()])))
         formulaLength = kMassOnlyFormula.size();
     if (formulaLength == std::string_view::npos) formulaLength = rest.size();

@@ -26,8 +26,6 @@ constexpr size_t kChunkBytes = 256 * 1024;
 constexpr size_t kMaxFlatLineLength = 1 << 20;   // the rest of a longer line is dropped
 constexpr size_t kHeadLinesLookedAt = 20;        // release files open with a header of about ten lines
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // Reads a file through zlib, which passes plain files through unchanged, so ".gz" flat files read like others.
 class GzStreamBuf : public std::streambuf {
 public:
@@ -145,7 +143,7 @@ std::string_view SequenceFileFormatName(SequenceFileFormat format) {
 SequenceFileFormat DetectSequenceFormat(std::string_view head) {
     if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f && static_cast<unsigned char>(head[1]) == 0x8b)
         return SequenceFileFormat::Fasta;   // compressed standard input: only the FastA reader inflates streams
-    if (startsWith(head, "\xEF\xBB\xBF")) head.remove_prefix(3);
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
     size_t pos = 0;
     while (pos < head.size() && static_cast<unsigned char>(head[pos]) <= 32) ++pos;
     const std::string_view text = head.substr(pos);
@@ -156,9 +154,9 @@ SequenceFileFormat DetectSequenceFormat(std::string_view head) {
     const std::string_view firstLine = text.substr(0, lineEnd);
     if (!firstLine.empty() && firstLine.back() == '$' && pos + firstLine.size() <= kLibraryNameWindow)
         return SequenceFileFormat::Library;
-    if (startsWith(text, ">")) return SequenceFileFormat::Fasta;
-    if (startsWith(text, "ID   ")) return SequenceFileFormat::SwissProt;
-    if (startsWith(text, "LOCUS ")) return SequenceFileFormat::GenBank;
+    if (text.starts_with(">")) return SequenceFileFormat::Fasta;
+    if (text.starts_with("ID   ")) return SequenceFileFormat::SwissProt;
+    if (text.starts_with("LOCUS ")) return SequenceFileFormat::GenBank;
     if (dollar != std::string_view::npos && dollar < kLibraryNameWindow &&
         (lineEnd == std::string_view::npos || dollar < pos + lineEnd))
         return SequenceFileFormat::Library;
@@ -167,9 +165,9 @@ SequenceFileFormat DetectSequenceFormat(std::string_view head) {
         size_t end = head.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = head.size();
         const std::string_view line = head.substr(start, end - start);
-        if (startsWith(line, ">")) return SequenceFileFormat::Fasta;
-        if (startsWith(line, "ID   ")) return SequenceFileFormat::SwissProt;
-        if (startsWith(line, "LOCUS ")) return SequenceFileFormat::GenBank;
+        if (line.starts_with(">")) return SequenceFileFormat::Fasta;
+        if (line.starts_with("ID   ")) return SequenceFileFormat::SwissProt;
+        if (line.starts_with("LOCUS ")) return SequenceFileFormat::GenBank;
         start = end + 1;
     }
     return SequenceFileFormat::Unknown;
@@ -334,7 +332,7 @@ bool SequenceSource::nextFlatFile(SequenceEntry& entry) {
     } else {
         do {
             if (!readLine(*in.text, in.line)) return false;
-        } while (!startsWith(in.line, startTag));
+        } while (!in.line.starts_with(startTag));
     }
     const MassTable& masses = table();
     const size_t keep = std::max(residueLimit_, static_cast<size_t>(kMaxResidues));
@@ -345,12 +343,12 @@ bool SequenceSource::nextFlatFile(SequenceEntry& entry) {
     std::vector<std::string>& lines = entry.annotations.lines;
     bool inSequence = false;
     while (readLine(*in.text, in.line)) {
-        if (startsWith(in.line, startTag)) {   // an entry that never got its "//"
+        if (in.line.starts_with(startTag)) {   // an entry that never got its "//"
             in.pending = std::move(in.line);
             in.hasPending = true;
             break;
         }
-        const bool end = startsWith(in.line, "//");
+        const bool end = in.line.starts_with("//");
         if (inSequence && !end) {
             appendResidues(in.line, masses, keep, entry.residues, entry.length);
             // The sequence lines belong to the annotation too, within what an annotation holds.
@@ -362,7 +360,7 @@ bool SequenceSource::nextFlatFile(SequenceEntry& entry) {
             break;
         }
         header.push_back(in.line);
-        inSequence = swissProt ? startsWith(in.line, "SQ   ") : startsWith(trimText(in.line), "ORIGIN");
+        inSequence = swissProt ? in.line.starts_with("SQ   ") : trimText(in.line).starts_with("ORIGIN");
     }
     // Keep the annotation in file order: the header lines come first.
     lines.insert(lines.begin(), header.begin(), header.end());

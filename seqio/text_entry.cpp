@@ -1,10 +1,9 @@
+#include "platform/text_case.h"
 #include "seqio/text_entry.h"
 
 namespace korva {
 
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string_view firstWord(std::string_view text, std::string_view separators) {
     text = trimText(text);
@@ -12,7 +11,7 @@ std::string_view firstWord(std::string_view text, std::string_view separators) {
     return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
-bool isEntryEnd(std::string_view line) { return startsWith(line, "//"); }
+bool isEntryEnd(std::string_view line) { return line.starts_with("//"); }
 
 // Drops "{ECO:0000269|PubMed:...}" evidence tags, which today's entries put after names.
 std::string withoutEvidence(std::string_view text) {
@@ -47,8 +46,7 @@ std::string joinName(std::string_view description, std::string_view organism) {
 }  // namespace
 
 char ResidueLetter(char c, const MassTable* table) {
-    if (c >= 'A' && c <= 'Z') return c;
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return asciiUpper(c);
     if (static_cast<unsigned char>(c) >= 128 && table && table->isResidueCode(c)) return c;
     return 0;
 }
@@ -56,8 +54,8 @@ char ResidueLetter(char c, const MassTable* table) {
 std::string ProteinNameFromDescription(const std::vector<std::string_view>& texts) {
     if (texts.empty()) return {};
     const std::string_view first = trimText(texts.front());
-    const bool structured = startsWith(first, "RecName:") || startsWith(first, "SubName:") ||
-                            startsWith(first, "AltName:") || startsWith(first, "Flags:");
+    const bool structured = first.starts_with("RecName:") || first.starts_with("SubName:") ||
+                            first.starts_with("AltName:") || first.starts_with("Flags:");
     if (!structured) return withoutEvidence(first);
     for (std::string_view text : texts) {
         const size_t full = text.find("Full=");
@@ -87,21 +85,21 @@ TextEntry ParseSwissProtLines(const std::vector<std::string_view>& lines, size_t
             continue;
         }
         const std::string_view text = line.size() > 5 ? line.substr(5) : std::string_view{};
-        if (!haveId && startsWith(line, "ID   ")) {
+        if (!haveId && line.starts_with("ID   ")) {
             haveId = true;
             entry.entryName = std::string(firstWord(text, " \t;"));
             const std::string_view rest = trimText(text);
             entry.nucleotide = rest.size() >= 3 && rest.substr(rest.size() - 3) == "BP.";
-        } else if (!haveAccession && startsWith(line, "AC   ")) {
+        } else if (!haveAccession && line.starts_with("AC   ")) {
             haveAccession = true;
             entry.accession = std::string(firstWord(text, " \t;,:"));
-        } else if (startsWith(line, "DE   ")) {
+        } else if (line.starts_with("DE   ")) {
             // Today's entries spread one name over several DE lines; the old ones said it in the first.
             description.push_back(text);
-        } else if (!haveOrganism && startsWith(line, "OS   ")) {
+        } else if (!haveOrganism && line.starts_with("OS   ")) {
             haveOrganism = true;
             organism = trimText(text);
-        } else if (startsWith(line, "SQ   ") && !trimText(text).empty()) {
+        } else if (line.starts_with("SQ   ") && !trimText(text).empty()) {
             inSequence = true;
         }
     }
@@ -136,27 +134,27 @@ TextEntry ParseGenBankLines(const std::vector<std::string_view>& lines, size_t f
         }
         inDefinition = false;
         const std::string_view tagged = trimText(line);
-        if (!haveLocus && startsWith(tagged, "LOCUS ")) {
+        if (!haveLocus && tagged.starts_with("LOCUS ")) {
             haveLocus = true;
             const std::string_view rest = trimText(tagged.substr(6));
             entry.entryName = std::string(firstWord(rest, " \t"));
             entry.nucleotide = rest.find(" bp ") != std::string_view::npos || rest.find(" bp\t") != std::string_view::npos;
-        } else if (!haveAccession && startsWith(tagged, "ACCESSION ")) {
+        } else if (!haveAccession && tagged.starts_with("ACCESSION ")) {
             haveAccession = true;
             entry.accession = std::string(firstWord(tagged.substr(10), " \t;,:"));
-        } else if (!haveDefinition && startsWith(tagged, "DEFINITION ")) {
+        } else if (!haveDefinition && tagged.starts_with("DEFINITION ")) {
             haveDefinition = inDefinition = true;
             definition = std::string(trimText(tagged.substr(11)));
-        } else if (!haveSource && startsWith(tagged, "SOURCE ")) {
+        } else if (!haveSource && tagged.starts_with("SOURCE ")) {
             haveSource = true;
             source = trimText(tagged.substr(7));
-        } else if (startsWith(tagged, "ORIGIN")) {
+        } else if (tagged.starts_with("ORIGIN")) {
             inSequence = true;
         }
     }
     entry.endLine = i;
     // GenPept entries made from UniProt carry its "RecName: Full=...; AltName: ..." text as their definition.
-    if (startsWith(definition, "RecName:") || startsWith(definition, "SubName:"))
+    if (definition.starts_with("RecName:") || definition.starts_with("SubName:"))
         definition = ProteinNameFromDescription({std::string_view(definition)});
     entry.name = joinName(definition, source);
     return entry;

@@ -1,6 +1,7 @@
 #include "seqio/text_import.h"
 
 #include "platform/message_sink.h"
+#include "platform/text_case.h"
 #include "seqio/direct_readers.h"
 #include "seqio/dna_translation.h"
 #include "seqio/fasta_header.h"
@@ -77,7 +78,7 @@ std::string TextImport::residuesOf(std::string_view text) const {
     std::string residues;
     for (char c : text.substr(0, kImportSequenceSelection)) {
         if (c >= '0' && c <= '9') continue;
-        const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        const char upper = asciiUpper(c);
         if (table_.isResidueCode(upper)) residues += upper;
     }
     return residues;
@@ -104,9 +105,7 @@ bool TextImport::takeAccession(std::string_view selection) {
 std::optional<std::string> TextImport::capitalised(std::string_view selection) const {
     if (!selectionUsable(selection)) return std::nullopt;
     std::string text(selection);
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    return asciiUpperText(text);
 }
 
 std::optional<std::string> TextImport::dnaOf(std::string_view selection) const {

@@ -7,16 +7,11 @@
 #include <system_error>
 
 #include "platform/file_util.h"
+#include "platform/text_case.h"
 #include "seqio/library_file.h"
 
 namespace korva {
 namespace {
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
 
 }  // namespace
 
@@ -60,10 +55,10 @@ std::vector<std::string> ProfileMenuCaptions(const ProfileList& profiles) {
 }
 
 std::string RemoveUserPrompt(const ProfileList& profiles, const std::string& currentSettingsFile) {
-    const std::string current = upper(ProfileDisplayName(currentSettingsFile));
+    const std::string current = asciiUpperText(ProfileDisplayName(currentSettingsFile));
     std::string prompt = "Enter name of user to remove (";
     for (int slot = 1; slot < kProfileSlots; ++slot)
-        if (!profiles[slot].empty() && upper(profiles[slot]) != current) prompt += "/" + profiles[slot];
+        if (!profiles[slot].empty() && asciiUpperText(profiles[slot]) != current) prompt += "/" + profiles[slot];
     return prompt + "):";
 }
 
@@ -114,7 +109,7 @@ std::string BuildToolLayout(const std::vector<std::pair<int, int>>& topLeft) {
 // --- Mass file and Cys button -----------------------------------------------------------------------------------
 
 bool IsDefaultMassFile(std::string_view name) {
-    const std::string value = upper(name);
+    const std::string value = asciiUpperText(name);
     return value == "AA_MASS.MSS" || value == "AA_MASS";
 }
 
@@ -123,7 +118,7 @@ std::string InitialMassFile(const std::vector<std::string>& massFiles, const std
         if (IsDefaultMassFile(name)) return name;
     // Start-up may already have substituted the first file; keep what it loaded when it is listed.
     for (const std::string& name : massFiles)
-        if (upper(name) == upper(current)) return name;
+        if (asciiUpperText(name) == asciiUpperText(current)) return name;
     return massFiles.empty() ? std::string() : massFiles.front();
 }
 
@@ -202,16 +197,6 @@ std::vector<TileRect> TileChildren(int clientWidth, int spaceHeight, int childre
     const int height = spaceHeight / 2;
     for (int k = 0; k < 4; ++k) rects.push_back({(k % 2) * half, (k / 2) * height, half, height});
     return rects;
-}
-
-// --- FastA text -------------------------------------------------------------------------------------------------
-
-std::vector<std::string> FastaLines(const SequenceRecord& record) {
-    std::vector<std::string> lines{">" + record.name};
-    const std::string_view residues = record.sequence();
-    for (size_t start = 0; start < residues.size(); start += kFastaLineLength)
-        lines.emplace_back(residues.substr(start, kFastaLineLength));
-    return lines;
 }
 
 }  // namespace korva

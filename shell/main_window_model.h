@@ -14,6 +14,7 @@
 #include "core/program_folders.h"
 #include "core/sequence_record.h"
 #include "core/settings.h"
+#include "seqio/fasta_writer.h"   // FastaLines, for the clipboard copy
 
 namespace korva {
 
@@ -105,10 +106,5 @@ struct TileRect {
 // fill a two-by-two grid with the first four (the rest keep their place, so fewer rectangles come back).
 // No children (or no space) give no rectangles.
 std::vector<TileRect> TileChildren(int clientWidth, int spaceHeight, int children);
-
-// --- FastA text -------------------------------------------------------------------------------------------------
-// ">" + name, then the residues in lines of 60 (the last holding the rest); no line ends.
-constexpr size_t kFastaLineLength = 60;
-std::vector<std::string> FastaLines(const SequenceRecord& record);
 
 }  // namespace korva

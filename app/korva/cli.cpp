@@ -8,6 +8,7 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/text_codec.h"
+#include "platform/text_util.h"
 
 namespace korva::cli {
 
@@ -31,13 +32,6 @@ const std::vector<OptionSpec>& commonOptions() {
 const OptionSpec* findOption(const std::vector<OptionSpec>& options, std::string_view name) {
     auto it = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return o.name == name; });
     return it == options.end() ? nullptr : &*it;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 void printOptions(std::ostream& out, const std::vector<OptionSpec>& options) {
@@ -144,7 +138,7 @@ std::vector<std::string> Invocation::inputItems() {
         }
         std::string line;
         while (std::getline(in_, line)) {
-            std::string item = trimmed(line);
+            std::string item(trimBlanks(line));
             if (!item.empty()) items.push_back(utf8ToCp1252(item));
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/text_case.h"
 #include "platform/text_codec.h"
 #include "seqio/fasta_reader.h"
+#include "seqio/fasta_writer.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
 #include "seqio/sequence_source.h"
@@ -18,8 +19,6 @@
 namespace korva::cli {
 
 namespace {
-
-constexpr size_t kFastaResiduesPerLine = 60;
 
 class Converter {
 public:
@@ -35,14 +34,7 @@ public:
             out_ += joinLinesCrLf(WriteRecordLines(record, annotations, highlighted, table_));
             return;
         }
-        out_ += ">";
-        for (char c : record.name) out_ += static_cast<uint8_t>(c) < 32 ? ' ' : c;
-        out_ += '\n';
-        const std::string_view residues = record.sequence();
-        for (size_t from = 0; from < residues.size(); from += kFastaResiduesPerLine) {
-            out_ += residues.substr(from, kFastaResiduesPerLine);
-            out_ += '\n';
-        }
+        AppendFastaEntry(out_, record.name, record.sequence());
     }
 
     void warn(const std::string& text) {

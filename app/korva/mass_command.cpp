@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "app/korva/cli.h"
 #include "app/korva/modification_options.h"
+#include "app/korva/sequence_input.h"
 #include "core/mass_table.h"
 #include "core/sequence_mass.h"
 #include "core/sequence_record.h"
@@ -25,12 +25,6 @@ namespace korva::cli {
 namespace {
 
 constexpr int kMassDecimals = 5;
-
-bool allZero(const ElementCounts& counts) {
-    for (int slot = 1; slot <= kElementSlots; ++slot)
-        if (counts[slot] != 0) return false;
-    return true;
-}
 
 // A terminal group named in the table (any case), else a formula; none when the option is absent.
 std::optional<GroupSlot> terminalOption(const Invocation& call, std::string_view option, const MassTable& table,
@@ -49,7 +43,7 @@ std::optional<GroupSlot> terminalOption(const Invocation& call, std::string_view
     // A formula the rules would read otherwise than written ("H2O" without its oxygen count) would weigh
     // every row wrong without a word.
     const std::string problem = FormulaTextProblem(table.elements, *text);
-    if (!problem.empty() && !allZero(ParseFormula(table.elements, *text)))
+    if (!problem.empty() && !ParseFormula(table.elements, *text).none())
         throw InputError(std::string(option) + " \"" + cp1252ToUtf8(*text) + "\": " + cp1252ToUtf8(problem) +
                          " (write every element once with its count: C2H3O1)");
     if (!problem.empty()) {
@@ -199,62 +193,30 @@ private:
     bool warned_ = false;
 };
 
-std::string withoutBlanks(std::string_view text) {
-    std::string residues;
-    for (char c : text)
-        if (static_cast<uint8_t>(c) > 32) residues += c;
-    return residues;
-}
-
 int runMass(Invocation& call) {
-    const std::optional<std::string> fasta = call.option("--fasta");
-    if (fasta && !call.arguments().empty()) throw UsageError("give sequences or --fasta FILE, not both");
-    if (!fasta && call.arguments().empty()) throw UsageError("missing SEQUENCE... or --fasta FILE");
-
-    // The engine's start-up changes the current folder, so the file is opened before it loads. Any sequence
-    // file is read (FastA, Swiss-Prot/EMBL, GenBank, library), told apart by its content.
-    SequenceSource reader;
-    reader.setFastaRecords(false);
-    if (fasta && *fasta == "-") {
-        if (!reader.openStream(call.in())) throw InputError(reader.error());
-    } else if (fasta) {
-        std::error_code error;
-        const auto absolute = std::filesystem::absolute(*fasta, error);
-        if (!reader.open(error ? *fasta : absolute.string())) throw InputError(reader.error());
-    }
+    // Any sequence file is read (FastA, Swiss-Prot/EMBL, GenBank, library), told apart by its content.
+    SequenceInput input(call, {.fastaRecords = false});
     ModificationOptions modifications(call);
     call.loadEngine();
     modifications.load();
     MassTable table = globalMassTable();
     applyCysOption(call, table);
-    reader.setMassTable(&table);
+    input.source().setMassTable(&table);
 
     MassRun run(call, table, modifications);
-    if (fasta) {
-        SequenceEntry entry;
-        std::string numbered;   // the label of an entry without a name
-        while (reader.next(entry)) {
-            const std::string_view name = entry.name;
-            if (name.empty()) numbered = "entry " + std::to_string(entry.number);
-            const std::string_view label = name.empty() ? std::string_view(numbered) : name;
+    const bool complete = input.forEach([&](const InputSequence& sequence) {
+        if (!sequence.entry) {
+            const std::string residues = typedResidues(sequence.text, false);
+            run.add(sequence.name, residues, residues.size(), sequence.label);
+        } else if (sequence.entry->format == SequenceFileFormat::Fasta) {
             // A FastA entry is residues alone and takes the lean path that keeps large databases fast.
-            if (entry.format == SequenceFileFormat::Fasta)
-                run.add(name, entry.residues, entry.length, label);
-            else
-                run.add(name, entry, label);
+            run.add(sequence.name, sequence.text, sequence.entry->length, sequence.label);
+        } else {
+            run.add(sequence.name, *sequence.entry, sequence.label);
         }
-        run.finish();
-        if (reader.failed()) {
-            call.err() << "korva mass: " << cp1252ToUtf8(reader.error()) << '\n';
-            return kExitBadInput;
-        }
-    } else {
-        for (const std::string& item : call.inputItems()) {
-            const std::string residues = withoutBlanks(item);
-            run.add(item, residues, residues.size(), item);
-        }
-        run.finish();
-    }
+    });
+    run.finish();
+    if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;
 }
 

@@ -1,11 +1,11 @@
 // korva pi: isoelectric point, net charge and extinction coefficient of sequences, given as arguments or read
 // from a FastA file of any size.
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/korva/cli.h"
+#include "app/korva/sequence_input.h"
 #include "core/isoelectric_point.h"
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
@@ -136,24 +136,6 @@ private:
     bool warned_ = false;
 };
 
-// Residue letters as the sequence readers keep them: blanks dropped, lower case raised (a "k" is a lysine
-// here, not a residue of no kind that would silently move the pI).
-std::string residuesOf(std::string_view text) {
-    std::string residues;
-    residues.reserve(text.size());
-    for (char c : text) {
-        if (static_cast<uint8_t>(c) <= 32) continue;
-        residues += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return residues;
-}
-
-std::string absoluteName(const std::string& name) {
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(name, error);
-    return error ? name : absolute.string();
-}
-
 // Every record of a sequence library, in file order.
 int runLibrary(Invocation& call, const std::string& path, const std::string& shownName) {
     std::optional<LibraryText> library = LoadLibraryText(path);
@@ -179,55 +161,35 @@ int runLibrary(Invocation& call, const std::string& path, const std::string& sho
 }
 
 int runPI(Invocation& call) {
-    std::optional<std::string> fasta = call.option("--fasta");
-    const std::optional<std::string> in = call.option("--in");
-    if ((fasta ? 1 : 0) + (in ? 1 : 0) + (call.arguments().empty() ? 0 : 1) > 1)
-        throw UsageError("give sequences, --fasta FILE or --in FILE, only one of them");
-    if (!fasta && !in && call.arguments().empty()) throw UsageError("missing SEQUENCE..., --fasta FILE or --in FILE");
-    if (in) {
-        const std::string path = absoluteName(*in);
+    SequenceInput input(call, {.otherFileOptions = {"--in"}, .fastaRecords = false});
+    if (input.otherFileOption() == "--in") {
+        const std::optional<std::string> in = call.option("--in");
+        const std::string path = *call.pathOption("--in");
         switch (FileKind(path)) {
             case LibraryFileKind::SingleRecordLibrary:
             case LibraryFileKind::MultiRecordLibrary: return runLibrary(call, path, *in);
             case LibraryFileKind::Missing: throw InputError("cannot read " + *in + " (missing or empty)");
             // FastA, Swiss-Prot/EMBL, GenBank, compressed or large: the sequence source tells them apart.
-            default: fasta = path; break;
+            default: input.open(path); break;
         }
-    }
-
-    // The engine's start-up changes the current folder, so the file is opened before it loads.
-    SequenceSource reader;
-    reader.setFastaRecords(false);
-    if (fasta && *fasta == "-") {
-        if (!reader.openStream(call.in())) throw InputError(reader.error());
-    } else if (fasta) {
-        if (!reader.open(absoluteName(*fasta))) throw InputError(reader.error());
     }
     call.loadEngine();
     const MassTable& table = globalMassTable();
     PIRun run(call, table, readOptions(call, table));
-    if (fasta) {
-        SequenceEntry entry;
-        while (reader.next(entry)) {
-            const std::string_view name = entry.name;
-            const std::string label = name.empty() ? "entry " + std::to_string(entry.number) : std::string(name);
-            if (entry.format == SequenceFileFormat::Fasta)
-                run.add(name, residuesOf(entry.residues), entry.length, label);
-            else
-                run.add(name, entry, label);
+    // Residue letters as the sequence readers keep them: blanks dropped, lower case raised (a "k" is a lysine
+    // here, not a residue of no kind that would silently move the pI).
+    const bool complete = input.forEach([&](const InputSequence& sequence) {
+        if (!sequence.entry) {
+            const std::string residues = typedResidues(sequence.text, true);
+            run.add(sequence.name, residues, residues.size(), sequence.label);
+        } else if (sequence.entry->format == SequenceFileFormat::Fasta) {
+            run.add(sequence.name, typedResidues(sequence.text, true), sequence.entry->length, sequence.label);
+        } else {
+            run.add(sequence.name, *sequence.entry, sequence.label);
         }
-        run.finish();
-        if (reader.failed()) {
-            call.err() << "korva pi: " << cp1252ToUtf8(reader.error()) << '\n';
-            return kExitBadInput;
-        }
-    } else {
-        for (const std::string& item : call.inputItems()) {
-            const std::string residues = residuesOf(item);
-            run.add(item, residues, residues.size(), item);
-        }
-        run.finish();
-    }
+    });
+    run.finish();
+    if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;
 }
 

@@ -1,9 +1,9 @@
 // korva translate: DNA translated in the six reading frames of the standard genetic code, from arguments or
 // from a sequence file of any format (FastA, Swiss-Prot/EMBL, GenBank, library).
-#include <filesystem>
 #include <string>
 
 #include "app/korva/cli.h"
+#include "app/korva/sequence_input.h"
 #include "platform/text_codec.h"
 #include "seqio/dna_translation.h"
 #include "seqio/sequence_source.h"
@@ -19,38 +19,14 @@ void addFrames(TableStream& out, const std::string& name, std::string_view dna) 
 }
 
 int runTranslate(Invocation& call) {
-    const std::optional<std::string> file = call.option("--fasta");
-    if (file && !call.arguments().empty()) throw UsageError("give DNA sequences or --fasta FILE, not both");
-    if (!file && call.arguments().empty()) throw UsageError("missing DNA... or --fasta FILE");
-
+    SequenceInput input(call, {.noun = "DNA sequences", .arguments = "DNA...", .residueLimit = std::string::npos,
+                               .importFeatures = false});
     TableStream out({"name", "frame", "protein"}, call.out(), call.json());
-    if (!file) {
-        for (const std::string& item : call.inputItems()) addFrames(out, item, item);
-        return kExitOk;
-    }
-    SequenceSource source;
-    source.setResidueLimit(std::string::npos);
-    source.setImportFeatures(false);
-    bool opened = false;
-    if (*file == "-") {
-        opened = source.openStream(call.in());
-    } else {
-        std::error_code error;
-        const auto absolute = std::filesystem::absolute(*file, error);
-        opened = source.open(error ? *file : absolute.string());
-    }
-    if (!opened) throw InputError(cp1252ToUtf8(source.error()));
-    SequenceEntry entry;
-    while (source.next(entry)) {
-        const std::string name = entry.name.empty() ? "entry " + std::to_string(entry.number) : entry.name;
-        addFrames(out, name, entry.residues);
-    }
+    const bool complete = input.forEach([&](const InputSequence& sequence) {
+        addFrames(out, std::string(sequence.entry ? sequence.label : sequence.name), sequence.text);
+    });
     out.finish();
-    if (source.failed()) {
-        call.err() << "korva translate: " << cp1252ToUtf8(source.error()) << '\n';
-        return kExitBadInput;
-    }
-    return kExitOk;
+    return complete ? kExitOk : kExitBadInput;
 }
 
 }  // namespace

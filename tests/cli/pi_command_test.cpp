@@ -185,3 +185,46 @@ TEST_F(PiCommand, RetentionPrintsMinutesOrNoPrediction) {
 
 }  // namespace
 }  // namespace korva::cli
+
+namespace korva::cli {
+namespace {
+
+class SequenceInputTest : public CommandLineTest {};
+
+// Every command that reads sequences takes them the same way: arguments, "-" lines of standard input, or every
+// entry of --fasta FILE ("-" = standard input), and refuses two sources or none in the same words.
+TEST_F(SequenceInputTest, EveryCommandTakesArgumentsStandardInputOrAFile) {
+    const std::string fasta = folder.write("two.fasta", ">first one\nKAAK\n>second\nWCCKD\n");
+    for (const char* command : {"mass", "pi", "retention"}) {
+        SCOPED_TRACE(command);
+        const Result fromFile = run({command, "--fasta", fasta});
+        ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+        const auto rows = rowsOf(fromFile.out);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][0], "first");
+        EXPECT_EQ(rows[2][0], "second");
+        // The same entries through standard input give the same table.
+        EXPECT_EQ(run({command, "--fasta", "-"}, ">first one\nKAAK\n>second\nWCCKD\n").out, fromFile.out);
+        // Typed sequences give the same values, named by what was typed.
+        const auto typed = rowsOf(run({command, "-"}, "KAAK\nWCCKD\n").out);
+        ASSERT_EQ(typed.size(), 3u);
+        EXPECT_EQ(typed[1][0], "KAAK");
+        EXPECT_EQ(std::vector<std::string>(typed[2].begin() + 1, typed[2].end()),
+                  std::vector<std::string>(rows[2].begin() + 1, rows[2].end()));
+
+        const Result both = run({command, "KAAK", "--fasta", fasta});
+        EXPECT_EQ(both.code, kExitUsage);
+        EXPECT_NE(both.err.find("--fasta FILE"), std::string::npos) << both.err;
+        const Result none = run({command});
+        EXPECT_EQ(none.code, kExitUsage);
+        EXPECT_NE(none.err.find("missing "), std::string::npos) << none.err;
+        const Result missing = run({command, "--fasta", folder.file("none.fasta")});
+        EXPECT_EQ(missing.code, kExitBadInput);
+        EXPECT_EQ(missing.out, "");
+    }
+    EXPECT_NE(run({"pi", "K", "--in", fasta}).err.find("give sequences, --fasta FILE or --in FILE, only one of them"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace korva::cli

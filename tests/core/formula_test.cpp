@@ -165,3 +165,45 @@ TEST(Formula, FormulaFromCountsWritesPositiveCountsInSlotOrder) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(FormulaArithmetic, AgreesWithTheGrammarAndWeighsAsTheParts) {
+    const ElementTable elements = defaultElementTable();
+    const auto f = [&](const char* text) { return ParseFormula(elements, text); };
+    const ElementCounts water = WaterCounts(elements);
+    EXPECT_EQ(water, f("H2O1"));
+    EXPECT_EQ(AmmoniaCounts(elements), f("N1H3"));
+    EXPECT_EQ(HydrogenCounts(elements), f("H1"));
+    EXPECT_EQ(ProtonCounts(elements), HydrogenCounts(elements));
+    // A substitution in text is the same as the arithmetic on its parts.
+    EXPECT_EQ(f("-H2O1+C2H2O1"), f("C2H2O1") - water);
+    EXPECT_EQ(f("-H1"), ElementCounts{} - HydrogenCounts(elements));
+    // Glycylalanine: two residues and the water of their free termini.
+    EXPECT_EQ(f("C2H3N1O1") + f("C3H5N1O1") + water, f("C5H10N2O3"));
+    EXPECT_EQ(water * 3, f("H6O3"));
+    EXPECT_EQ(3 * water, water + water + water);
+    EXPECT_EQ(water * -1, ElementCounts{} - water);
+    EXPECT_NE(water, f("H2O2"));
+    EXPECT_TRUE(ElementCounts{}.none());
+    EXPECT_TRUE((water - water).none());
+    EXPECT_FALSE(water.none());
+
+    const MassTriple waterMass = CountsMasses(elements, water);
+    EXPECT_NEAR(waterMass[kMonoMass], 18.0105646863, 1e-9);
+    const MassTriple sum = CountsMasses(elements, water + AmmoniaCounts(elements));
+    EXPECT_NEAR(sum[kMonoMass], waterMass[kMonoMass] + CountsMasses(elements, AmmoniaCounts(elements))[kMonoMass],
+                1e-9);
+}
+
+TEST(FormulaArithmetic, NamedMembersLeaveOutElementsTheTableLacks) {
+    ElementTable elements = defaultElementTable();
+    const int oxygen = elements.slotOf("O");
+    ASSERT_GT(oxygen, 0);
+    elements.symbol[oxygen].clear();
+    EXPECT_EQ(WaterCounts(elements), HydrogenCounts(elements) * 2);
+}
+
+}  // namespace
+}  // namespace korva

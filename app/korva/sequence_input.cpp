@@ -1,0 +1,88 @@
+#include "app/korva/sequence_input.h"
+
+#include <filesystem>
+
+#include "platform/text_case.h"
+#include "platform/text_codec.h"
+
+namespace korva::cli {
+
+namespace {
+
+// "--fasta FILE", "--in FILE": how an option is named in a usage message.
+std::string fileOptionText(std::string_view option) { return std::string(option) + " FILE"; }
+
+}  // namespace
+
+SequenceInput::SequenceInput(Invocation& call, SequenceInputOptions options)
+    : call_(call), options_(std::move(options)) {
+    source_.setResidueLimit(options_.residueLimit);
+    source_.setFastaRecords(options_.fastaRecords);
+    source_.setImportFeatures(options_.importFeatures);
+
+    std::vector<std::string> sources{fileOptionText("--fasta")};
+    int given = call.option("--fasta") ? 1 : 0;
+    for (std::string_view other : options_.otherFileOptions) {
+        sources.push_back(fileOptionText(other));
+        if (call.option(other)) {
+            ++given;
+            otherOption_ = other;
+        }
+    }
+    if (!call.arguments().empty()) ++given;
+    if (given > 1) {
+        if (sources.size() == 1) throw UsageError("give " + std::string(options_.noun) + " or --fasta FILE, not both");
+        std::string list = "give " + std::string(options_.noun);
+        for (size_t k = 0; k < sources.size(); ++k) list += (k + 1 == sources.size() ? " or " : ", ") + sources[k];
+        throw UsageError(list + ", only one of them");
+    }
+    if (given == 0) {
+        std::string list = "missing " + std::string(options_.arguments);
+        for (size_t k = 0; k < sources.size(); ++k) list += (k + 1 == sources.size() ? " or " : ", ") + sources[k];
+        throw UsageError(list);
+    }
+    // The name as given, not as engine text: file names keep the system's bytes.
+    if (const std::optional<std::string> fasta = call.option("--fasta"))
+        open(*fasta == "-" ? *fasta : *call.pathOption("--fasta"));
+}
+
+void SequenceInput::open(const std::string& name) {
+    fromFile_ = true;
+    const bool opened = name == "-" ? source_.openStream(call_.in()) : source_.open(absolutePath(name));
+    if (!opened) throw InputError(source_.error());
+}
+
+bool SequenceInput::forEach(const std::function<void(const InputSequence&)>& visit) {
+    if (!fromFile_) {
+        for (const std::string& item : call_.inputItems()) visit({item, item, item, nullptr});
+        return true;
+    }
+    SequenceEntry entry;
+    std::string numbered;
+    while (source_.next(entry)) {
+        if (entry.name.empty()) numbered = "entry " + std::to_string(entry.number);
+        const std::string_view label = entry.name.empty() ? std::string_view(numbered) : std::string_view(entry.name);
+        visit({entry.name, label, entry.residues, &entry});
+    }
+    if (!source_.failed()) return true;
+    call_.err() << "korva " << call_.command().name << ": " << cp1252ToUtf8(source_.error()) << '\n';
+    return false;
+}
+
+std::string typedResidues(std::string_view text, bool raiseCase) {
+    std::string residues;
+    residues.reserve(text.size());
+    for (char c : text) {
+        if (static_cast<uint8_t>(c) <= 32) continue;
+        residues += raiseCase ? asciiUpper(c) : c;
+    }
+    return residues;
+}
+
+std::string absolutePath(const std::string& name) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(name, error);
+    return error ? name : absolute.string();
+}
+
+}  // namespace korva::cli

@@ -1,0 +1,93 @@
+#pragma once
+// Where a command's sequences come from: its arguments ("-" reads standard input, one sequence a line), or every
+// entry of the file named by --fasta (any format SequenceSource reads: FastA, also gzip-compressed, Swiss-Prot/EMBL,
+// GenBank, korva library; "-" = standard input). One helper for every command that reads sequences, so that all of
+// them take the same input the same way.
+//
+// A command uses it in a few lines:
+//
+//     int runDigest(Invocation& call) {
+//         SequenceInput input(call, {.arguments = "SEQUENCE..."});   // usage checked, file opened
+//         call.loadEngine();                                          // only after the file is open
+//         TableStream out(...);
+//         const bool complete = input.forEach([&](const InputSequence& sequence) {
+//             out.addRow(...sequence.name..., typedResidues(sequence.text, true) ...);
+//         });
+//         out.finish();
+//         return complete ? kExitOk : kExitBadInput;
+//     }
+//
+// and lists kFastaOption among its options. The file is opened in the constructor because the engine's start-up
+// (Invocation::loadEngine) changes the current folder: a relative name opened after it names another file.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/korva/cli.h"
+#include "seqio/sequence_source.h"
+
+namespace korva::cli {
+
+// The option entry of --fasta for a command's option list.
+inline constexpr OptionSpec kFastaOption = {
+    "--fasta", "FILE", "every entry of a sequence file (\"-\" = standard input, .gz read directly)"};
+
+struct SequenceInputOptions {
+    std::string_view noun = "sequences";        // in "give sequences or --fasta FILE, not both"
+    std::string_view arguments = "SEQUENCE..."; // in "missing SEQUENCE... or --fasta FILE"
+    // Further options that name an input file ("--in"); they exclude --fasta and the arguments. The command reads
+    // such a file itself or hands it to open().
+    std::vector<std::string_view> otherFileOptions = {};
+    size_t residueLimit = kMaxResidues;         // SequenceSource::setResidueLimit
+    bool fastaRecords = true;                   // SequenceSource::setFastaRecords
+    bool importFeatures = true;                 // SequenceSource::setImportFeatures
+};
+
+// One sequence as the command gets it.
+struct InputSequence {
+    std::string_view name;    // the argument as given, or the entry's short name (may be empty)
+    std::string_view label;   // what a warning names: the name, or "entry N" for an entry without one
+    std::string_view text;    // the argument as given (blanks, case and all), or the entry's residues
+    // The file entry with its length, record and annotations; null for an argument. The entry is the reader's and
+    // read afresh for the next one, so a command may change its record in place.
+    SequenceEntry* entry = nullptr;
+};
+
+class SequenceInput {
+public:
+    // Checks that exactly one source is given (UsageError otherwise) and opens a --fasta file (InputError when it
+    // cannot be read or holds no sequence format).
+    SequenceInput(Invocation& call, SequenceInputOptions options = {});
+
+    // The other file option that was given ("--in"), empty when none was.
+    std::string_view otherFileOption() const { return otherOption_; }
+    // Opens `name` ("-" = standard input; a relative name is taken from the folder korva was started in), for a
+    // file the command found through one of otherFileOptions. Throws InputError when it cannot be read.
+    void open(const std::string& name);
+    bool fromFile() const { return fromFile_; }
+    // The reader of the file, to set what the options do not (the mass table, once the engine is loaded).
+    SequenceSource& source() { return source_; }
+
+    // Calls `visit` for every argument or every entry of the file, in order. False when the file turned out
+    // broken part-way; the reason is then on stderr as "korva COMMAND: ...", after the entries read before it.
+    bool forEach(const std::function<void(const InputSequence&)>& visit);
+
+private:
+    Invocation& call_;
+    SequenceInputOptions options_;
+    SequenceSource source_;
+    std::string otherOption_;
+    bool fromFile_ = false;
+};
+
+// Residue letters of a sequence typed on the command line: bytes up to the blank dropped, and lower case raised to
+// upper case when `raiseCase` (so that a "k" is a lysine rather than a code no residue has).
+std::string typedResidues(std::string_view text, bool raiseCase);
+
+// A file name from the command line, absolute against the current folder (unchanged when that cannot be found).
+// Only for names read before Invocation::loadEngine; later ones go through Invocation::inputPath.
+std::string absolutePath(const std::string& name);
+
+}  // namespace korva::cli
