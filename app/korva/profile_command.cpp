@@ -1,20 +1,18 @@
 // korva profile: the window sums the hydrophobicity, user and primer multiplicity graphs draw, one row per
 // residue and curve, for sequences given as arguments or read from a sequence file of any size.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/sequence_input.h"
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
 #include "graphs/profiles.h"
 #include "graphs/user_graph.h"
 #include "platform/number_format.h"
-#include "platform/text_case.h"
 #include "platform/text_codec.h"
-#include "seqio/sequence_source.h"
 
 namespace korva::cli {
 
@@ -130,56 +128,26 @@ private:
     bool warned_ = false;
 };
 
-// As a FastA entry is read: blanks dropped, lower case raised.
-std::string residuesOf(std::string_view text) {
-    std::string residues;
-    for (char c : text)
-        if (static_cast<uint8_t>(c) > 32) residues += asciiUpper(c);
-    return residues;
-}
-
 int runProfile(Invocation& call) {
-    const std::optional<std::string> fasta = call.option("--fasta");
-    if (fasta && !call.arguments().empty()) throw UsageError("give sequences or --fasta FILE, not both");
-    if (!fasta && call.arguments().empty()) throw UsageError("missing SEQUENCE... or --fasta FILE");
-    // Options and the user graph file are read before the engine's start-up changes the current folder.
+    // The user graph file and the sequence file are read before the engine's start-up changes the current folder.
+    SequenceInput input(call, {.fastaRecords = false});
     const ProfileOptions options = readOptions(call);
-
-    SequenceSource reader;
-    reader.setFastaRecords(false);
-    if (fasta && *fasta == "-") {
-        if (!reader.openStream(call.in())) throw InputError(reader.error());
-    } else if (fasta) {
-        std::error_code error;
-        const auto absolute = std::filesystem::absolute(*fasta, error);
-        if (!reader.open(error ? *fasta : absolute.string())) throw InputError(reader.error());
-    }
     call.loadEngine();
     const MassTable& table = globalMassTable();
-    reader.setMassTable(&table);
+    input.source().setMassTable(&table);
 
     ProfileRun run(call, options, table);
-    if (fasta) {
-        SequenceEntry entry;
-        std::string numbered;
-        while (reader.next(entry)) {
-            if (entry.name.empty()) numbered = "entry " + std::to_string(entry.number);
-            const std::string_view label = entry.name.empty() ? std::string_view(numbered) : entry.name;
-            run.add(entry.name, entry.residues, entry.length, label);
+    std::string residues;
+    const bool complete = input.forEach([&](const InputSequence& sequence) {
+        if (sequence.entry) {
+            run.add(sequence.name, sequence.text, sequence.entry->length, sequence.label);
+        } else {
+            residues = typedResidues(sequence.text, true);
+            run.add(sequence.name, residues, residues.size(), sequence.label);
         }
-        run.finish();
-        if (reader.failed()) {
-            call.err() << "korva profile: " << cp1252ToUtf8(reader.error()) << '\n';
-            return kExitBadInput;
-        }
-    } else {
-        for (const std::string& item : call.inputItems()) {
-            const std::string residues = residuesOf(item);
-            run.add(item, residues, residues.size(), item);
-        }
-        run.finish();
-    }
-    return run.warned() ? kExitBadInput : kExitOk;
+    });
+    run.finish();
+    return complete && !run.warned() ? kExitOk : kExitBadInput;
 }
 
 }  // namespace
@@ -202,7 +170,7 @@ CommandSpec profileCommand() {
             "A sequence longer than the 10000 residues a sequence holds is skipped with a warning (exit code 1).",
         .options =
             {
-                {"--fasta", "FILE", "profile every entry of a sequence file (\"-\" = standard input)"},
+                kFastaOption,
                 {"--kind", "KIND", "hydrophobicity (default), user or primer"},
                 {"--window", "N", "odd window size: 1..23 for hydrophobicity, 1..15 for a user graph"},
                 {"--graph", "FILE", "the user graph file (.ugf) of --kind user"},

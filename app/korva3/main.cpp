@@ -8,6 +8,7 @@
 #include "core/ui/splash_window.h"
 #include "core/ui/window_factory.h"
 #include "digest/ui/peptide_table_window.h"
+#include "graphs/ui/profile_graph_windows.h"
 #include "ms/ui/fragment_form.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
@@ -22,6 +23,7 @@ namespace {
 void registerResultWindows() {
     korva::RegisterDigestWindows();
     korva::RegisterFragmentWindows(korva::windowFactory());
+    korva::RegisterGraphWindows(korva::windowFactory());
 }
 
 }  // namespace

@@ -177,7 +177,9 @@ TBaseChartForm::TBaseChartForm(QWidget* parent) : tBaseSeq(Source::Parent, paren
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(toolBar_);
     layout->addWidget(view_, 1);
-    layout->addWidget(info_);
+    bottomRow_ = new QHBoxLayout;
+    bottomRow_->addWidget(info_, 1);
+    layout->addLayout(bottomRow_);
     control_ = new GraphControlDialog(this);
     connect(control_, &GraphControlDialog::done, this, [this] { controlAction_->setChecked(false); });
 
@@ -363,8 +365,16 @@ void TBaseChartForm::updateZeroLine() {
     axisX_->setTickType(QValueAxis::TicksDynamic);
     axisX_->setTickAnchor(0);
     axisX_->setTickInterval(step);
+    const double yStep = niceStep(axisY_->max() - axisY_->min());
+    axisY_->setTickType(QValueAxis::TicksDynamic);
+    axisY_->setTickAnchor(0);
+    axisY_->setTickInterval(yStep);
+    axisY_->setLabelFormat(yStep >= 1 ? QStringLiteral("%d") : QStringLiteral("%.2f"));
     const bool atZero = axisY_->min() < 0 && axisY_->max() > 0;
-    axisX_->setLabelsVisible(!atZero);
+    // Hidden labels would let the chart take their room and squeeze the axis title to an ellipsis; clear ones
+    // keep the layout.
+    axisX_->setLabelsBrush(atZero ? QBrush(Qt::transparent) : QBrush(Qt::black));
+    zeroLineMode_ = atZero;
     if (!atZero) return;
     // Below zero the residue numbers would sit far from the curve's middle: they go to the zero line.
     const QRectF plot = chart_->plotArea();
@@ -501,6 +511,11 @@ bool TBaseChartForm::handleNotice(const qt::Notice& notice) {
             return true;
         case N::SetSeriesWidth:
             setSeriesWidth(notice.wParam == 1);
+            return true;
+        case N::SettingsChanged:
+            // The settings dialog may have changed the colour table the series are drawn in.
+            applySeriesColours();
+            control_->refreshColourButtons();
             return true;
         default:
             return tBaseSeq::handleNotice(notice);

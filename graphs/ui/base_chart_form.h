@@ -22,6 +22,7 @@ class QDialog;
 class QGraphicsItemGroup;
 class QGraphicsPathItem;
 class QGraphicsRectItem;
+class QHBoxLayout;
 class QLabel;
 class QLineSeries;
 class QMenu;
@@ -49,6 +50,8 @@ public:
     QValueAxis* axisX() const { return axisX_; }
     QValueAxis* axisY() const { return axisY_; }
     QToolBar* toolBar() const { return toolBar_; }
+    // The row under the chart, beside the info panel, for a derived window's own controls.
+    QHBoxLayout* bottomRow() const { return bottomRow_; }
     QMenu* popupMenu() const { return popup_; }
     QAction* markerAction() const { return markerAction_; }
     QAction* gridAction() const { return gridAction_; }
@@ -88,6 +91,8 @@ public:
     QRectF selectionBand() const;
     // The labels drawn at the zero line (a chart whose y axis goes below 0); empty otherwise.
     QStringList zeroLineLabels() const;
+    // Whether the residue numbers are drawn at the zero line instead of under the axis.
+    bool residueLabelsAtZero() const { return zeroLineMode_; }
     bool seriesWidthWide() const { return wide_; }
 
     // The chart's mouse, handed over by its view.
@@ -126,6 +131,8 @@ private:
     QAction* gridAction_;
     QAction* controlAction_;
     QLabel* info_;
+    QHBoxLayout* bottomRow_;
+    bool zeroLineMode_ = false;
     GraphControlDialog* control_;
     QGraphicsPathItem* markerItem_;
     QGraphicsRectItem* bandItem_;

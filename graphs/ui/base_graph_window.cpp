@@ -109,6 +109,12 @@ void TBaseGraphWin::setCurveValues(int index, std::vector<int64_t> values) {
     canvas_->update();
 }
 
+void TBaseGraphWin::setCurveSticks(int index, std::vector<QPointF> sticks) {
+    if (sticks.size() > static_cast<size_t>(kMaxGraphSticks)) sticks.resize(kMaxGraphSticks);
+    curve(index).sticks = std::move(sticks);
+    canvas_->update();
+}
+
 TBaseGraphWin::Layout TBaseGraphWin::layoutFor(const QRect& area, const QFontMetrics& metrics) const {
     TextMetrics text;
     text.height = metrics.height();

@@ -57,6 +57,8 @@ public:
     const tGraph& curve(int index) const { return curves_[static_cast<size_t>(index - 1)]; }
     // Values of curve `index` (1..7), at most kMaxGraphValues.
     void setCurveValues(int index, std::vector<int64_t> values);
+    // Sticks of curve `index` instead of a line, at most kMaxGraphSticks.
+    void setCurveSticks(int index, std::vector<QPointF> sticks);
     void setSelectionBandEnabled(bool on) { selectionEnabled_ = on; }
 
     // --- State ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QChart>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -19,16 +20,16 @@ namespace korva {
 
 ThydroChart::ThydroChart(QWidget* parent) : TBaseChartForm(parent) {
     setWindowTitle(QStringLiteral("Hydrophobicity index -> ") + qt::fromCp1252(record_.name).left(50));
-    axisY()->setTitleText(QStringLiteral("Hydrophilic <|> Hydrophobic"));
+    // Axis titles are rich text: the caption's "<|>" must not be read as a tag.
+    axisY()->setTitleText(QStringLiteral("Hydrophilic <|> Hydrophobic").toHtmlEscaped());
     setMarkerAllowed(true);
     setXDecimals(0);
-    toolBar()->addSeparator();
-    toolBar()->addWidget(new QLabel(QStringLiteral("Window size:"), this));
+    bottomRow()->addWidget(new QLabel(QStringLiteral("Window size:"), this));
     windowList_ = new QComboBox(this);
     for (int size = kMinHydrophobicityWindow; size <= kMaxHydrophobicityWindow; size += 2)
         windowList_->addItem(QStringLiteral(" %1").arg(size), size);
     windowList_->setCurrentIndex(windowList_->findData(kDefaultHydrophobicityWindow));
-    toolBar()->addWidget(windowList_);
+    bottomRow()->addWidget(windowList_);
     connect(windowList_, &QComboBox::currentIndexChanged, this,
             [this](int index) { setWindowSize(windowList_->itemData(index).toInt()); });
     importAction_ = popupMenu()->addAction(QStringLiteral("&Import sequence"));

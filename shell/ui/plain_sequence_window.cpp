@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -45,6 +47,23 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
     if (!fixed.exactMatch()) fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setStyleHint(QFont::TypeWriter);
     residues_->setFont(fixed);
+    // The "&Graph" menu: each graph is a result window of its own library, found through the window factory,
+    // so an entry is enabled only when that library registered its window.
+    auto* menus = new QMenuBar(this);
+    QMenu* graphs = menus->addMenu(QStringLiteral("&Graph"));
+    graphs->setObjectName(QStringLiteral("graphMenu"));
+    const std::pair<const char*, WindowKind> graphItems[] = {{"&Hydrophobicity", WindowKind::Hydrophobicity},
+                                                             {"&User graph", WindowKind::UserGraph},
+                                                             {"&Primer multiplicity", WindowKind::PrimerMultiplicity}};
+    for (const auto& [caption, kind] : graphItems) {
+        QAction* item = graphs->addAction(QString::fromLatin1(caption));
+        connect(item, &QAction::triggered, this, [this, kind = kind] { openResult(kind); });
+        item->setEnabled(windowFactory().has(kind));
+    }
+    connect(graphs, &QMenu::aboutToShow, this, [graphs, graphItems] {
+        for (size_t i = 0; i < std::size(graphItems); ++i) graphs->actions()[static_cast<int>(i)]->setEnabled(windowFactory().has(graphItems[i].second));
+    });
+    layout->setMenuBar(menus);
     layout->addWidget(nameLabel_);
     layout->addWidget(summaryLabel_);
     layout->addWidget(residues_, 1);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -33,6 +34,7 @@
 #include "graphs/profiles.h"
 #include "graphs/ui/base_chart_form.h"
 #include "graphs/ui/hydrophobicity_chart.h"
+#include "graphs/ui/mini_graph.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "graphs/ui/scale_dialog.h"
 #include "graphs/ui/user_graph_dialog.h"
@@ -138,7 +140,7 @@ TEST_F(GraphWindowsTest, HydrophobicityPlotsEachResidueAtItsOwnNumber) {
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(sequence->child(11), chart);
     EXPECT_EQ(chart->windowTitle(), QStringLiteral("Hydrophobicity index -> ubiquitin"));
-    EXPECT_EQ(chart->axisY()->titleText(), QStringLiteral("Hydrophilic <|> Hydrophobic"));
+    EXPECT_EQ(chart->axisY()->titleText(), QStringLiteral("Hydrophilic &lt;|&gt; Hydrophobic"));
     EXPECT_EQ(chart->axisX()->titleText(), QStringLiteral("Residue"));
     const std::vector<int64_t> profile = HydrophobicityProfile(kUbiquitin, 7);
     const QList<QPointF> points = chart->series(0)->points();
@@ -229,10 +231,10 @@ TEST_F(GraphWindowsTest, ScaleZoomAndFullScale) {
     EXPECT_EQ(chart->axisY()->min(), -100);
     EXPECT_EQ(chart->axisY()->max(), 100);
     // Below zero the residue labels sit on the zero line; above it they return to the axis.
-    EXPECT_FALSE(chart->axisX()->labelsVisible());
+    EXPECT_TRUE(chart->residueLabelsAtZero());
     EXPECT_TRUE(chart->zeroLineLabels().contains(QStringLiteral("30")));
     chart->setScale(MakeGraphRange(10, 60, 0, 100));
-    EXPECT_TRUE(chart->axisX()->labelsVisible());
+    EXPECT_FALSE(chart->residueLabelsAtZero());
     EXPECT_TRUE(chart->zeroLineLabels().isEmpty());
 
     chart->fullScale();
@@ -296,7 +298,10 @@ TEST_F(GraphWindowsTest, GraphControlWidensLinesAndStoresColours) {
     EXPECT_EQ(globalSettings().colours[7], 0x2864C8u);   // COL8, 0x00BBGGRR
     EXPECT_EQ(chart->series(1)->pen().color(), QColor(100, 50, 20));
     EXPECT_EQ(chart->series(1)->pen().width(), 2);
-    chart->graphControl()->findChild<QPushButton*>(QString(), Qt::FindChildrenRecursively);
+    // A colour changed in the settings dialog reaches the chart with SettingsChanged.
+    globalSettings().colours[6] = 0x0000FF00;   // COL7 green
+    qt::router().sendToAllChildren(qt::Notice{qt::Notification::SettingsChanged, 0, 0, {}});
+    EXPECT_EQ(chart->series(0)->pen().color(), QColor(0, 127, 0));
     for (QPushButton* button : chart->graphControl()->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("&Done")) button->click();
     EXPECT_FALSE(chart->controlAction()->isChecked());
@@ -484,6 +489,87 @@ TEST_F(GraphWindowsTest, OwnDrawnZoomAndFullScale) {
     graph->canvas()->resize(0, 0);
     canvasMouse(graph->canvas(), QEvent::MouseMove, QPoint(0, 0), Qt::NoButton);
     EXPECT_FALSE(graph->infoText().isEmpty());
+}
+
+TEST_F(GraphWindowsTest, TheSequenceWindowsGraphMenuOpensEachGraph) {
+    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    parentWindow = sequence;
+    auto* menu = sequence->findChild<QMenu*>(QStringLiteral("graphMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("&Graph"));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 3);
+    items[0]->trigger();
+    EXPECT_NE(qobject_cast<ThydroChart*>(sequence->child(11)), nullptr);
+    items[2]->trigger();
+    EXPECT_NE(qobject_cast<TPrimerMultiWin*>(sequence->child(13)), nullptr);
+    modal = [](QDialog& dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    items[1]->trigger();
+    EXPECT_NE(qobject_cast<TuserGraphForm*>(sequence->child(15)), nullptr);
+}
+
+TEST_F(GraphWindowsTest, MiniGraphDrawsItsListsAndZoomsByTwoClicks) {
+    tMiniGraph mini;
+    mini.resize(700, 90);
+    mini.setMarks(kMapMatch, {1000, 2000});
+    mini.setMarks(kMapNonMatch, {3000});
+    QImage image(mini.size(), QImage::Format_ARGB32);
+    {
+        QPainter painter(&image);
+        mini.paintMap(painter, mini.rect(), false);
+    }
+    EXPECT_EQ(image.pixelColor(5, 30), QColor(195, 255, 255));   // the band
+    const int match = static_cast<int>(mini.map().pixelOf(2000, 700));
+    EXPECT_EQ(image.pixelColor(match, 45 - 15), QColor(Qt::blue));   // a match stroke rises from the centre
+    EXPECT_NE(image.pixelColor(match, 45 + 15), QColor(Qt::blue));
+    const int nonMatch = static_cast<int>(mini.map().pixelOf(3000, 700));
+    EXPECT_EQ(image.pixelColor(nonMatch, 45 + 15), QColor(Qt::black));   // a non-match stroke goes down
+
+    auto click = [&](double mass) {
+        const QPointF at(mini.map().pixelOf(mass, 700), 40);
+        QMouseEvent press(QEvent::MouseButtonPress, at, mini.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&mini, &press);
+    };
+    click(1500);
+    EXPECT_NEAR(mini.map().anchor(), 1500, 5);
+    click(2500);
+    EXPECT_NEAR(mini.map().low(), 1500, 5);
+    EXPECT_NEAR(mini.map().high(), 2500, 5);
+    mini.reset();
+    EXPECT_EQ(mini.map().low(), kMiniMapLow);
+}
+
+TEST_F(GraphWindowsTest, SticksStandOnTheBaselineAndStayInsideTheRange) {
+    TBaseGraphWin graph;
+    graph.setRange(0, 100, -50, 50);
+    std::vector<QPointF> sticks = {{20, 40}, {60, -30}, {100, 40}};   // x = last lies outside first <= x < last
+    sticks.resize(400, QPointF(80, 10));
+    graph.setCurveSticks(1, sticks);
+    EXPECT_EQ(graph.curve(1).sticks.size(), static_cast<size_t>(kMaxGraphSticks));
+    const QSize size(800, 500);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(graph.canvas()->font());
+        graph.paintGraph(painter, QRect(QPoint(0, 0), size), false);
+    }
+    const QFontMetrics metrics(graph.canvas()->font());
+    const TextMetrics text{metrics.height(), metrics.horizontalAdvance(QLatin1Char('W'))};
+    const PlotRect plot = PlotArea(PlotRect{0, 0, 800, 500}, text, 0,
+                                   std::max(metrics.horizontalAdvance("-50"), metrics.horizontalAdvance("50")));
+    const GraphTransform transform(plot, graph.currentRange());
+    const QColor colour = graph.curve(1).colour;
+    const int x20 = static_cast<int>(transform.pixelX(20.0));
+    EXPECT_TRUE(colourNear(image, QPoint(x20, transform.pixelY(int64_t{20})), colour));    // up from the baseline
+    EXPECT_FALSE(colourNear(image, QPoint(x20, transform.pixelY(int64_t{-20})), colour));
+    const int x60 = static_cast<int>(transform.pixelX(60.0));
+    EXPECT_TRUE(colourNear(image, QPoint(x60, transform.pixelY(int64_t{-20})), colour));   // a negative one goes down
+    const int x100 = static_cast<int>(transform.pixelX(100.0));
+    EXPECT_FALSE(colourNear(image, QPoint(x100, transform.pixelY(int64_t{20})), colour));
 }
 
 }  // namespace
