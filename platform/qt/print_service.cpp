@@ -39,7 +39,10 @@ bool runPrintJob(QPrinter& printer, const std::string& name, const PrintBody& bo
     printer.setColorMode(color ? QPrinter::Color : QPrinter::GrayScale);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showError("Printing failed: the printer \"" + toCp1252(printer.printerName()) + "\" did not start the job.");
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            showError("Printing failed: cannot write " + toCp1252(printer.outputFileName()));
+        else
+            showError("Printing failed: the printer \"" + toCp1252(printer.printerName()) + "\" did not start the job.");
         return false;
     }
     QtPrintDevice device(printer, painter);
