@@ -85,6 +85,7 @@ bool printToPdf(QPrinter& printer, const QString& path, const std::string& name,
         return false;
     }
     partial.setAutoRemove(false);
+    // The private file was made readable by its owner only; the PDF is an ordinary document of the user's.
     QFile::setPermissions(target.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
