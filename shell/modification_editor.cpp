@@ -4,6 +4,7 @@
 
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/text_case.h"
 
 namespace korva {
 namespace {
@@ -73,7 +74,8 @@ std::string ModificationEditor::residueLabel(const MassTable& table) const {
 
 std::vector<ModificationEditor::ListItem> ModificationEditor::modificationList(const ModificationTable& table) const {
     std::vector<ListItem> list{{"None", -1}};
-    const char code = letter_;
+    // Residue letters are matched as the modification table matches them: without regard to case.
+    const char code = asciiUpper(letter_);
     const bool standard = code >= 'A' && code <= 'Z' && kStandardResidueLetters.find(code) != std::string_view::npos;
     for (int i = 0; i < table.count && i < kMaxModificationEntries; ++i) {
         const ModificationEntry& entry = table.entries[i];
@@ -110,9 +112,11 @@ void ModificationEditor::chooseEntry(const ModificationTable& table, int entry) 
 bool ModificationEditor::quickEnabled(const SimpleModification& item) const {
     if (!strictCheck || !record_) return true;
     const bool first = position_ == 1;
-    if (item.allowed.find(letter_) != std::string_view::npos && letter_ != 'n') return true;
+    const char code = asciiUpper(letter_);
+    // The allowed letters are upper case but for "n", which means position 1: an upper-case code never takes it.
+    if (item.allowed.find(code) != std::string_view::npos) return true;
     if (first && item.allowed.find('n') != std::string_view::npos) return true;
-    return item.tag == 6 && first && letter_ == 'M';
+    return item.tag == 6 && first && code == 'M';
 }
 
 void ModificationEditor::chooseQuick(const SimpleModification& item) {

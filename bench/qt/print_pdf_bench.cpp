@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,14 @@ void TextDocumentToPdf(benchmark::State& state) {
         QTextDocument document;
         document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
         document.setPlainText(text);
-        document.setPageSize(printer.pageLayout().paintRectPoints().size());
         document.print(&printer);
-        pages = document.pageCount();
+    }
+    // QTextDocument::print lays the text out again on a copy; the PDF says how many pages it made.
+    if (FILE* info = popen(("pdfinfo '" + folder.filePath("document.pdf").toStdString() + "' 2>/dev/null").c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, info))
+            if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
+        pclose(info);
     }
     state.counters["pages"] = pages;
 }

@@ -39,7 +39,10 @@ bool runPrintJob(QPrinter& printer, const std::string& name, const PrintBody& bo
     printer.setColorMode(color ? QPrinter::Color : QPrinter::GrayScale);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showError("Printing failed: the printer \"" + toCp1252(printer.printerName()) + "\" did not start the job.");
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            showError("Printing failed: cannot write " + toCp1252(printer.outputFileName()));
+        else
+            showError("Printing failed: the printer \"" + toCp1252(printer.printerName()) + "\" did not start the job.");
         return false;
     }
     QtPrintDevice device(printer, painter);
@@ -82,6 +85,7 @@ bool printToPdf(QPrinter& printer, const QString& path, const std::string& name,
         return false;
     }
     partial.setAutoRemove(false);
+    // The private file was made readable by its owner only; the PDF is an ordinary document of the user's.
     QFile::setPermissions(target.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }

@@ -32,6 +32,8 @@ public:
     ModificationEditor& editor() { return editor_; }
 
     void accept() override;
+    // Cancel ends with kInsModifCancel, as callers of this dialog have always tested for.
+    void reject() override { done(kInsModifCancel); }
     // "&Insert": applies like OK and stays open. False when the change was refused.
     bool insert();
     // "Strict residue check" and the quick menu, for the window and tests.

@@ -194,6 +194,13 @@ TEST(ModificationEditor, StrictCheckOffersQuickModificationsByResidueAndPosition
     EXPECT_TRUE(enabled(7, "Palmitoyl"));
     EXPECT_FALSE(enabled(7, "Stearoyl"));
     EXPECT_TRUE(enabled(5, "Oxide"));
+    // residues typed in lower case are the same residues
+    SequenceRecord lower = makeRecord(table, "gsn");
+    ModificationEditor serine(&lower, 2);
+    EXPECT_TRUE(serine.quickEnabled(quick("Phosphoryl")));
+    ModificationEditor asparagine(&lower, 3);
+    EXPECT_TRUE(asparagine.quickEnabled(quick("Hydroxide")));
+    EXPECT_FALSE(asparagine.quickEnabled(quick("Acetyl")));
     // without a record everything is offered
     ModificationEditor free(nullptr, 3, 'G', 5);
     for (const SimpleModification& item : SimpleModificationTable) EXPECT_TRUE(free.quickEnabled(item)) << item.name;

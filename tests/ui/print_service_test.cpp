@@ -170,6 +170,15 @@ TEST(PrintService, AbortedOrFailedPdfLeavesNoFileAndSaysWhyWhenItFailed) {
     // nothing partial left beside it either
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 
+    // A printer that cannot take the job says so.
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(QString::fromStdString(folder.file("gone/x.pdf")));
+    EXPECT_FALSE(runPrintJob(broken, "Report", threePages, true, false));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, "Printing failed: cannot write " + folder.file("gone/x.pdf"));
+    sink.entries.clear();
+
     const std::string missing = folder.file("no/such/folder/report.pdf");
     EXPECT_FALSE(printToPdf(currentPrinter(), QString::fromStdString(missing), "Report", threePages, true));
     ASSERT_EQ(sink.entries.size(), 1u);

@@ -248,6 +248,30 @@ TEST_F(SequenceEditingTest, CompositionCalculatorBuildsTheFormula) {
         [] { const MassTriple m = FormulaMasses(globalMassTable().elements, "-H2+O1"); char t[40]; std::snprintf(t, sizeof t, "%9.4f /%9.4f", m[kAverageMass], m[kMonoMass]); return std::string(t); }()));
 }
 
+TEST_F(SequenceEditingTest, ModificationFileLoadsIntoTheListOfWhatFitsTheResidue) {
+    // Lysozyme starts with K: the file's lysine and N-terminal entries are offered there.
+    answerPath = QString::fromStdString(folder.file("COMMON.MOD"));
+    TInsModif dialog(&sequence().record(), 1);
+    button(dialog, "&Load modif. db")->click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, qt::DialogRequest::Kind::OpenFile);
+    bool named = false;
+    for (auto* label : dialog.findChildren<QLabel*>()) named |= label->text() == "Current database: COMMON.MOD";
+    EXPECT_TRUE(named);
+    auto* list = dialog.findChild<QListWidget*>("modifications");
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
+    EXPECT_EQ(shown.front(), "None");
+    EXPECT_TRUE(shown.contains("Acetyl"));
+    EXPECT_FALSE(shown.contains("Phospho"));
+    list->setCurrentRow(shown.indexOf("Acetyl"));
+    button(dialog, "&Select modif.")->click();
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("name")->text(), "Acetyl");
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>("composition")->text().endsWith("C2H2O1"));
+    dialog.reject();
+    EXPECT_EQ(dialog.result(), kInsModifCancel);
+}
+
 TEST_F(SequenceEditingTest, ModificationDialogWithoutRecordHidesPanelsAndReplacing) {
     TInsModif dialog(nullptr, 3, 'S', 8);
     EXPECT_FALSE(dialog.findChild<QSpinBox*>("residueNumber")->isEnabled());
