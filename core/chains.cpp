@@ -1,4 +1,6 @@
 // The chain routine of a sequence record: separators collapse, chains are numbered into the attribute bytes.
+#include "core/chains.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>

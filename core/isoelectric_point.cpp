@@ -71,12 +71,12 @@ constexpr std::array<int, 40> kProtonatedPercent = {
     50, 60, 68, 75, 80, 84, 87, 90, 92, 94, 95, 96, 97, 97, 98, 98, 99, 99, 99, 100,
 };
 
-// Column 4 of the tabulated coefficients, the one the program has always used.
+// Column 4 of the tabulated coefficients: another column would move every coefficient users have on record.
 constexpr int32_t kTryptophanExtinction = 5690;
 constexpr int32_t kTyrosineExtinction = 1280;
 constexpr int32_t kCystineExtinction = 120;
 
-// ln 10 as the charge model has always written it; the fourth decimal shows in the pI's last digits.
+// ln 10 to four decimals, as the charge model writes it: the exact value moves the pI's last digits.
 constexpr double kLn10AsWritten = 2.3026;
 constexpr double kDivergenceDistance = 40.0;
 constexpr int kMaxSecantPoints = 100;
@@ -213,10 +213,9 @@ ChargeResult ChargeAtPH(const MassTable& table, const SequenceRecord& record, in
                     pH, offset);
 }
 
-// The secant iteration is what the program has always used, and it stays wherever it finds the zero, so pI
-// values do not move in their last digits. It used to answer its failures by seeking the pH of charge +1 or
-// +0.55 instead, which is no pI at all; the charge falls monotonically with pH, so bisection on a bracket
-// finds the true zero whenever one exists.
+// The secant iteration stays wherever it finds the zero, so pI values do not move in their last digits. Where
+// it fails, seeking the pH of charge +1 or +0.55 instead would be no pI at all; the charge falls monotonically
+// with pH, so bisection on a bracket finds the true zero whenever one exists.
 PISolution SolveIsoelectricPoint(const IonisableGroups& groups, double tolerance) {
     tolerance = std::max(tolerance, 0.0);
     bool diverged = false;

@@ -4,6 +4,8 @@
 //   line 3  the name; when longer than 10 characters, columns 1..10 are the name and the rest a signed side-chain
 //           pK ("Histidine 6.00", "Asp. acid -3.90"), the sign telling basic (+) from acidic (-)
 //   line 4  the formula (first 20 characters)
+#include "core/mass_file.h"
+
 #include <cmath>
 #include <optional>
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
 // The three tables every mass is computed from: elements (from the settings file), the 34 residue entries
 // (from a mass file such as "AA_MASS.MSS") and the N-/C-terminal groups (from "TERMINALS.TMS").
-// A MassTable carries all three, so a copied table is all a mass computation needs. It is a plain value.
+// A MassTable carries all three, so a copied table is all a mass computation needs. It is a plain value. The
+// element table, the formulas, the mass file and the terminal groups each have a header of their own.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,15 +10,15 @@
 
 #include "core/element_table.h"
 #include "core/formula.h"
+#include "core/mass_file.h"
+#include "core/terminal_groups.h"
 
 namespace korva {
 
 constexpr int kMassEntries = 34;      // residue entries 0..33
 constexpr int kChainSeparatorEntry = 33;
-constexpr int kTerminalGroups = 11;   // groups 0..10 in each list
 constexpr size_t kResidueCode3Length = 3;
 constexpr size_t kResidueNameLength = 10;
-constexpr size_t kTerminalNameLength = 20;
 
 struct MassEntry {
     char code = 0;            // one-letter code as written in sequences (a CP1252 byte); 0 = empty entry
@@ -29,19 +30,6 @@ struct MassEntry {
     std::array<int32_t, 4> milliMass{};   // [2] average, [3] monoisotopic, in thousandths of a dalton
     double pK = 0;            // 0 when the side chain has none
     int32_t chargeSign = 0;   // +1 basic, -1 acidic, 0 none
-};
-
-struct TerminalGroup {
-    std::string name;     // at most 20 characters
-    std::string formula;  // at most 20 characters
-    MassTriple mass{};
-};
-
-// Group 0 of each list is the free terminus (H and OH) that applies wherever a peptide does not end at a
-// terminus of the sequence.
-struct TerminalGroupTable {
-    std::array<TerminalGroup, kTerminalGroups> nTerminal;
-    std::array<TerminalGroup, kTerminalGroups> cTerminal;
 };
 
 struct MassTable {
@@ -74,17 +62,6 @@ MassTable defaultMassTable();
 void SetBuiltInResidues(MassTable& table);
 // The steps after every load: forces entry 33, parses formulas, computes masses, rebuilds lookup and lines.
 void RecomputeMassTable(MassTable& table);
-// Reads a mass file into the residue entries; never fails: on a read error it shows "Error reading mass file
-// <path>\rResetting to default values." and takes the built-in table. The element table must be set before.
-// A file whose name differs only in case is found too.
-void LoadMassFile(MassTable& table, const std::string& path);
-// Reads mass-file content already in memory (no read error can occur), then recomputes as LoadMassFile does.
-void ReadMassFileText(MassTable& table, std::string_view text);
-// Writes all 34 entries, four CR LF lines each. Returns false (after telling the user) when the write fails.
-bool SaveMassFile(const MassTable& table, const std::string& path);
-// The bytes SaveMassFile writes.
-std::string MassFileText(const MassTable& table);
-
 // mass[type] of the entry `code` looks up; a code no entry carries weighs one water (entry 0); a code below
 // 33 (blank, control) weighs 0.
 inline double ResidueMass(const MassTable& table, MassType type, char code) {
@@ -101,19 +78,5 @@ bool AdjustElementCount(MassTable& table, char code, std::string_view symbol, in
 int CysState(const MassTable& table);
 // "Cys is oxidized (SS) - 102 Da." and its siblings.
 std::string CysStatusText(const MassTable& table);
-
-// --- Terminal groups ---------------------------------------------------------------------------------------
-// Reads "TERMINALS.TMS" (found without regard to case); on an unreadable file or an empty (or blank) group-0
-// formula shows "N- and C-terminals not found. Resetting!" and takes the built-in groups. Masses are computed
-// from the table's elements.
-void LoadTerminalGroups(MassTable& table, const std::string& path);
-// The same from content already in memory (the reset rule for an empty group-0 formula still applies).
-void ReadTerminalGroupsText(MassTable& table, std::string_view text);
-// Writes all 11 groups, four CR LF lines each; false (after telling the user) when the write fails.
-bool SaveTerminalGroups(const MassTable& table, const std::string& path);
-// Recomputes every group's masses from its formula and the table's elements (after an element-table edit).
-void RecomputeTerminalGroups(MassTable& table);
-// The built-in groups (Hydrogen/Free acid and the others), masses computed.
-void ResetTerminalGroups(MassTable& table);
 
 }  // namespace korva

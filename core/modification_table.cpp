@@ -206,7 +206,7 @@ bool LoadModificationFile(ModificationTable& table, const ElementTable& elements
     bool opened = reader.open(*file);
     if (!opened || !reader.next(line) || !isHeaderLine(line)) {
         if (opened && !reader.failed()) {
-            // A wrong first line used to empty the table and still count as loaded; the table in use is worth
+            // A wrong first line must neither empty the table nor count as loaded: the table in use is worth
             // more than an empty one.
             bool binary = line.starts_with(kBinaryModificationHeader) &&
                           readWholeFile(*file).value_or(std::string()).size() == kBinaryModificationFileSize;

@@ -1,4 +1,6 @@
 // Residue numbers, labels and residue text of a sequence record.
+#include "core/residue_labels.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>

@@ -67,8 +67,8 @@ double PeptideMass(const MassTable& table, const SequenceRecord& record, int fir
                 mass += type == kIntegerMass ? static_cast<double>(roundHalfEven(slot->mass[type])) : slot->mass[type];
         }
     } else {
-        // Four running sums instead of one: each addition no longer waits for the one before, which makes
-        // whole proteins (the command line, the protein-mass panel) several times faster.
+        // Four running sums, not one: with a single sum each addition waits for the one before, which makes
+        // whole proteins (the command line, the protein-mass panel) several times slower.
         double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
         int i = first - 1;
         for (; i + 4 <= last; i += 4) {

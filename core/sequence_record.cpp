@@ -90,6 +90,83 @@ const GroupSlot* FindModification(const SequenceRecord& record, int position) {
     return nullptr;
 }
 
+void ClearModifications(SequenceRecord& record) {
+    record.modifications.fill(GroupSlot{});
+    const int length = std::clamp(record.length, 0, kMaxResidues);
+    for (int p = 0; p < length; ++p) record.attributes[p] &= static_cast<uint8_t>(~kModifiedBit);
+    setFlag(record, kHasModifications, false);
+}
+
+int CrossLinkCount(const SequenceRecord& record) {
+    int count = 0;
+    while (count < kMaxCrossLinks && record.linkFirst[count] != 0) ++count;
+    return count;
+}
+
+bool InCrossLink(const SequenceRecord& record, int position) {
+    const int count = CrossLinkCount(record);
+    for (int k = 0; k < count; ++k)
+        if (record.linkFirst[k] == position || record.linkSecond[k] == position) return true;
+    return false;
+}
+
+int AddCrossLink(SequenceRecord& record, int first, int second) {
+    const auto inside = [&](int p) { return p >= 1 && p <= record.length; };
+    const int slot = CrossLinkCount(record);
+    if (slot >= kMaxCrossLinks || !inside(first) || !inside(second)) return 0;
+    record.linkFirst[slot] = static_cast<uint16_t>(first);
+    record.linkSecond[slot] = static_cast<uint16_t>(second);
+    record.contentFlags |= kHasCrossLinks;
+    return slot + 1;
+}
+
+int DropPositionsBeyondLength(SequenceRecord& record) {
+    const int length = std::clamp(record.length, 0, kMaxResidues);
+    int dropped = 0;
+    int kept = 0;
+    for (int k = 0; k < kMaxModifications; ++k) {
+        const GroupSlot slot = record.modifications[k];
+        if (slot.position == 0) continue;
+        if (slot.position < 0 || slot.position > length) {
+            ++dropped;
+            continue;
+        }
+        record.modifications[kept++] = slot;
+    }
+    for (int k = kept; k < kMaxModifications; ++k) record.modifications[k] = GroupSlot{};
+    kept = 0;
+    for (int k = 0; k < kMaxCrossLinks; ++k) {
+        const uint16_t first = record.linkFirst[k], second = record.linkSecond[k];
+        if (first == 0) continue;
+        record.linkFirst[k] = record.linkSecond[k] = 0;
+        if (first > length || second > length) {
+            ++dropped;
+            continue;
+        }
+        record.linkFirst[kept] = first;
+        record.linkSecond[kept++] = second;
+    }
+    kept = 0;
+    const int marks = std::clamp<int>(record.markCount, 0, kMaxMarks);
+    for (int k = 0; k < marks; ++k) {
+        const int16_t mark = record.marks[k];
+        record.marks[k] = 0;
+        if (mark > length) {
+            ++dropped;
+            continue;
+        }
+        record.marks[kept++] = mark;
+    }
+    record.markCount = static_cast<int16_t>(kept);
+
+    for (int p = 0; p < length; ++p) record.attributes[p] &= static_cast<uint8_t>(~kModifiedBit);
+    for (const GroupSlot& slot : record.modifications)
+        if (slot.position != 0) record.attributes[slot.position - 1] |= kModifiedBit;
+    setFlag(record, kHasModifications, anyModification(record));
+    setFlag(record, kHasCrossLinks, record.linkFirst[0] != 0);
+    return dropped;
+}
+
 void DeleteResidue(SequenceRecord& record, int position) {
     const int length = record.length;
     if (position < 1 || position > length) return;

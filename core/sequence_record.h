@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/chains.h"           // chains and residue labels of a record have headers of their own
 #include "core/mass_table.h"
+#include "core/residue_labels.h"
 
 namespace korva {
 
@@ -118,6 +120,23 @@ int AddModification(SequenceRecord& record, const GroupSlot& slot);
 // The first modification slot (1..20 order) with this position, nullptr when none.
 const GroupSlot* FindModification(const SequenceRecord& record, int position);
 
+// Empties every modification slot; the modified bits and kHasModifications follow.
+void ClearModifications(SequenceRecord& record);
+
+// The cross-links in use fill link slots 1..n without a gap: n.
+int CrossLinkCount(const SequenceRecord& record);
+// Whether a cross-link in use has an end at `position`.
+bool InCrossLink(const SequenceRecord& record, int position);
+// Puts a link between `first` and `second` into the first free link slot and sets kHasCrossLinks. Returns the
+// link number 1..30, or 0 when every link is taken or a position is outside 1..length (the record is then
+// unchanged). Whether a residue may carry two links is the caller's rule.
+int AddCrossLink(SequenceRecord& record, int first, int second);
+
+// For a record whose positions were stored before its residues were known (a reader whose tags come first):
+// removes every modification, cross-link and mark beyond the length, the rest keeping their order, then sets
+// the modified bits and content flags from what is left. Returns how many were removed.
+int DropPositionsBeyondLength(SequenceRecord& record);
+
 // Removes residue p: later residues, attributes and every position above p move down one; the last residue
 // byte becomes 0 and `changed` becomes 1. Modifications and cross-links at p are the caller's to remove first
 // (RemoveModificationAt); a mark at p is dropped. Nothing happens when p is outside 1..length.
@@ -131,33 +150,5 @@ void RemoveModificationAt(SequenceRecord& record, int position, int& linkCount);
 // After the modification slots were edited: moves the used slots to 1..m in ascending order of position
 // (equal positions in no particular order) and sets kHasModifications exactly when slot 1 is in use.
 void CompactModifications(SequenceRecord& record);
-
-// The chain routine, run whenever residues were read or edited: collapses every run of separators to one
-// (positions above a removed separator move down), then numbers the chains: each separator opens the next
-// chain, at most kMaxChains. Sets the chain bits of every attribute, chainStart and chainCount.
-// Returns how many separators came after the sixth (their residues stay in chain 7); with `report` each of
-// them shows "Maximum number of chains exceeded".
-int AssignChains(SequenceRecord& record, bool report = true);
-
-// --- Residue labels and text -------------------------------------------------------------------------------
-constexpr int kOneLetterText = 1;
-constexpr int kThreeLetterText = 3;
-constexpr int kMaxOneLetterResidues = 255;   // ResidueText's line builder holds 255 characters
-constexpr int kMaxThreeLetterResidues = 59;  // 59 codes of "Xxx-"
-
-// The residue number shown for position p: p + numberingOffset, skipping 0 (..., -2, -1, 1, 2, ...).
-int DisplayNumber(const SequenceRecord& record, int position);
-// The shown number of p; with several chains counted from 1 in p's chain and followed by the chain letter
-// ("12b"). The number is right-aligned to `width` (0 = no padding) and is at most 10 characters.
-std::string ResidueLabel(const SequenceRecord& record, int position, int width = 0);
-// Three-letter code and position, "Cys34" (at most 12 characters); "Xxx" for a code without an entry.
-std::string ResidueCodeLabel(const MassTable& table, const SequenceRecord& record, int position);
-// Residues first..last (clamped to 1..length): kOneLetterText gives at most 255 one-letter codes, any other
-// mode at most 59 three-letter codes each followed by "-" ("Ala-Gly-").
-std::string ResidueText(const MassTable& table, const SequenceRecord& record, int first, int last, int mode);
-// ResidueText of the range, or, when it is longer than `limit` residues (limit / 3 in three-letter mode), its
-// first and last e + 1 residues (e = limit / 2 - 1) joined by `separator` (at most 8 characters).
-std::string AbbreviatedText(const MassTable& table, const SequenceRecord& record, int first, int last,
-                            std::string_view separator, int limit, int mode);
 
 }  // namespace korva

@@ -65,41 +65,224 @@ public:
     virtual void key(std::string_view name, const Load& load, const Store& store) = 0;
 };
 
-void visitKeys(Settings& s, ElementTable& elements, KeyVisitor& v) {
-    const std::string& programFolder = s.program.programFolder;
+// Every value a missing or unreadable key takes: the initialisers of settings.h, in one place.
+const Settings& defaultSettings() {
+    static const Settings defaults;
+    return defaults;
+}
 
-    auto integer = [&v](std::string_view name, int32_t& value, int32_t fallback) {
-        v.key(name, [&value, fallback](const auto& text) { value = parseInt32(text).value_or(fallback); },
-              [&value] { return decimal(value); });
-    };
-    // 16- and 8-bit fields keep the low bits of what was stored, as the fields of the record always did.
-    auto narrow = [&v](std::string_view name, auto& value, int32_t fallback) {
-        using T = std::remove_reference_t<decltype(value)>;
-        v.key(name, [&value, fallback](const auto& text) { value = static_cast<T>(parseInt32(text).value_or(fallback)); },
-              [&value] { return decimal(value); });
-    };
+// The common kinds of key, bound to one section's record: the value read into `record`, and the same field of
+// `fallback` (the record of the default Settings) for a key that is missing or does not read.
+template <class Record>
+class SectionKeys {
+public:
+    SectionKeys(KeyVisitor& v, Record& record, const Record& fallback) : v_(v), record_(record), fallback_(fallback) {}
+
+    void integer(std::string_view name, int32_t Record::*field) {
+        int32_t& value = record_.*field;
+        v_.key(name, [&value, fallback = fallback_.*field](const auto& text) { value = parseInt32(text).value_or(fallback); },
+               [&value] { return decimal(value); });
+    }
+    // 16- and 8-bit fields keep the low bits of what was stored: a larger stored number must not fail the key.
+    template <class T>
+    void narrow(std::string_view name, T Record::*field) {
+        T& value = record_.*field;
+        v_.key(name,
+               [&value, fallback = fallback_.*field](const auto& text) {
+                   const std::optional<int32_t> stored = parseInt32(text);
+                   value = stored ? static_cast<T>(*stored) : fallback;
+               },
+               [&value] { return decimal(value); });
+    }
     // Only "0" clears a flag: a hand-edited 2 must not reach the neighbouring bit.
-    auto flag = [&v](std::string_view name, uint16_t& word, uint16_t bit, bool fallback) {
-        v.key(name,
-              [&word, bit, fallback](const auto& text) {
-                  std::optional<int32_t> value = parseInt32(text);
-                  bool set = value ? *value != 0 : fallback;
-                  word = static_cast<uint16_t>(set ? (word | bit) : (word & ~bit));
-              },
-              [&word, bit] { return flagText(word & bit); });
-    };
-    auto boolean = [&v](std::string_view name, bool& value) {
-        v.key(name, [&value](const auto& text) { value = parseInt32(text).value_or(0) != 0; },
-              [&value] { return flagText(value); });
-    };
-    auto text = [&v](std::string_view name, std::string& value, size_t limit, std::string_view fallback) {
-        v.key(name, [&value, limit, fallback](const auto& stored) { value = cut(stored ? *stored : fallback, limit); },
+    void flag(std::string_view name, uint16_t Record::*field, uint16_t bit) {
+        uint16_t& word = record_.*field;
+        const bool fallback = (fallback_.*field & bit) != 0;
+        v_.key(name,
+               [&word, bit, fallback](const auto& text) {
+                   const std::optional<int32_t> value = parseInt32(text);
+                   const bool set = value ? *value != 0 : fallback;
+                   word = static_cast<uint16_t>(set ? (word | bit) : (word & ~bit));
+               },
+               [&word, bit] { return flagText(word & bit); });
+    }
+    void boolean(std::string_view name, bool Record::*field) {
+        bool& value = record_.*field;
+        v_.key(name,
+               [&value, fallback = fallback_.*field](const auto& text) {
+                   const std::optional<int32_t> stored = parseInt32(text);
+                   value = stored ? *stored != 0 : fallback;
+               },
+               [&value] { return flagText(value); });
+    }
+    void text(std::string_view name, std::string Record::*field, size_t limit = std::string::npos) {
+        textKey(v_, name, record_.*field, fallback_.*field, limit);
+    }
+    // Stored as value x factor in a 32-bit key (a percentage in ten-thousandths, say).
+    void scaled(std::string_view name, double Record::*field, double factor) {
+        double& value = record_.*field;
+        v_.key(name,
+               [&value, factor, fallback = fallback_.*field](const auto& text) {
+                   const std::optional<int32_t> stored = parseInt32(text);
+                   value = stored ? *stored / factor : fallback;
+               },
+               [&value, factor] { return scaledText(value, factor); });
+    }
+
+    // A text key of an array element or another record, `fallback` being its default.
+    static void textKey(KeyVisitor& v, std::string_view name, std::string& value, const std::string& fallback,
+                        size_t limit) {
+        v.key(name, [&value, limit, &fallback](const auto& stored) { value = cut(stored ? *stored : fallback, limit); },
               [&value] { return value; });
+    }
+
+private:
+    KeyVisitor& v_;
+    Record& record_;
+    const Record& fallback_;
+};
+
+// The flag keys of section DISPLAY, each one bit of its word, in the order the file is written.
+struct FlagKey {
+    std::string_view name;
+    uint16_t bit;
+};
+constexpr FlagKey kDisplayFlagKeys[] = {
+    {"CYS", kDisplayReducedCys}, {"FONT", kDisplayFont}, {"MODIFINFO", kDisplayOmitModifInfo},
+    {"EXTINFO", kDisplayExtendedInfo}, {"2XSPACE", kDisplayDoubleSpacing}, {"TABLETAB", kDisplayTableTab},
+    {"TABLEFULLSEQ", kDisplayTableFullSequence}, {"TABLESHORTFORM", kDisplayTableShortForm},
+    {"DIFF_AS_PPM", kDisplayDiffAsPpm}, {"DISP_MOD5", kDisplayModulo5},
+};
+constexpr FlagKey kOptionFlagKeys[] = {
+    {"HILIGHT GLOBAL", kOptionHighlightGlobal}, {"KEEP HILIGHT", kOptionKeepHighlight},
+    {"SEARCH GLOBAL", kOptionSearchGlobal}, {"INTERNAL EDITOR", kOptionInternalEditor},
+    {"EXITPROMPT", kOptionExitPrompt}, {"AUTOLOAD", kOptionAutoLoad}, {"AUTOFORM", kOptionAutoForm},
+};
+
+void visitDisplay(GlobalDefRec& d, KeyVisitor& v) {
+    const GlobalDefRec& fallback = defaultSettings().defaults;
+    SectionKeys<GlobalDefRec> keys(v, d, fallback);
+    v.section("DISPLAY");
+    // DISPLAY 3-LETT starts the display word afresh; every other display key adds its bit to it.
+    v.key("DISPLAY 3-LETT",
+          [&d, &fallback](const auto& stored) {
+              const std::optional<int32_t> value = parseInt32(stored);
+              const bool set = value ? *value != 0 : (fallback.displayFlags & kDisplayThreeLetter) != 0;
+              d.displayFlags = set ? kDisplayThreeLetter : 0;
+          },
+          [&d] { return flagText(d.displayFlags & kDisplayThreeLetter); });
+    v.key("MASS I/A/M",
+          [&d, &fallback](const auto& stored) {
+              constexpr uint16_t kMassBits = kDisplayMassBit1 | kDisplayMonoisotopic;
+              const std::optional<int32_t> type = parseInt32(stored);
+              const uint16_t bits = !type      ? static_cast<uint16_t>(fallback.displayFlags & kMassBits)
+                                    : *type == 1 ? kDisplayMassBit1
+                                    : *type == 3 ? kMassBits
+                                                 : kDisplayMonoisotopic;
+              d.displayFlags = static_cast<uint16_t>((d.displayFlags & ~kMassBits) | bits);
+          },
+          [&d] { return std::string((d.displayFlags & kDisplayMonoisotopic) ? "2" : "1"); });
+    for (const FlagKey& key : kDisplayFlagKeys) keys.flag(key.name, &GlobalDefRec::displayFlags, key.bit);
+    keys.integer("EXTDISP", &GlobalDefRec::extDisplay);
+    keys.integer("LASTSEQLOAD", &GlobalDefRec::lastSequenceLoaded);
+    keys.integer("LOWMSCUTOFF", &GlobalDefRec::lowMassCutoff);
+    for (const FlagKey& key : kOptionFlagKeys) keys.flag(key.name, &GlobalDefRec::optionFlags, key.bit);
+    v.key("SEARCH TOLERANCE",
+          [&d, &fallback](const auto& stored) { d.searchTolerance = parseFinite(stored).value_or(fallback.searchTolerance); },
+          [&d] { return formatFixed(d.searchTolerance, 4, 7); });
+    v.key("TOOLBARS",
+          [&d, &fallback](const auto& stored) {
+              // No toolbar at all would leave no way to bring one back; 4 is the basic-operations bar.
+              d.toolbars = parseInt32(stored).value_or(fallback.toolbars);
+              if (d.toolbars == 0) d.toolbars = 4;
+          },
+          [&d] { return decimal(d.toolbars); });
+    keys.text("LAYOUT", &GlobalDefRec::layout, kLayoutLength);
+    keys.integer("ADVANCED", &GlobalDefRec::advanced);
+    keys.integer("SEQWINX", &GlobalDefRec::seqWinX);
+    keys.integer("SEQWINY", &GlobalDefRec::seqWinY);
+    keys.integer("MAINWINX", &GlobalDefRec::mainWinX);
+    keys.integer("MAINWINY", &GlobalDefRec::mainWinY);
+    v.key("RUNCOUNT",
+          [&d, &fallback](const auto& stored) {
+              const int32_t count = parseInt32(stored).value_or(fallback.runCount);
+              d.runCount = count < std::numeric_limits<int32_t>::max() ? count + 1 : count;
+          },
+          [&d] { return decimal(d.runCount); });
+    keys.integer("INFOCOUNT", &GlobalDefRec::infoCount);
+    keys.text("FONTNAME", &GlobalDefRec::fontName);
+    keys.integer("FONTSIZE", &GlobalDefRec::fontSize);
+    keys.boolean("DAUGHTERFONT", &GlobalDefRec::daughterFont);
+}
+
+// DIFF_AS_PPM must be read before: a mode no window knows falls back to the unit the display flags prefer.
+void visitMassSearchModes(Settings& s, KeyVisitor& v) {
+    MassSearchModes& m = s.massSearchModes;
+    SectionKeys<MassSearchModes> keys(v, m, defaultSettings().massSearchModes);
+    v.section("MASSSEARCH");
+    v.key("MSSEARCHMODE",
+          [&s](const auto& stored) {
+              int32_t mode = parseInt32(stored).value_or(defaultSettings().massSearchModes.msSearchMode);
+              if (mode < 1 || mode > 3) mode = (s.defaults.displayFlags & kDisplayDiffAsPpm) ? 3 : 2;
+              s.massSearchModes.msSearchMode = mode;
+          },
+          [&m] { return decimal(m.msSearchMode); });
+    keys.integer("SEQTAGMODE", &MassSearchModes::seqTagMode);
+    keys.integer("COMPMSMODE", &MassSearchModes::compMsMode);
+}
+
+void visitExchange(ExchangeSettings& x, KeyVisitor& v) {
+    const ExchangeSettings& fallback = defaultSettings().exchange;
+    v.section("EXCHANGE");
+    v.key("HYXTBL",
+          [&x, &fallback](const auto& stored) {
+              const bool valid = stored && stored->size() == kExchangeTableLength &&
+                                 stored->find_first_not_of("0123456789") == std::string::npos &&
+                                 stored->find_first_not_of('0') != std::string::npos;
+              x.table = valid ? *stored : fallback.table;
+          },
+          [&x] { return x.table; });
+    // The exchanging isotope is heavier than hydrogen; anything below 2 is a broken entry.
+    auto exchangeMass = [&v](std::string_view name, double& value, double fallback) {
+        v.key(name,
+              [&value, fallback](const auto& stored) {
+                  const std::optional<int32_t> scaled = parseInt32(stored);
+                  value = scaled ? *scaled / 1e4 : fallback;
+                  if (value < 2.0) value = fallback;
+              },
+              [&value] { return scaledText(value, 1e4); });
     };
-    auto path = [&text](std::string_view name, std::string& value) {
-        text(name, value, std::string::npos, "");
-    };
-    // A folder is always "/"-ended; an empty one means the program folder, as a missing key does.
+    exchangeMass("HYXAV", x.averageMass, fallback.averageMass);
+    exchangeMass("HYXMO", x.monoMass, fallback.monoMass);
+}
+
+void visitPeptide(PeptideSettings& p, MassSearchDefaults& m, KeyVisitor& v) {
+    SectionKeys<PeptideSettings> peptide(v, p, defaultSettings().peptide);
+    SectionKeys<MassSearchDefaults> search(v, m, defaultSettings().massSearch);
+    v.section("PEPTIDE");
+    peptide.integer("PEPTIDES", &PeptideSettings::options);
+    peptide.text("PEPCOLDISP", &PeptideSettings::columns, kPeptideColumnsLength);
+    peptide.text("ALTPEPCOLDISP", &PeptideSettings::altColumns, kPeptideColumnsLength);
+    search.narrow("MODE", &MassSearchDefaults::mode);
+    search.integer("MODIFDB", &MassSearchDefaults::modificationFileIndex);
+    search.integer("LIMITPEP", &MassSearchDefaults::enzymeIndex);
+    search.integer("MAXMODIF", &MassSearchDefaults::maxModifications);
+    search.scaled("TOLERANCE", &MassSearchDefaults::tolerancePercent, 1e4);
+    v.key("CHARGEATPH",
+          [&p](const auto& stored) {
+              const int32_t fallback = defaultSettings().peptide.chargeAtPh;
+              p.chargeAtPh = parseInt32(stored).value_or(fallback);
+              if (p.chargeAtPh < 0 || p.chargeAtPh > 12) p.chargeAtPh = fallback;
+          },
+          [&p] { return decimal(p.chargeAtPh); });
+    peptide.scaled("PEPADDMASS", &PeptideSettings::addMass, 1e3);
+    peptide.text("ALTPEPMSFILE", &PeptideSettings::altMassFile, kAltMassFileLength);
+    peptide.narrow("ALTPEPMSSTATE", &PeptideSettings::altMassState);
+    peptide.narrow("ALTPEPNCTERM", &PeptideSettings::altTerminals);
+}
+
+// A folder is always "/"-ended; an empty one means the program folder, as a missing key does.
+void visitFolders(FolderSettings& f, const std::string& programFolder, KeyVisitor& v) {
     auto folder = [&v, &programFolder](std::string_view name, std::string& value) {
         v.key(name,
               [&value, &programFolder](const auto& stored) {
@@ -107,159 +290,38 @@ void visitKeys(Settings& s, ElementTable& elements, KeyVisitor& v) {
               },
               [&value] { return value; });
     };
-    auto scaled = [&v](std::string_view name, double& value, double factor, int32_t fallback) {
-        v.key(name, [&value, factor, fallback](const auto& stored) { value = parseInt32(stored).value_or(fallback) / factor; },
-              [&value, factor] { return scaledText(value, factor); });
-    };
-
-    GlobalDefRec& d = s.defaults;
-    v.section("DISPLAY");
-    // DISPLAY 3-LETT starts the display word afresh; every other display key adds its bit to it.
-    v.key("DISPLAY 3-LETT",
-          [&d](const auto& stored) {
-              std::optional<int32_t> value = parseInt32(stored);
-              d.displayFlags = (value ? *value != 0 : true) ? kDisplayThreeLetter : 0;
-          },
-          [&d] { return flagText(d.displayFlags & kDisplayThreeLetter); });
-    v.key("MASS I/A/M",
-          [&d](const auto& stored) {
-              int32_t type = parseInt32(stored).value_or(2);
-              uint16_t bits = type == 1 ? kDisplayMassBit1
-                              : type == 3 ? kDisplayMassBit1 | kDisplayMonoisotopic
-                                          : kDisplayMonoisotopic;
-              d.displayFlags = static_cast<uint16_t>((d.displayFlags & ~(kDisplayMassBit1 | kDisplayMonoisotopic)) | bits);
-          },
-          [&d] { return std::string((d.displayFlags & kDisplayMonoisotopic) ? "2" : "1"); });
-    flag("CYS", d.displayFlags, kDisplayReducedCys, false);
-    flag("FONT", d.displayFlags, kDisplayFont, false);
-    flag("MODIFINFO", d.displayFlags, kDisplayOmitModifInfo, false);
-    flag("EXTINFO", d.displayFlags, kDisplayExtendedInfo, false);
-    flag("2XSPACE", d.displayFlags, kDisplayDoubleSpacing, false);
-    flag("TABLETAB", d.displayFlags, kDisplayTableTab, false);
-    flag("TABLEFULLSEQ", d.displayFlags, kDisplayTableFullSequence, false);
-    flag("TABLESHORTFORM", d.displayFlags, kDisplayTableShortForm, false);
-    flag("DIFF_AS_PPM", d.displayFlags, kDisplayDiffAsPpm, false);
-    flag("DISP_MOD5", d.displayFlags, kDisplayModulo5, false);
-    integer("EXTDISP", d.extDisplay, 0);
-    integer("LASTSEQLOAD", d.lastSequenceLoaded, 0);
-    integer("LOWMSCUTOFF", d.lowMassCutoff, 500);
-    flag("HILIGHT GLOBAL", d.optionFlags, kOptionHighlightGlobal, false);
-    flag("KEEP HILIGHT", d.optionFlags, kOptionKeepHighlight, false);
-    flag("SEARCH GLOBAL", d.optionFlags, kOptionSearchGlobal, false);
-    flag("INTERNAL EDITOR", d.optionFlags, kOptionInternalEditor, false);
-    flag("EXITPROMPT", d.optionFlags, kOptionExitPrompt, false);
-    flag("AUTOLOAD", d.optionFlags, kOptionAutoLoad, false);
-    flag("AUTOFORM", d.optionFlags, kOptionAutoForm, false);
-    v.key("SEARCH TOLERANCE", [&d](const auto& stored) { d.searchTolerance = parseFinite(stored).value_or(0.1); },
-          [&d] { return formatFixed(d.searchTolerance, 4, 7); });
-    v.key("TOOLBARS",
-          [&d](const auto& stored) {
-              // No toolbar at all would leave no way to bring one back; 4 is the basic-operations bar.
-              d.toolbars = parseInt32(stored).value_or(127);
-              if (d.toolbars == 0) d.toolbars = 4;
-          },
-          [&d] { return decimal(d.toolbars); });
-    text("LAYOUT", d.layout, kLayoutLength, "");
-    integer("ADVANCED", d.advanced, 0);
-    integer("SEQWINX", d.seqWinX, 0);
-    integer("SEQWINY", d.seqWinY, 0);
-    integer("MAINWINX", d.mainWinX, 0);
-    integer("MAINWINY", d.mainWinY, 0);
-    v.key("RUNCOUNT",
-          [&d](const auto& stored) {
-              int32_t count = parseInt32(stored).value_or(0);
-              d.runCount = count < std::numeric_limits<int32_t>::max() ? count + 1 : count;
-          },
-          [&d] { return decimal(d.runCount); });
-    integer("INFOCOUNT", d.infoCount, 0);
-    text("FONTNAME", d.fontName, std::string::npos, "Courier New");
-    integer("FONTSIZE", d.fontSize, 10);
-    boolean("DAUGHTERFONT", d.daughterFont);
-
-    v.section("MASSSEARCH");
-    // DIFF_AS_PPM is read by now: a mode no window knows falls back to the unit the display flags prefer.
-    v.key("MSSEARCHMODE",
-          [&s](const auto& stored) {
-              int32_t mode = parseInt32(stored).value_or(2);
-              if (mode < 1 || mode > 3) mode = (s.defaults.displayFlags & kDisplayDiffAsPpm) ? 3 : 2;
-              s.massSearchModes.msSearchMode = mode;
-          },
-          [&s] { return decimal(s.massSearchModes.msSearchMode); });
-    integer("SEQTAGMODE", s.massSearchModes.seqTagMode, 100);
-    integer("COMPMSMODE", s.massSearchModes.compMsMode, 500);
-
-    ExchangeSettings& x = s.exchange;
-    v.section("EXCHANGE");
-    v.key("HYXTBL",
-          [&x](const auto& stored) {
-              bool valid = stored && stored->size() == kExchangeTableLength &&
-                           stored->find_first_not_of("0123456789") == std::string::npos &&
-                           stored->find_first_not_of('0') != std::string::npos;
-              x.table = valid ? *stored : std::string(kDefaultExchangeTable);
-          },
-          [&x] { return x.table; });
-    // The exchanging isotope is heavier than hydrogen; anything below 2 is a broken entry.
-    auto exchangeMass = [&v](std::string_view name, double& value) {
-        v.key(name,
-              [&value](const auto& stored) {
-                  value = parseInt32(stored).value_or(20140) / 1e4;
-                  if (value < 2.0) value = 2.014;
-              },
-              [&value] { return scaledText(value, 1e4); });
-    };
-    exchangeMass("HYXAV", x.averageMass);
-    exchangeMass("HYXMO", x.monoMass);
-
-    PeptideSettings& p = s.peptide;
-    MassSearchDefaults& m = s.massSearch;
-    v.section("PEPTIDE");
-    v.key("PEPTIDES", [&p](const auto& stored) { p.options = parseInt32(stored).value_or(61823); },
-          [&p] { return decimal(p.options); });
-    text("PEPCOLDISP", p.columns, kPeptideColumnsLength, "EAFI");
-    text("ALTPEPCOLDISP", p.altColumns, kPeptideColumnsLength, "EDA");
-    narrow("MODE", m.mode, 0);
-    integer("MODIFDB", m.modificationFileIndex, 0);
-    integer("LIMITPEP", m.enzymeIndex, 0);
-    integer("MAXMODIF", m.maxModifications, 0);
-    scaled("TOLERANCE", m.tolerancePercent, 1e4, 1000);
-    v.key("CHARGEATPH",
-          [&p](const auto& stored) {
-              p.chargeAtPh = parseInt32(stored).value_or(5);
-              if (p.chargeAtPh < 0 || p.chargeAtPh > 12) p.chargeAtPh = 5;
-          },
-          [&p] { return decimal(p.chargeAtPh); });
-    scaled("PEPADDMASS", p.addMass, 1e3, 42011);
-    text("ALTPEPMSFILE", p.altMassFile, kAltMassFileLength, "");
-    narrow("ALTPEPMSSTATE", p.altMassState, 1);
-    narrow("ALTPEPNCTERM", p.altTerminals, 0);
-
     v.section("DRIVES");
-    folder("DEFAULTDIR", s.folders.workingFolder);
-    folder("DIGESTMSDIR", s.folders.digestFolder);
-    folder("SYSTEMDIR", s.folders.systemFolder);
+    folder("DEFAULTDIR", f.workingFolder);
+    folder("DIGESTMSDIR", f.digestFolder);
+    folder("SYSTEMDIR", f.systemFolder);
     // Only a file that is there is worth remembering; a vanished one would fail at every start.
-    v.key("MODIFFILE", [&s](const auto& stored) { s.folders.modificationFile = stored.value_or(""); },
-          [&s] { return fileExists(s.folders.modificationFile) ? s.folders.modificationFile : std::string(); });
+    v.key("MODIFFILE", [&f](const auto& stored) { f.modificationFile = stored.value_or(""); },
+          [&f] { return fileExists(f.modificationFile) ? f.modificationFile : std::string(); });
+}
 
+void visitEnzymesAndColours(Settings& s, KeyVisitor& v) {
+    const Settings& defaults = defaultSettings();
     v.section("ENZYMES");
     for (int i = 0; i < kEnzymePresets; ++i) {
-        text("ENZNAME" + std::to_string(i + 1), s.enzymes[i].name, kEnzymeTextLength, "");
-        text("ENZCOND" + std::to_string(i + 1), s.enzymes[i].condition, kEnzymeTextLength, "");
+        SectionKeys<EnzymePreset> keys(v, s.enzymes[i], defaults.enzymes[i]);
+        keys.text("ENZNAME" + std::to_string(i + 1), &EnzymePreset::name, kEnzymeTextLength);
+        keys.text("ENZCOND" + std::to_string(i + 1), &EnzymePreset::condition, kEnzymeTextLength);
     }
-
     v.section("COLOURS");
     for (int i = 0; i < kColourSlots; ++i) {
         uint32_t& colour = s.colours[i];
-        uint32_t fallback = kDefaultColours[i];
+        const uint32_t fallback = defaults.colours[i];
         // Stored as a signed 32-bit number, as system colours (high bit set) come out of a Windows file.
         v.key("COL" + std::to_string(i + 1),
               [&colour, fallback](const auto& stored) {
-                  std::optional<int32_t> value = parseInt32(stored);
+                  const std::optional<int32_t> value = parseInt32(stored);
                   colour = value ? static_cast<uint32_t>(*value) : fallback;
               },
               [&colour] { return decimal(static_cast<int32_t>(colour)); });
     }
+}
 
+void visitElements(ElementTable& elements, KeyVisitor& v) {
     v.section("ATOM MASS");
     for (int slot = 1; slot <= kElementSlots; ++slot) {
         v.key("AM" + std::to_string(slot),
@@ -280,50 +342,76 @@ void visitKeys(Settings& s, ElementTable& elements, KeyVisitor& v) {
     v.key("PROTONMS",
           [&elements](const auto& stored) {
               // The mass editor accepts nothing outside 0.9..1.1 either: every m/z would be wrong.
-              double proton = parseInt32(stored).value_or(100727647) / 1e8;
+              const std::optional<int32_t> scaled = parseInt32(stored);
+              const double proton = scaled ? *scaled / 1e8 : kDefaultProtonMass;
               elements.protonMass = (proton >= 0.9 && proton <= 1.1) ? proton : kDefaultProtonMass;
           },
           [&elements] { return scaledText(elements.protonMass, 1e8); });
+}
 
-    DigestSearchParams& g = s.digestSearch;
+void visitDigestSearch(DigestSearchParams& g, KeyVisitor& v) {
+    const DigestSearchParams& fallback = defaultSettings().digestSearch;
+    SectionKeys<DigestSearchParams> keys(v, g, fallback);
     v.section("DIGESTSEARCH");
-    scaled("PRECISION", g.precisionPercent, 1e4, 1000);
-    scaled("MINPREC", g.minPrecision, 1e4, 5000);
-    integer("LOWMASS", g.lowMass, 30);
-    integer("HIMASS", g.highMass, 80);
-    narrow("MINHITS", g.minHits, 2);
-    narrow("OVERLAP", g.overlap, 0);
-    integer("PRC2", g.precisionBonus2, 3);
-    integer("PRC4", g.precisionBonus4, 6);
-    constexpr int32_t kOverlapDefaults[] = {10, 8, 6, 4, 2};
-    for (int i = 0; i < 5; ++i) integer("OVERLAP" + std::to_string(i), g.overlapWeights[i], kOverlapDefaults[i]);
-    integer("SEQUENCE", g.sequenceBonus, 6);
-    integer("COMPOS", g.compositionBonus, 6);
-    narrow("MODE", g.mode, 0);
-    integer("MONOMS", g.monoMassLimit, 0);
-    narrow("IONTYPE", g.ionType, 1);
-    narrow("SCOREMODE", g.scoreMode, 0);
-    path("DATABASE", g.database);
-    integer("OPTIMIZE", g.optimize, 10);
+    keys.scaled("PRECISION", &DigestSearchParams::precisionPercent, 1e4);
+    keys.scaled("MINPREC", &DigestSearchParams::minPrecision, 1e4);
+    keys.integer("LOWMASS", &DigestSearchParams::lowMass);
+    keys.integer("HIMASS", &DigestSearchParams::highMass);
+    keys.narrow("MINHITS", &DigestSearchParams::minHits);
+    keys.narrow("OVERLAP", &DigestSearchParams::overlap);
+    keys.integer("PRC2", &DigestSearchParams::precisionBonus2);
+    keys.integer("PRC4", &DigestSearchParams::precisionBonus4);
+    // OVERLAP0..4; the sixth weight repeats the fifth and is not stored.
+    for (int i = 0; i < kOverlapWeights - 1; ++i) {
+        int32_t& weight = g.overlapWeights[i];
+        v.key("OVERLAP" + std::to_string(i),
+              [&weight, value = fallback.overlapWeights[i]](const auto& text) { weight = parseInt32(text).value_or(value); },
+              [&weight] { return decimal(weight); });
+    }
+    keys.integer("SEQUENCE", &DigestSearchParams::sequenceBonus);
+    keys.integer("COMPOS", &DigestSearchParams::compositionBonus);
+    keys.narrow("MODE", &DigestSearchParams::mode);
+    keys.integer("MONOMS", &DigestSearchParams::monoMassLimit);
+    keys.narrow("IONTYPE", &DigestSearchParams::ionType);
+    keys.narrow("SCOREMODE", &DigestSearchParams::scoreMode);
+    keys.text("DATABASE", &DigestSearchParams::database);
+    keys.integer("OPTIMIZE", &DigestSearchParams::optimize);
+}
 
+void visitLists(Settings& s, KeyVisitor& v) {
+    const Settings& defaults = defaultSettings();
+    SectionKeys<proxyRec> proxy(v, s.proxy, defaults.proxy);
     v.section("PROXY");
-    boolean("ENABLED", s.proxy.enabled);
-    text("SERVERNAME", s.proxy.serverName, std::string::npos, "");
-    text("USERNAME", s.proxy.userName, std::string::npos, "");
-    integer("PORT", s.proxy.port, 0);
+    proxy.boolean("ENABLED", &proxyRec::enabled);
+    proxy.text("SERVERNAME", &proxyRec::serverName);
+    proxy.text("USERNAME", &proxyRec::userName);
+    proxy.integer("PORT", &proxyRec::port);
 
+    using Keys = SectionKeys<Settings>;
     v.section("FASTFILES");
-    for (int i = 0; i < kRecentFiles; ++i) path("FILE" + std::to_string(i + 1), s.recentFiles[i]);
-
+    for (int i = 0; i < kRecentFiles; ++i)
+        Keys::textKey(v, "FILE" + std::to_string(i + 1), s.recentFiles[i], defaults.recentFiles[i], std::string::npos);
     v.section("DATABASE");
-    const Settings defaults;
     for (int i = 0; i < kDatabaseSlots; ++i)
-        text("DB" + std::to_string(i), s.databases[i], kDatabaseNameLength, defaults.databases[i]);
+        Keys::textKey(v, "DB" + std::to_string(i), s.databases[i], defaults.databases[i], kDatabaseNameLength);
     for (int i = 0; i < kDatabaseSlots; ++i)
-        text("DBUPD" + std::to_string(i), s.databaseUpdates[i], kDatabaseNameLength, defaults.databaseUpdates[i]);
-
+        Keys::textKey(v, "DBUPD" + std::to_string(i), s.databaseUpdates[i], defaults.databaseUpdates[i],
+                      kDatabaseNameLength);
     v.section("MSMS");
-    integer("MSDSPMODE", s.msmsDisplayMode, 511);
+    SectionKeys<Settings>(v, s, defaults).integer("MSDSPMODE", &Settings::msmsDisplayMode);
+}
+
+// Every key of the file, section by section in the order the file is written.
+void visitKeys(Settings& s, ElementTable& elements, KeyVisitor& v) {
+    visitDisplay(s.defaults, v);
+    visitMassSearchModes(s, v);
+    visitExchange(s.exchange, v);
+    visitPeptide(s.peptide, s.massSearch, v);
+    visitFolders(s.folders, s.program.programFolder, v);
+    visitEnzymesAndColours(s, v);
+    visitElements(elements, v);
+    visitDigestSearch(s.digestSearch, v);
+    visitLists(s, v);
 }
 
 class DocumentReader : public KeyVisitor {

@@ -214,8 +214,8 @@ struct Settings {
     std::string settingsFile{kDefaultSettingsFileName};  // the current settings file (a profile or KORVA.INI)
     std::string massFile = "AA_MASS";                     // the current mass file of the system folder
     ProgramFolders program;                               // where the program and its own files live
-    // The version check that would contact a web service every fifteenth run stays off until the user opts in;
-    // no setting for that exists yet, so this is never set by reading a file.
+    // The version check contacts a web service, so it runs only when the user has opted in here; no key of the
+    // file sets it, so a copied or hand-edited settings file can never turn it on.
     bool updateCheckOptIn = false;
 
     bool operator==(const Settings&) const = default;

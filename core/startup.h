@@ -26,8 +26,8 @@ struct StartupResult {
     std::string massFile;            // the mass file in force (also globalSettings().massFile)
     // AA_MASS.MSS was missing and the first listed mass file was loaded instead; the window shows it as chosen.
     bool massFileSubstituted = false;
-    // Always false for now: the version check contacts a web service and runs only once the user has opted in
-    // (Settings::updateCheckOptIn), every fifteenth run.
+    // The version check contacts a web service: due only when the user has opted in (Settings::updateCheckOptIn),
+    // every fifteenth run.
     bool updateCheckDue = false;
 };
 

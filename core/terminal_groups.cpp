@@ -1,5 +1,7 @@
 // "TERMINALS.TMS": up to 11 groups, four lines each: N-terminal name, N-terminal formula, C-terminal name,
 // C-terminal formula (each up to 20 characters).
+#include "core/terminal_groups.h"
+
 #include <iterator>
 #include <optional>
 #include <string>

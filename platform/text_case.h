@@ -1,6 +1,7 @@
 #pragma once
 // ASCII case rules for names the program compares without regard to case (file names, settings keys, modification
-// and profile names). Only A..Z and a..z fold: CP1252 letters above 127 keep their case, as they always did.
+// and profile names). Only A..Z and a..z fold: CP1252 letters above 127 keep their case, so a name matches the
+// same names whatever the locale.
 #include <string>
 #include <string_view>
 

@@ -2,9 +2,8 @@
 // Text that sequences are imported from (a file or the clipboard), split into lines, with the format it looks
 // like and the FastA entries it holds.
 //
-// Capacities are far above the 64,000 bytes and 2,400 lines such a buffer once held: a well-annotated protein's
-// flat file today runs to more than that, and its sequence comes last, so a smaller buffer would cut exactly the
-// part an import needs.
+// Capacities are far above 64,000 bytes and 2,400 lines: a well-annotated protein's flat file runs to more than
+// that, and its sequence comes last, so a smaller buffer would cut exactly the part an import needs.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -8,19 +8,6 @@ namespace korva {
 
 namespace {
 
-int linksInUse(const SequenceRecord& record) {
-    int count = 0;
-    while (count < kMaxCrossLinks && record.linkFirst[static_cast<size_t>(count)] != 0) ++count;
-    return count;
-}
-
-bool inLink(const SequenceRecord& record, int links, int position) {
-    for (int k = 0; k < links; ++k)
-        if (record.linkFirst[static_cast<size_t>(k)] == position || record.linkSecond[static_cast<size_t>(k)] == position)
-            return true;
-    return false;
-}
-
 std::optional<FeatureImportError> placeModification(SequenceRecord& record, const FeatureRecord& feature,
                                                     const ElementTable& elements) {
     if (feature.modificationIndex < 1 || feature.modificationIndex > kDictionaryEntries)
@@ -44,16 +31,13 @@ std::optional<FeatureImportError> placeModification(SequenceRecord& record, cons
 }
 
 std::optional<FeatureImportError> placeBond(SequenceRecord& record, const FeatureRecord& feature) {
-    const int links = linksInUse(record);
-    if (links >= kMaxCrossLinks) return FeatureImportError::Overflow;
+    if (CrossLinkCount(record) >= kMaxCrossLinks) return FeatureImportError::Overflow;
     // A bond to another chain names one residue only; it links nothing within this sequence.
     if (feature.from < 1 || feature.to < 1 || feature.from > record.length || feature.to > record.length ||
         feature.from == feature.to)
         return FeatureImportError::ResidueError;
-    if (inLink(record, links, feature.from) || inLink(record, links, feature.to)) return FeatureImportError::ResidueError;
-    record.linkFirst[static_cast<size_t>(links)] = static_cast<uint16_t>(feature.from);
-    record.linkSecond[static_cast<size_t>(links)] = static_cast<uint16_t>(feature.to);
-    record.contentFlags |= kHasCrossLinks;
+    if (InCrossLink(record, feature.from) || InCrossLink(record, feature.to)) return FeatureImportError::ResidueError;
+    AddCrossLink(record, feature.from, feature.to);
     record.changed = 1;
     return std::nullopt;
 }
@@ -92,11 +76,11 @@ std::vector<FeatureImportFailure> ImportFeatures(SequenceRecord& record, const t
         }
         if (error) failures.push_back({index, *error});
     }
-    int links = linksInUse(record);
+    int links = CrossLinkCount(record);
     for (int p = record.length; p >= 1; --p) {
         if (!remove[static_cast<size_t>(p)]) continue;
         // A residue may carry a modification and be the end of a link; both go with it.
-        while (FindModification(record, p) || inLink(record, links, p)) {
+        while (FindModification(record, p) || InCrossLink(record, p)) {
             const int before = links;
             const bool modified = FindModification(record, p) != nullptr;
             RemoveModificationAt(record, p, links);

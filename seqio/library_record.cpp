@@ -160,6 +160,122 @@ void readTerminus(GroupSlot& slot, const GroupLine& line, const TerminalGroup& f
     if (slot.name.empty()) SetTerminalGroup(slot, freeGroup);
 }
 
+// What the lines of one record build up beside the record itself while they are read.
+struct RecordReading {
+    std::string residues;
+    std::string highlights;   // capped at one character per residue a record can hold
+    int lastSlot = -1;        // the slot the latest "\MR" filled: its "\MC" and "\MM" follow it
+    bool residuesCut = false;
+};
+
+// "\MR pos formula name": the next free slot. Positions beyond the residues are dropped once they are known.
+void readModification(std::string_view line, const ElementTable& elements, SequenceRecord& record,
+                      RecordReading& reading) {
+    const GroupLine group = parseGroupLine(line);
+    if (!isPosition(group.position)) return;
+    for (int k = 0; k < kMaxModifications; ++k) {
+        GroupSlot& slot = record.modifications[k];
+        if (slot.position != 0) continue;
+        SetGroupFormula(slot, elements, group.name, group.formula);
+        slot.position = static_cast<int32_t>(group.position);
+        reading.lastSlot = k;
+        return;
+    }
+}
+
+// The slot an "\MC" or "\MM" line at `position` belongs to: the one the "\MR" before it filled, else the first
+// with that position.
+GroupSlot* slotAt(SequenceRecord& record, const RecordReading& reading, int64_t position) {
+    if (reading.lastSlot >= 0 && record.modifications[reading.lastSlot].position == position)
+        return &record.modifications[reading.lastSlot];
+    if (position == 0) return nullptr;
+    for (GroupSlot& candidate : record.modifications)
+        if (candidate.position == position) return &candidate;
+    return nullptr;
+}
+
+// "\MC pos sign pK": the charge of a modification; a pK of 0.1 or less means none.
+void readCharge(GroupSlot& slot, const std::vector<std::string_view>& words) {
+    const int64_t sign = roundedNumber(word(words, 2));
+    const std::optional<double> pK = parseDouble(word(words, 3));
+    if ((sign == 1 || sign == -1) && pK && std::isfinite(*pK) && *pK > 0.1) {
+        slot.chargeSign = static_cast<int32_t>(sign);
+        slot.chargePK = *pK;
+    }
+}
+
+// "\MM pos integer average mono": masses the slot's formula cannot give back.
+void readSlotMasses(GroupSlot& slot, const std::vector<std::string_view>& words) {
+    for (int type = kIntegerMass; type <= kMonoMass; ++type) {
+        const std::optional<double> mass = parseDouble(word(words, 1 + type));
+        if (mass && std::isfinite(*mass)) slot.mass[type] = *mass;
+    }
+}
+
+// "\SS first second": the next free link; checked against the residues once they are known.
+void readCrossLink(SequenceRecord& record, int64_t first, int64_t second) {
+    if (!isPosition(first) || !isPosition(second)) return;
+    for (int k = 0; k < kMaxCrossLinks; ++k) {
+        if (record.linkFirst[k] != 0) continue;
+        record.linkFirst[k] = static_cast<uint16_t>(first);
+        record.linkSecond[k] = static_cast<uint16_t>(second);
+        return;
+    }
+}
+
+// "\CL mark...": the marked positions, as many as a record holds.
+void readMarks(SequenceRecord& record, const std::vector<std::string_view>& words) {
+    for (size_t w = 1; w < words.size() && record.markCount < kMaxMarks; ++w) {
+        const std::optional<int> mark = decimalInteger(words[w]);
+        if (mark && *mark >= 1 && *mark <= kMaxMarkPosition) record.marks[record.markCount++] = static_cast<int16_t>(*mark);
+    }
+}
+
+// One tag line. Unknown tags are passed over, so that files of later writers still read.
+void readTag(std::string_view line, const MassTable& table, SequenceRecord& record, RecordReading& reading) {
+    const std::string_view tag = line.substr(0, kTagLength);
+    const std::vector<std::string_view> words = splitWords(line);
+    const int64_t n = roundedNumber(word(words, 1));
+    if (tag == "\\MR") {
+        readModification(line, table.elements, record, reading);
+    } else if (tag == "\\MC" || tag == kSlotMassTag) {
+        GroupSlot* slot = slotAt(record, reading, n);
+        if (!slot) return;
+        if (tag == "\\MC") readCharge(*slot, words);
+        else readSlotMasses(*slot, words);
+    } else if (tag == "\\SS") {
+        readCrossLink(record, n, roundedNumber(word(words, 2)));
+    } else if (tag == "\\NT") {
+        readTerminus(record.nTerminus, parseGroupLine(line), table.terminals.nTerminal[0], table.elements);
+    } else if (tag == "\\CT") {
+        // The terminal slots keep position 0 like every record the editors make; the "\CT" position is written
+        // only for older readers.
+        readTerminus(record.cTerminus, parseGroupLine(line), table.terminals.cTerminal[0], table.elements);
+    } else if (tag == "\\ID") {
+        record.id = std::string(word(words, 1).substr(0, kLibraryIdLength));
+    } else if (tag == "\\OF") {
+        record.numberingOffset = static_cast<int32_t>(n);
+    } else if (tag == "\\CL") {
+        readMarks(record, words);
+    } else if (tag == "\\HU") {
+        const std::string_view characters = line.substr(kTagLength);
+        const size_t room = kMaxResidues - reading.highlights.size();
+        reading.highlights.append(characters.substr(0, std::min(room, characters.size())));
+    } else if (tag == "\\CC") {
+        const std::string_view given = word(words, 1).substr(0, kChainLetterCount);
+        record.chainLetters = std::string(given) + std::string(kDefaultChainLetters.substr(given.size()));
+    }
+}
+
+// Residue codes and chain separators of a residue line; anything else on it is passed over.
+void readResidueLine(std::string_view line, const MassTable& table, RecordReading& reading) {
+    for (char c : line) {
+        if (c != kChainSeparator && !table.isResidueCode(c)) continue;
+        if (reading.residues.size() < static_cast<size_t>(kMaxResidues)) reading.residues += c;
+        else reading.residuesCut = true;
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -305,9 +421,7 @@ RecordReadResult ReadRecord(const std::vector<std::string>& lines, size_t startL
     }
     record.name = NameFromNameLine(lines[startLine]);
 
-    std::string residues;
-    std::string highlights;   // capped at one character per residue a record can hold
-    int lastSlot = -1;        // the slot the latest "\MR" filled: its "\MC" and "\MM" follow it
+    RecordReading reading;
     RecordScanner scanner;
     size_t i = startLine + 1;
     for (; i < lines.size(); ++i) {
@@ -316,144 +430,25 @@ RecordReadResult ReadRecord(const std::vector<std::string>& lines, size_t startL
         if (kind == RecordScanner::Kind::NextRecord) break;
         if (kind == RecordScanner::Kind::Annotation) {
             annotations.lines.emplace_back(line.substr(std::min<size_t>(2, line.size())));
-            continue;
-        }
-        if (kind == RecordScanner::Kind::AnnotationEnd) continue;
-        if (kind == RecordScanner::Kind::Tag) {
-            const std::string_view tag = line.substr(0, kTagLength);
-            const std::vector<std::string_view> words = splitWords(line);
-            const int64_t n = roundedNumber(word(words, 1));
-            if (tag == "\\MR") {
-                const GroupLine group = parseGroupLine(line);
-                if (!isPosition(group.position)) continue;
-                for (int k = 0; k < kMaxModifications; ++k) {
-                    GroupSlot& slot = record.modifications[k];
-                    if (slot.position != 0) continue;
-                    SetGroupFormula(slot, table.elements, group.name, group.formula);
-                    slot.position = static_cast<int32_t>(group.position);
-                    lastSlot = k;
-                    break;
-                }
-            } else if (tag == "\\MC" || tag == kSlotMassTag) {
-                GroupSlot* slot = nullptr;
-                if (lastSlot >= 0 && record.modifications[lastSlot].position == n) {
-                    slot = &record.modifications[lastSlot];
-                } else if (n != 0) {
-                    for (GroupSlot& candidate : record.modifications)
-                        if (candidate.position == n) {
-                            slot = &candidate;
-                            break;
-                        }
-                }
-                if (!slot) continue;
-                if (tag == "\\MC") {
-                    const int64_t sign = roundedNumber(word(words, 2));
-                    const std::optional<double> pK = parseDouble(word(words, 3));
-                    if ((sign == 1 || sign == -1) && pK && std::isfinite(*pK) && *pK > 0.1) {
-                        slot->chargeSign = static_cast<int32_t>(sign);
-                        slot->chargePK = *pK;
-                    }
-                } else {
-                    for (int type = kIntegerMass; type <= kMonoMass; ++type) {
-                        const std::optional<double> mass = parseDouble(word(words, 1 + type));
-                        if (mass && std::isfinite(*mass)) slot->mass[type] = *mass;
-                    }
-                }
-            } else if (tag == "\\SS") {
-                const int64_t second = roundedNumber(word(words, 2));
-                if (!isPosition(n) || !isPosition(second)) continue;
-                for (int k = 0; k < kMaxCrossLinks; ++k) {
-                    if (record.linkFirst[k] != 0) continue;
-                    record.linkFirst[k] = static_cast<uint16_t>(n);
-                    record.linkSecond[k] = static_cast<uint16_t>(second);
-                    break;
-                }
-            } else if (tag == "\\NT") {
-                readTerminus(record.nTerminus, parseGroupLine(line), table.terminals.nTerminal[0], table.elements);
-            } else if (tag == "\\CT") {
-                readTerminus(record.cTerminus, parseGroupLine(line), table.terminals.cTerminal[0], table.elements);
-            } else if (tag == "\\ID") {
-                record.id = std::string(word(words, 1).substr(0, kLibraryIdLength));
-            } else if (tag == "\\OF") {
-                record.numberingOffset = static_cast<int32_t>(n);
-            } else if (tag == "\\CL") {
-                for (size_t w = 1; w < words.size() && record.markCount < kMaxMarks; ++w) {
-                    const std::optional<int> mark = decimalInteger(words[w]);
-                    if (mark && *mark >= 1 && *mark <= kMaxMarkPosition)
-                        record.marks[record.markCount++] = static_cast<int16_t>(*mark);
-                }
-            } else if (tag == "\\HU") {
-                const std::string_view characters = line.substr(kTagLength);
-                const size_t room = kMaxResidues - highlights.size();
-                highlights.append(characters.substr(0, std::min(room, characters.size())));
-            } else if (tag == "\\CC") {
-                const std::string_view given = word(words, 1).substr(0, kChainLetterCount);
-                record.chainLetters = std::string(given) + std::string(kDefaultChainLetters.substr(given.size()));
+        } else if (kind == RecordScanner::Kind::Tag) {
+            readTag(line, table, record, reading);
+        } else if (kind == RecordScanner::Kind::Residues || kind == RecordScanner::Kind::LastResidues) {
+            readResidueLine(line, table, reading);
+            if (kind == RecordScanner::Kind::LastResidues) {
+                ++i;
+                break;
             }
-            continue;
-        }
-        for (char c : line) {
-            if (c != kChainSeparator && !table.isResidueCode(c)) continue;
-            if (residues.size() < static_cast<size_t>(kMaxResidues)) residues += c;
-            else result.residuesCut = true;
-        }
-        if (kind == RecordScanner::Kind::LastResidues) {
-            ++i;
-            break;
         }
     }
     result.nextLine = i;
+    result.residuesCut = reading.residuesCut;
 
-    SetResidues(record, residues);
-    const int length = record.length;
-    for (size_t p = 0; p < highlights.size() && p < static_cast<size_t>(length); ++p)
-        record.attributes[p] = static_cast<uint8_t>(highlights[p]) & kAttributeTextBits;
-
-    // Every position is checked against the residues now that their number is known: the tags come first.
-    int kept = 0;
-    for (int k = 0; k < kMaxModifications; ++k) {
-        GroupSlot slot = record.modifications[k];
-        if (slot.position == 0) continue;
-        if (slot.position > length) {
-            ++result.droppedPositions;
-            continue;
-        }
-        record.modifications[kept++] = slot;
-    }
-    for (int k = kept; k < kMaxModifications; ++k) record.modifications[k] = GroupSlot{};
-    kept = 0;
-    for (int k = 0; k < kMaxCrossLinks; ++k) {
-        const uint16_t first = record.linkFirst[k], second = record.linkSecond[k];
-        if (first == 0) continue;
-        record.linkFirst[k] = record.linkSecond[k] = 0;
-        if (first > length || second > length) {
-            ++result.droppedPositions;
-            continue;
-        }
-        record.linkFirst[kept] = first;
-        record.linkSecond[kept++] = second;
-    }
-    kept = 0;
-    for (int k = 0; k < record.markCount; ++k) {
-        const int16_t mark = record.marks[k];
-        record.marks[k] = 0;
-        if (mark > length) {
-            ++result.droppedPositions;
-            continue;
-        }
-        record.marks[kept++] = mark;
-    }
-    record.markCount = static_cast<int16_t>(kept);
-    // The terminal slots keep position 0 like every record the editors make; the "\CT" position is written only
-    // for older readers.
-    record.contentFlags = 0;
-    for (int p = 0; p < length; ++p) record.attributes[p] &= static_cast<uint8_t>(~kModifiedBit);
-    for (const GroupSlot& slot : record.modifications) {
-        if (slot.position == 0) continue;
-        record.attributes[slot.position - 1] |= kModifiedBit;
-        record.contentFlags |= kHasModifications;
-    }
-    if (record.linkFirst[0] != 0) record.contentFlags |= kHasCrossLinks;
+    SetResidues(record, reading.residues);
+    const size_t length = static_cast<size_t>(record.length);
+    for (size_t p = 0; p < reading.highlights.size() && p < length; ++p)
+        record.attributes[p] = static_cast<uint8_t>(reading.highlights[p]) & kAttributeTextBits;
+    // The tags come before the residues: only now can their positions be checked.
+    result.droppedPositions = DropPositionsBeyondLength(record);
     return result;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/message_sink.h"
 #include "seqio/ascii_buffer.h"
-#include "seqio/direct_readers.h"
+#include "seqio/swissprot_fasta_file.h"
 #include "seqio/fasta_reader.h"
 
 namespace korva {

@@ -2,7 +2,7 @@
 
 #include "platform/message_sink.h"
 #include "platform/text_case.h"
-#include "seqio/direct_readers.h"
+#include "seqio/swissprot_fasta_file.h"
 #include "seqio/dna_translation.h"
 #include "seqio/fasta_header.h"
 #include "seqio/feature_table.h"

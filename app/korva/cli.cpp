@@ -177,8 +177,10 @@ const CommandSpec* findCommand(std::string_view name) {
     return it == all.end() ? nullptr : &*it;
 }
 
-int run(const std::vector<std::string>& args, const Environment& environment, std::istream& in,
-        std::ostream& out, std::ostream& err) {
+namespace {
+
+int runCommandLine(const std::vector<std::string>& args, const Environment& environment, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         err << kProgram << ": missing command (run \"" << kProgram << " --help\" for the list)\n";
         return kExitUsage;
@@ -214,6 +216,20 @@ int run(const std::vector<std::string>& args, const Environment& environment, st
         err << prefix << e.what() << '\n';
         return kExitBadInput;
     }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const Environment& environment, std::istream& in,
+        std::ostream& out, std::ostream& err) {
+    const int code = runCommandLine(args, environment, in, out, err);
+    // A full disk or a closed pipe shows only here, at the flush: a cut result must never end with exit 0.
+    out.flush();
+    if (out) return code;
+    const CommandSpec* command = args.empty() ? nullptr : findCommand(args.front());
+    err << kProgram << (command ? " " + std::string(command->name) : std::string()) << ": "
+        << "cannot write the output (disk full, or the reader went away); what was written is incomplete\n";
+    return code == kExitOk ? kExitBadInput : code;
 }
 
 int run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -174,17 +174,7 @@ int runMass(Invocation& call) {
     input.source().setMassTable(&table);
 
     MassRun run(call, table, modifications);
-    const bool complete = input.forEach([&](const InputSequence& sequence) {
-        if (!sequence.entry) {
-            const std::string residues = typedResidues(sequence.text, false);
-            run.add(sequence.name, residues, residues.size(), sequence.label);
-        } else if (sequence.entry->format == SequenceFileFormat::Fasta) {
-            // A FastA entry is residues alone and takes the lean path that keeps large databases fast.
-            run.add(sequence.name, sequence.text, sequence.entry->length, sequence.label);
-        } else {
-            run.add(sequence.name, *sequence.entry, sequence.label);
-        }
-    });
+    const bool complete = input.addEach(run, false);
     run.finish();
     if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;

@@ -51,9 +51,7 @@ const ModificationTable& ModificationOptions::load() {
 
 std::string ModificationOptions::apply(SequenceRecord& record) const {
     if (requests_.empty()) return {};   // the record never held a slot: nothing to clear on a long FastA run
-    record.modifications.fill(GroupSlot{});
-    for (int p = 0; p < record.length; ++p) record.attributes[p] &= static_cast<uint8_t>(~kModifiedBit);
-    record.contentFlags &= static_cast<uint16_t>(~kHasModifications);
+    ClearModifications(record);
     return addTo(record);
 }
 

@@ -176,18 +176,9 @@ int runPI(Invocation& call) {
     call.loadEngine();
     const MassTable& table = globalMassTable();
     PIRun run(call, table, readOptions(call, table));
-    // Residue letters as the sequence readers keep them: blanks dropped, lower case raised (a "k" is a lysine
-    // here, not a residue of no kind that would silently move the pI).
-    const bool complete = input.forEach([&](const InputSequence& sequence) {
-        if (!sequence.entry) {
-            const std::string residues = typedResidues(sequence.text, true);
-            run.add(sequence.name, residues, residues.size(), sequence.label);
-        } else if (sequence.entry->format == SequenceFileFormat::Fasta) {
-            run.add(sequence.name, typedResidues(sequence.text, true), sequence.entry->length, sequence.label);
-        } else {
-            run.add(sequence.name, *sequence.entry, sequence.label);
-        }
-    });
+    // Typed residues with lower case raised: a "k" is a lysine here, not a residue of no kind that would silently
+    // move the pI.
+    const bool complete = input.addEach(run, true);
     run.finish();
     if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;

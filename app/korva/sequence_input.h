@@ -17,7 +17,8 @@
 //         return complete ? kExitOk : kExitBadInput;
 //     }
 //
-// and lists kFastaOption among its options. The file is opened in the constructor because the engine's start-up
+// and lists kFastaOption among its options. A command with one row per sequence whose rows object has the two
+// add() calls of addEach needs only `input.addEach(rows, raiseCase)` in place of forEach. The file is opened in the constructor because the engine's start-up
 // (Invocation::loadEngine) changes the current folder: a relative name opened after it names another file.
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,10 @@ struct SequenceInputOptions {
     bool fastaRecords = true;                   // SequenceSource::setFastaRecords
     bool importFeatures = true;                 // SequenceSource::setImportFeatures
 };
+
+// Residue letters of a sequence typed on the command line: bytes up to the blank dropped, and lower case raised to
+// upper case when `raiseCase` (so that a "k" is a lysine rather than a code no residue has).
+std::string typedResidues(std::string_view text, bool raiseCase);
 
 // One sequence as the command gets it.
 struct InputSequence {
@@ -74,6 +79,25 @@ public:
     // broken part-way; the reason is then on stderr as "korva COMMAND: ...", after the entries read before it.
     bool forEach(const std::function<void(const InputSequence&)>& visit);
 
+    // forEach for a command that makes one row per sequence through two calls of `rows`:
+    //   rows.add(name, residues, length, label)  a typed sequence (blanks dropped, lower case raised when
+    //                                            `raiseTypedCase`) or a FastA entry (residues alone, the lean
+    //                                            path that keeps large databases fast)
+    //   rows.add(name, entry, label)             an entry that comes with its record (library, flat file)
+    template <class Rows>
+    bool addEach(Rows& rows, bool raiseTypedCase) {
+        return forEach([&](const InputSequence& sequence) {
+            if (!sequence.entry) {
+                const std::string residues = typedResidues(sequence.text, raiseTypedCase);
+                rows.add(sequence.name, residues, residues.size(), sequence.label);
+            } else if (sequence.entry->format == SequenceFileFormat::Fasta) {
+                rows.add(sequence.name, sequence.text, sequence.entry->length, sequence.label);
+            } else {
+                rows.add(sequence.name, *sequence.entry, sequence.label);
+            }
+        });
+    }
+
 private:
     Invocation& call_;
     SequenceInputOptions options_;
@@ -81,10 +105,6 @@ private:
     std::string otherOption_;
     bool fromFile_ = false;
 };
-
-// Residue letters of a sequence typed on the command line: bytes up to the blank dropped, and lower case raised to
-// upper case when `raiseCase` (so that a "k" is a lysine rather than a code no residue has).
-std::string typedResidues(std::string_view text, bool raiseCase);
 
 // A file name from the command line, absolute against the current folder (unchanged when that cannot be found).
 // Only for names read before Invocation::loadEngine; later ones go through Invocation::inputPath.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ui/base_seq_window.h"
+#include "ms/ui/msms_graph.h"
 #include "ms/fragment_session.h"
 
 class QCheckBox;
@@ -28,7 +29,6 @@ class QToolButton;
 namespace korva {
 
 class FragmentTableModel;
-class TmsmsGraph;
 class WindowFactory;
 
 class Tms_fragmentForm : public tBaseSeq {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "seqio/direct_readers.h"
+#include "seqio/swissprot_fasta_file.h"
 
 class QListWidget;
 
@@ -23,7 +23,7 @@ private:
     QListWidget* list_ = nullptr;
 };
 
-// A chooser for the direct readers that asks through the dialog (0 when the user cancels).
+// A chooser for the Swiss-Prot/EMBL and FastA file readers that asks through the dialog (0 when the user cancels).
 SequenceChooser DialogSequenceChooser(QWidget* parent);
 
 }  // namespace korva

@@ -16,7 +16,8 @@
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
-#include "seqio/direct_readers.h"
+#include "seqio/ascii_buffer.h"
+#include "seqio/swissprot_fasta_file.h"
 #include "seqio/library_browser.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
@@ -67,7 +68,7 @@ std::vector<int> askRows(QWidget* parent, const QString& title, const QStringLis
     return rows;
 }
 
-// The chooser the direct readers ask when a file holds several entries ("Select sequence").
+// The chooser the Swiss-Prot/EMBL and FastA file readers ask when a file holds several entries ("Select sequence").
 SequenceChooser entryChooser(QWidget* parent) {
     return [parent](const std::vector<std::string>& items) {
         SelectSequenceDialog dialog(items, parent);

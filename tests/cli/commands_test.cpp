@@ -199,3 +199,44 @@ TEST_F(CommandLine, JsonOutputLoadsInPython) {
 
 }  // namespace
 }  // namespace korva::cli
+
+namespace korva::cli {
+namespace {
+
+// Standard output on a full disk: every write fails.
+class FullDisk : public std::streambuf {
+protected:
+    int overflow(int) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+class FailedOutput : public CommandLineTest {};
+
+// A result cut short by a failed write must never end with exit 0, whatever the command.
+TEST_F(FailedOutput, EveryCommandReportsAFailedWrite) {
+    const std::string fasta = folder.write("one.fasta", ">one\nKAAK\n");
+    const std::vector<std::vector<std::string>> calls = {
+        {"formula", "H2O1"}, {"mass", "KAAK"},        {"pi", "KAAK"},       {"retention", "KAAK"},
+        {"translate", "ATG"}, {"convert", fasta, "--to", "fasta"},           {"--help"},
+        {"--version"},        {"mass", "--help"},
+    };
+    for (const std::vector<std::string>& args : calls) {
+        FullDisk full;
+        std::ostream out(&full);
+        std::istringstream in;
+        std::ostringstream err;
+        const int code = cli::run(args, Environment{folder.file("korva")}, in, out, err);
+        EXPECT_EQ(code, kExitBadInput) << args.front();
+        EXPECT_NE(err.str().find("cannot write the output"), std::string::npos) << args.front() << ": " << err.str();
+        EXPECT_EQ(err.str().rfind("korva", 0), 0u) << err.str();
+    }
+    // A usage error keeps its own exit code.
+    FullDisk full;
+    std::ostream out(&full);
+    std::istringstream in;
+    std::ostringstream err;
+    EXPECT_EQ(cli::run({"mass"}, Environment{folder.file("korva")}, in, out, err), kExitUsage);
+}
+
+}  // namespace
+}  // namespace korva::cli

@@ -368,6 +368,76 @@ TEST_F(SequenceRecordTest, DeletingAResidueMovesEveryLaterPosition) {
     EXPECT_EQ(r.contentFlags, before.contentFlags);
 }
 
+// The invariants of the header hold after each operation: modified bits and content flags follow the slots and
+// links, and no stored position lies beyond the residues.
+void expectInvariants(const SequenceRecord& r) {
+    for (int p = 1; p <= r.length; ++p)
+        EXPECT_EQ((r.attributes[p - 1] & kModifiedBit) != 0, FindModification(r, p) != nullptr) << "position " << p;
+    EXPECT_EQ((r.contentFlags & kHasModifications) != 0, r.modifications[0].position != 0);
+    EXPECT_EQ((r.contentFlags & kHasCrossLinks) != 0, CrossLinkCount(r) > 0);
+    for (const GroupSlot& slot : r.modifications) EXPECT_LE(slot.position, r.length);
+    for (int k = 0; k < kMaxCrossLinks; ++k) {
+        EXPECT_LE(r.linkFirst[k], r.length);
+        EXPECT_LE(r.linkSecond[k], r.length);
+    }
+    for (int k = 0; k < r.markCount; ++k) EXPECT_LE(r.marks[k], r.length);
+}
+
+TEST_F(SequenceRecordTest, ModificationAndLinkOperationsKeepTheInvariants) {
+    SequenceRecord r = record("CKCSTC");
+    r.attributes[1] |= 0x01;   // a highlight, which clearing modifications must leave alone
+    modify(r, 2, "Acetyl", "C2H2O1");
+    modify(r, 4, "Phospho", "H1O3P1");
+    EXPECT_EQ(AddCrossLink(r, 1, 3), 1);
+    EXPECT_EQ(AddCrossLink(r, 3, 6), 2);
+    // Outside the residues: refused, the record unchanged.
+    EXPECT_EQ(AddCrossLink(r, 6, 7), 0);
+    EXPECT_EQ(AddCrossLink(r, 0, 2), 0);
+    EXPECT_EQ(CrossLinkCount(r), 2);
+    EXPECT_TRUE(InCrossLink(r, 6));
+    EXPECT_FALSE(InCrossLink(r, 2));
+    expectInvariants(r);
+
+    ClearModifications(r);
+    EXPECT_EQ(FindModification(r, 2), nullptr);
+    EXPECT_EQ(r.attributes[1], 0x01);
+    EXPECT_EQ(CrossLinkCount(r), 2);
+    expectInvariants(r);
+
+    for (int k = 0; k < kMaxCrossLinks - 2; ++k) EXPECT_GT(AddCrossLink(r, 2, 5), 0);
+    EXPECT_EQ(AddCrossLink(r, 2, 5), 0);
+}
+
+TEST_F(SequenceRecordTest, DroppingPositionsBeyondTheLengthKeepsTheRestInOrder) {
+    SequenceRecord r = record("");
+    // As a reader stores them before the residues are known.
+    const int modified[] = {3, 9, 5, 12};
+    for (int k = 0; k < 4; ++k) {
+        SetGroupFormula(r.modifications[k], table.elements, "m" + std::to_string(modified[k]), "O1");
+        r.modifications[k].position = modified[k];
+    }
+    const std::pair<int, int> links[] = {{1, 2}, {4, 11}, {5, 8}};
+    for (int k = 0; k < 3; ++k) {
+        r.linkFirst[k] = static_cast<uint16_t>(links[k].first);
+        r.linkSecond[k] = static_cast<uint16_t>(links[k].second);
+    }
+    for (int16_t mark : {10, 2, 8}) r.marks[r.markCount++] = mark;
+    SetResidues(r, "ACDEFGHI");   // 8 residues
+
+    EXPECT_EQ(DropPositionsBeyondLength(r), 4);   // modifications at 9 and 12, the link to 11, the mark at 10
+    EXPECT_EQ(r.modifications[0].name, "m3");
+    EXPECT_EQ(r.modifications[1].name, "m5");
+    EXPECT_EQ(r.modifications[2].position, 0);
+    EXPECT_EQ(CrossLinkCount(r), 2);
+    EXPECT_EQ(r.linkFirst[1], 5);
+    EXPECT_EQ(r.linkSecond[1], 8);
+    ASSERT_EQ(r.markCount, 2);
+    EXPECT_EQ(r.marks[0], 2);
+    EXPECT_EQ(r.marks[1], 8);
+    expectInvariants(r);
+    EXPECT_EQ(DropPositionsBeyondLength(r), 0);
+}
+
 TEST_F(SequenceRecordTest, SummaryLines) {
     SequenceRecord r = record("AG-KL");
     SetTerminalGroup(r.nTerminus, table.terminals.nTerminal[4]);

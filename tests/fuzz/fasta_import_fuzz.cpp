@@ -11,7 +11,7 @@
 #include "core/mass_table.h"
 #include "platform/message_sink.h"
 #include "seqio/ascii_buffer.h"
-#include "seqio/direct_readers.h"
+#include "seqio/swissprot_fasta_file.h"
 #include "seqio/fasta_header.h"
 #include "seqio/text_import.h"
 

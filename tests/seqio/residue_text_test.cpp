@@ -5,7 +5,7 @@
 #include "core/mass_table.h"
 #include "platform/message_sink.h"
 #include "seqio/ascii_buffer.h"
-#include "seqio/direct_readers.h"
+#include "seqio/swissprot_fasta_file.h"
 #include "seqio/library_browser.h"
 #include "seqio/peptide_list.h"
 #include "seqio/residue_text.h"

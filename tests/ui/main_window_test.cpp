@@ -34,7 +34,7 @@
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/user_dialogs.h"
-#include "seqio/direct_readers.h"
+#include "seqio/swissprot_fasta_file.h"
 #include "seqio/library_record.h"
 #include "seqio/ui/library_browser_dialog.h"
 #include "seqio/ui/select_sequence_dialog.h"

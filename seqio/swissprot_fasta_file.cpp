@@ -1,4 +1,4 @@
-#include "seqio/direct_readers.h"
+#include "seqio/swissprot_fasta_file.h"
 
 #include "platform/message_sink.h"
 #include "seqio/ascii_buffer.h"
