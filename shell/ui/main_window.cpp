@@ -158,6 +158,8 @@ MainWindow::MainWindow(const ProgramFolders& folders, std::vector<std::string> a
     qt::router().attach(this, mdi_);
     setAcceptDrops(true);
     setWindowIcon(qt::korvaIcon());
+    // The area's own background is a fixed grey; the palette's shade follows the desktop, dark ones included.
+    mdi_->setBackground(palette().brush(QPalette::Dark));
 
     massFileLabel_ = new QLabel(this);
     cysLabel_ = new QLabel(this);
@@ -740,7 +742,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && massFileBox_) markMassFileBox();
+    if (event->type() != QEvent::PaletteChange) return;
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+    if (massFileBox_) markMassFileBox();
 }
 
 // --- Closing ------------------------------------------------------------------------------------------------------

@@ -937,6 +937,7 @@ TEST_F(MainWindowTest, ADarkPaletteKeepsTextReadableAndAnotherMassFileStandsOut)
             EXPECT_GE(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5) << widget->metaObject()->className();
             EXPECT_GE(contrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5) << widget->metaObject()->className();
         }
+        EXPECT_EQ(window->mdiArea()->background().color(), window->palette().color(QPalette::Dark));
         // The box of a mass file other than the standard one: its own colours, readable, and unlike the window's.
         const std::string sheet = window->massFileBox()->styleSheet().toStdString();
         std::smatch colours;
