@@ -550,6 +550,33 @@ TEST_F(MainWindowTest, ASequenceWindowOpensAResultWindowOfAnotherLibraryThroughT
     windowFactory().remove(WindowKind::TestResult);
 }
 
+TEST_F(MainWindowTest, ACommandOpensTheWindowASubsystemRegisteredForIt) {
+    int made = 0;
+    windowFactory().add(WindowKind::Hydrophobicity, [&made](tBaseSeq* opener) -> qt::ChildWindow* {
+        ++made;
+        EXPECT_NE(opener, nullptr);
+        return new test::TestResultWindow;
+    });
+    auto window = makeWindow();
+    QAction* hydrophobicity = window->action("actionHydrophobicity");
+    EXPECT_FALSE(hydrophobicity->isEnabled());
+    EXPECT_EQ(hydrophobicity->toolTip(), "Hydrophobicity: needs an active sequence window");
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
+    tBaseSeq* sequence = window->activeSequenceWindow();
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_TRUE(hydrophobicity->isEnabled());
+    hydrophobicity->trigger();
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(qobject_cast<test::TestResultWindow*>(sequence->child(SequenceWindowSlot(WindowKind::Hydrophobicity))),
+              nullptr);
+    // Without a registration the command stays as it was: disabled, saying why.
+    windowFactory().remove(WindowKind::Hydrophobicity);
+    window.reset();
+    auto plain = makeWindow();
+    EXPECT_FALSE(plain->action("actionHydrophobicity")->isEnabled());
+    EXPECT_TRUE(plain->action("actionHydrophobicity")->toolTip().contains("graph windows"));
+}
+
 TEST_F(MainWindowTest, TileSequenceWindowBringsAMinimisedOrMaximisedWindowAcrossTheBottom) {
     for (const bool minimise : {true, false}) {
         SCOPED_TRACE(minimise ? "minimised" : "maximised");
