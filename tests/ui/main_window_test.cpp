@@ -872,7 +872,15 @@ TEST_F(MainWindowTest, DisabledCommandsSayWhy) {
     EXPECT_EQ(window->action("actionClose")->toolTip(), "Close: needs an open window");
     EXPECT_TRUE(window->action("actionAutomaticDigest")->toolTip().contains("digest windows"));
     EXPECT_TRUE(window->action("actionCallSorvik")->toolTip().contains("not installed"));
-    EXPECT_FALSE(window->action("actionOpen")->icon().isNull());
+    // Every command given a picture shows one, from the theme or from korva's own resources.
+    int pictured = 0;
+    for (QAction* item : window->findChildren<QAction*>()) {
+        if (!item->property("captionBeside").isValid()) continue;
+        ++pictured;
+        EXPECT_FALSE(item->icon().pixmap(QSize(18, 18)).isNull()) << item->objectName().toStdString();
+    }
+    EXPECT_GT(pictured, 30);
+    EXPECT_FALSE(window->windowIcon().pixmap(QSize(64, 64)).isNull());
     window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
     EXPECT_EQ(window->action("actionSave")->toolTip(), QStringLiteral("Save (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText)));
     EXPECT_EQ(window->action("actionExit")->toolTip(), QStringLiteral("Exit - close KORVA (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_X).toString(QKeySequence::NativeText)));
