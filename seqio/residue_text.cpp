@@ -46,9 +46,7 @@ std::vector<ClipboardFastaEntry> ClipboardFastaEntries(std::string_view text, co
     reader.openBuffer(text.substr(0, std::min(text.size(), kTextBufferSize)));
     FastaEntry entry;
     while (static_cast<int>(entries.size()) < kMaxFastaTextEntries && reader.next(entry)) {
-        if (entry.residues.empty()) continue;
-        ClipboardFastaEntry& kept = entries.emplace_back();
-        kept.header = std::move(entry.header);
+        ClipboardFastaEntry kept;
         for (char c : entry.residues) {
             const char upper = upperAscii(c);
             if (upper < 'A' || upper > 'Y' || !table.isResidueCode(upper)) continue;
@@ -57,6 +55,9 @@ std::vector<ClipboardFastaEntry> ClipboardFastaEntries(std::string_view text, co
             else
                 kept.cut = true;
         }
+        if (kept.residues.empty()) continue;
+        kept.header = std::move(entry.header);
+        entries.push_back(std::move(kept));
     }
     return entries;
 }

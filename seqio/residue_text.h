@@ -29,7 +29,8 @@ struct ClipboardFastaEntry {
 };
 
 // The FastA entries of clipboard text, read in one pass: at most kMaxFastaTextEntries; an entry without any
-// residue (a header straight after a header) is left out, since there would be nothing to open.
+// residue the table knows (a header straight after a header, say) is left out, since there would be nothing
+// to open.
 std::vector<ClipboardFastaEntry> ClipboardFastaEntries(std::string_view text, const MassTable& table);
 
 }  // namespace korva

@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "core/mass_table.h"
 #include "core/profiles.h"
@@ -40,6 +42,7 @@
 #include "shell/ui/help_window.h"
 #include "shell/ui/sequence_commands.h"
 #include "core/ui/base_seq_window.h"
+#include "core/ui/window_factory.h"
 #include "shell/ui/tool_area.h"
 
 namespace korva {
@@ -129,6 +132,32 @@ const MissingWindows kMissingWindows[] = {
      {"actionEditMassFiles", "actionEditModificationFile", "actionManageModificationFiles", "actionSetupSystem"}},
 };
 
+// The window kind a command opens, for the commands whose windows the subsystems register.
+std::optional<WindowKind> windowKindOf(std::string_view actionName) {
+    static const std::pair<std::string_view, WindowKind> kinds[] = {
+        {"actionAutomaticDigest", WindowKind::Peptides},
+        {"actionMassSearch", WindowKind::MassSearch},
+        {"actionMsms", WindowKind::Fragments},
+        {"actionHydrophobicity", WindowKind::Hydrophobicity},
+        {"actionSecondaryStructure", WindowKind::SecondaryStructure},
+        {"actionTitration", WindowKind::ChargeVersusPh},
+        {"actionSimulatedGel", WindowKind::SimulatedGel},
+        {"actionDotPlot", WindowKind::DotPlot},
+        {"actionPeakAnalysis", WindowKind::PeakAnalysis},
+        {"actionMassDifference", WindowKind::MassDifferences},
+        {"actionCoverage", WindowKind::CoverageMap},
+        {"actionDigestMassSearch", WindowKind::DigestSearchResults},
+        {"actionViewDigestSearch", WindowKind::DigestSearchResults},
+        {"actionProteinMassSearch", WindowKind::ProteinMassSearch},
+        {"actionProteinExplorer", WindowKind::ProteinExplorer},
+        {"actionProteinCrossLink", WindowKind::CrossLinkSearch},
+        {"actionMsmsTest", WindowKind::SpectrumViewer},
+    };
+    for (const auto& [name, kind] : kinds)
+        if (name == actionName) return kind;
+    return std::nullopt;
+}
+
 QString missingReason(const QString& actionName) {
     for (const MissingWindows& group : kMissingWindows)
         for (const char* name : group.actions)
@@ -160,6 +189,8 @@ MainWindow::MainWindow(const ProgramFolders& folders, std::vector<std::string> a
     qt::router().attach(this, mdi_);
     setAcceptDrops(true);
     setWindowIcon(qt::korvaIcon());
+    // The area's own background is a fixed grey; the palette's shade follows the desktop, dark ones included.
+    mdi_->setBackground(palette().brush(QPalette::Dark));
 
     massFileLabel_ = new QLabel(this);
     cysLabel_ = new QLabel(this);
@@ -358,8 +389,24 @@ void MainWindow::createActions() {
         action->setObjectName(QString::fromLatin1(entry.name));
         if (!entry.shortcut.isEmpty()) action->setShortcut(entry.shortcut);
         if (entry.iconText) action->setIconText(QString::fromLatin1(entry.iconText));
-        if (entry.run) {
-            connect(action, &QAction::triggered, this, entry.run);
+        std::function<void()> run = entry.run;
+        // A command whose window a subsystem registered with the window factory opens it by kind: from the
+        // active sequence window when the command needs one, else on its own.
+        if (!run) {
+            if (const std::optional<WindowKind> kind = windowKindOf(entry.name); kind && windowFactory().has(*kind)) {
+                if (entry.need == ActionEntry::Sequence)
+                    run = [self, kind = *kind] {
+                        if (tBaseSeq* active = self->activeSequenceWindow()) active->openResult(kind);
+                    };
+                else
+                    run = [self, kind = *kind] {
+                        if (qt::ChildWindow* window = windowFactory().make(kind, self->activeSequenceWindow()))
+                            qt::ChildWindow::showInArea(window);
+                    };
+            }
+        }
+        if (run) {
+            connect(action, &QAction::triggered, this, run);
             if (entry.need == ActionEntry::Child) childActions_.push_back(action);
             if (entry.need == ActionEntry::Sequence) sequenceActions_.push_back(action);
         } else {
@@ -749,7 +796,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && massFileBox_) markMassFileBox();
+    if (event->type() != QEvent::PaletteChange) return;
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+    if (massFileBox_) markMassFileBox();
 }
 
 // --- Closing ------------------------------------------------------------------------------------------------------

@@ -41,6 +41,8 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
     summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     residues_ = new QPlainTextEdit(this);
     residues_->setReadOnly(true);
+    // Files dropped on a sequence window reach the main window, which opens them.
+    residues_->setAcceptDrops(false);
     residues_->setLineWrapMode(QPlainTextEdit::NoWrap);
     const Settings& settings = globalSettings();
     QFont fixed(qt::fromCp1252(settings.defaults.fontName), settings.defaults.fontSize > 0 ? settings.defaults.fontSize : 10);

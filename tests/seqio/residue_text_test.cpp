@@ -37,7 +37,7 @@ TEST_F(ResidueTextTest, PlainTextKeepsKnownCodesAndSaysWhenTheRecordIsFull) {
 }
 
 TEST_F(ResidueTextTest, ClipboardFastaEntriesInOnePass) {
-    const std::string text = "junk before\n>first entry\nac gt\r\nXB*1K\n>empty\n>second\nWWW\n>blank\n\n";
+    const std::string text = "junk before\n>first entry\nac gt\r\nXB*1K\n>empty\n>second\nWWW\n>blank\n\n>unknown\n*\x91\n";
     const std::vector<ClipboardFastaEntry> entries = ClipboardFastaEntries(text, table);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].header, "first entry");

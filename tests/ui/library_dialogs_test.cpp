@@ -2,6 +2,10 @@
 // engine models say, and OK hands back what was chosen.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +16,7 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "seqio/library_record.h"
+#include "seqio/residue_text.h"
 #include "seqio/ui/clipboard_export_dialog.h"
 #include "seqio/ui/library_browser_dialog.h"
 #include "tests/test_support.h"
@@ -84,6 +89,22 @@ TEST(ClipboardExportDialog, StartsFromTheDisplayAndPresetsFastA) {
     TExpSeq2ClipDlg one("Lysozyme", 0);
     EXPECT_EQ(one.choices().residuesPerLine, 50);
     EXPECT_EQ(one.choices().optionWord(), 0);
+}
+
+TEST(LibraryBrowserDialog, ALongPreviewWrapsWithinTheDialogAndNoIdleBarShows) {
+    test::guiApplication();
+    const MassTable table = defaultMassTable();
+    test::ScratchFolder folder;
+    const std::string residues = std::string(60, 'A') + std::string(60, 'K');
+    const std::string path = folder.write("LIB.SEQ", recordText(table, "long", residues) + recordText(table, "short", "W"));
+    TLibraryBrowserDlg dialog(path, LibraryBrowserMode::Open, table);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.preview()->text().toStdString(), GroupedResidues(residues, 10));
+    // The preview's width does not set the dialog's: the dialog fits the screen and nothing is cut at its right.
+    EXPECT_LT(dialog.preview()->minimumSizeHint().width(), dialog.width() / 2);
+    EXPECT_LE(dialog.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    for (const QProgressBar* bar : dialog.findChildren<QProgressBar*>()) EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace

@@ -550,6 +550,33 @@ TEST_F(MainWindowTest, ASequenceWindowOpensAResultWindowOfAnotherLibraryThroughT
     windowFactory().remove(WindowKind::TestResult);
 }
 
+TEST_F(MainWindowTest, ACommandOpensTheWindowASubsystemRegisteredForIt) {
+    int made = 0;
+    windowFactory().add(WindowKind::Hydrophobicity, [&made](tBaseSeq* opener) -> qt::ChildWindow* {
+        ++made;
+        EXPECT_NE(opener, nullptr);
+        return new test::TestResultWindow;
+    });
+    auto window = makeWindow();
+    QAction* hydrophobicity = window->action("actionHydrophobicity");
+    EXPECT_FALSE(hydrophobicity->isEnabled());
+    EXPECT_EQ(hydrophobicity->toolTip(), "Hydrophobicity: needs an active sequence window");
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
+    tBaseSeq* sequence = window->activeSequenceWindow();
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_TRUE(hydrophobicity->isEnabled());
+    hydrophobicity->trigger();
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(qobject_cast<test::TestResultWindow*>(sequence->child(SequenceWindowSlot(WindowKind::Hydrophobicity))),
+              nullptr);
+    // Without a registration the command stays as it was: disabled, saying why.
+    windowFactory().remove(WindowKind::Hydrophobicity);
+    window.reset();
+    auto plain = makeWindow();
+    EXPECT_FALSE(plain->action("actionHydrophobicity")->isEnabled());
+    EXPECT_TRUE(plain->action("actionHydrophobicity")->toolTip().contains("graph windows"));
+}
+
 TEST_F(MainWindowTest, TileSequenceWindowBringsAMinimisedOrMaximisedWindowAcrossTheBottom) {
     for (const bool minimise : {true, false}) {
         SCOPED_TRACE(minimise ? "minimised" : "maximised");
@@ -845,7 +872,15 @@ TEST_F(MainWindowTest, DisabledCommandsSayWhy) {
     EXPECT_EQ(window->action("actionClose")->toolTip(), "Close: needs an open window");
     EXPECT_TRUE(window->action("actionAutomaticDigest")->toolTip().contains("digest windows"));
     EXPECT_TRUE(window->action("actionCallSorvik")->toolTip().contains("not installed"));
-    EXPECT_FALSE(window->action("actionOpen")->icon().isNull());
+    // Every command given a picture shows one, from the theme or from korva's own resources.
+    int pictured = 0;
+    for (QAction* item : window->findChildren<QAction*>()) {
+        if (!item->property("captionBeside").isValid()) continue;
+        ++pictured;
+        EXPECT_FALSE(item->icon().pixmap(QSize(18, 18)).isNull()) << item->objectName().toStdString();
+    }
+    EXPECT_GT(pictured, 30);
+    EXPECT_FALSE(window->windowIcon().pixmap(QSize(64, 64)).isNull());
     window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);
     EXPECT_EQ(window->action("actionSave")->toolTip(), QStringLiteral("Save (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText)));
     EXPECT_EQ(window->action("actionExit")->toolTip(), QStringLiteral("Exit - close KORVA (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_X).toString(QKeySequence::NativeText)));
@@ -937,6 +972,7 @@ TEST_F(MainWindowTest, ADarkPaletteKeepsTextReadableAndAnotherMassFileStandsOut)
             EXPECT_GE(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5) << widget->metaObject()->className();
             EXPECT_GE(contrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5) << widget->metaObject()->className();
         }
+        EXPECT_EQ(window->mdiArea()->background().color(), window->palette().color(QPalette::Dark));
         // The box of a mass file other than the standard one: its own colours, readable, and unlike the window's.
         const std::string sheet = window->massFileBox()->styleSheet().toStdString();
         std::smatch colours;
