@@ -3,7 +3,8 @@
 # 0 and 2 missed cleavages, both writing their peptides to a file. korva prints start, end, missed cleavages,
 # sequence and the two masses (which Digestor does not compute); the default columns (m/z, pI, charge,
 # retention, hydrophobicity as well) are timed too. Before timing, the peptides of both are checked to be the
-# same multiset. The goal is korva at least 5x faster. Best of RUNS runs (default 3).
+# same multiset. The goal is korva at least 5x faster. Best of RUNS runs (default 3), wall-clock and CPU (user +
+# system) seconds apart: on a machine other work shares, the CPU seconds compare more fairly.
 # Environment: KORVA_BUILD_DIR (default build-bench), ENTRIES (default 100000), RUNS, KEEP=1 keeps the files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,13 +23,14 @@ fasta="$work/proteins.fasta"
 python3 bench/make_fasta.py "$fasta" "$entries"
 echo "file: $entries entries, $(du -h "$fasta" | cut -f1)"
 
-best() {   # best wall-clock seconds of a command line over $runs runs
-  local best=999999 start end
+best() {   # "wall cpu": the best wall-clock and the best CPU seconds of a command line over $runs runs
+  local wall=999999 cpu=999999 times
   for _ in $(seq "$runs"); do
-    start=$(date +%s.%N); bash -c "$1" >/dev/null 2>&1; end=$(date +%s.%N)
-    best=$(python3 -c "print('%.3f' % min($best, $end - $start))")
+    times=$( { /usr/bin/time -f "%e %U %S" bash -c "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+    wall=$(python3 -c "import sys; t = sys.argv[2].split(); print('%.2f' % min($wall, float(t[0])))" x "$times")
+    cpu=$(python3 -c "import sys; t = sys.argv[2].split(); print('%.2f' % min($cpu, float(t[1]) + float(t[2])))" x "$times")
   done
-  echo "$best"
+  echo "$wall $cpu"
 }
 
 lean="start,end,missed,sequence,average,monoisotopic"
@@ -53,15 +55,16 @@ for missed in 0 2; do
     fi
     echo "peptides: $(wc -l < "$work/korva.sorted") (the same multiset as Digestor's)"
   fi
-  korva_s=$(best "$korva_cmd")
-  full_s=$(best "$full_cmd")
-  echo "korva digest (start,end,missed,sequence,masses): ${korva_s} s"
-  echo "korva digest (default columns):                  ${full_s} s"
+  read -r korva_w korva_c <<< "$(best "$korva_cmd")"
+  read -r full_w full_c <<< "$(best "$full_cmd")"
+  echo "korva digest (start,end,missed,sequence,masses): ${korva_w} s wall, ${korva_c} s CPU"
+  echo "korva digest (default columns):                  ${full_w} s wall, ${full_c} s CPU"
   if [ "$have_digestor" = 1 ]; then
-    digestor_s=$(best "$digestor_cmd")
-    echo "Digestor:                                        ${digestor_s} s"
-    python3 -c "import sys; d, k, f = map(float, sys.argv[1:]); \
-print('ratio: %.1fx with the lean columns, %.1fx with the default ones (goal: at least 5x)' % (d / k, d / f))" \
-      "$digestor_s" "$korva_s" "$full_s"
+    read -r digestor_w digestor_c <<< "$(best "$digestor_cmd")"
+    echo "Digestor:                                        ${digestor_w} s wall, ${digestor_c} s CPU"
+    python3 -c "import sys; dw, dc, kw, kc, fw, fc = map(float, sys.argv[1:]); \
+print('ratio, lean columns:    %.1fx wall, %.1fx CPU (goal: at least 5x)' % (dw / kw, dc / kc)); \
+print('ratio, default columns: %.1fx wall, %.1fx CPU' % (dw / fw, dc / fc))" \
+      "$digestor_w" "$digestor_c" "$korva_w" "$korva_c" "$full_w" "$full_c"
   fi
 done

@@ -28,9 +28,27 @@ constexpr double kHydrogenMono = 1.007825;
 constexpr std::string_view kHomoserineResidue = "C4H7N1O2";
 constexpr std::string_view kHomoserineLactone = "C4H5N1O1";
 
+constexpr size_t kMaxCachedPIs = 1 << 20;
+
 int orderIndex(char code) {
     const size_t at = kOrder.find(code);
     return at == std::string_view::npos || code == '\0' ? 0 : static_cast<int>(at) + 1;
+}
+
+// The residues whose side chains the built-in pK sets titrate (cysteine included, as peptide rows do).
+constexpr std::array<int, 7> kIonisable = {1, 5, 11, 15, 17, 18, 20};   // D E C Y K H R
+
+// What fixes a peptide's pI under a built-in pK set: its terminal residues and the counts of the ionisable ones.
+// None when a count does not fit the key.
+std::optional<uint64_t> piKey(const std::array<int32_t, 21>& counts, char first, char last) {
+    uint64_t key = static_cast<uint64_t>(orderIndex(first)) | static_cast<uint64_t>(orderIndex(last)) << 5;
+    int shift = 10;
+    for (int index : kIonisable) {
+        if (counts[index] > 127) return std::nullopt;
+        key |= static_cast<uint64_t>(counts[index]) << shift;
+        shift += 7;
+    }
+    return key;
 }
 
 }  // namespace
@@ -162,7 +180,6 @@ int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const in
             if (end >= 1 && r[end - 1] == static_cast<uint8_t>(kChainSeparator)) --end;
             if (start > end || start < 1) continue;   // nothing between two separators, or before a first one
 
-            PeptideRecord peptide;
             double m1 = 0, m2 = 0, m3 = 0;
             bool spansChains = false;
             bool hasCys = false;
@@ -201,6 +218,8 @@ int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const in
                 if (below || above) continue;
             }
 
+            // Made in place: a peptide record is some 250 bytes, and a database run makes millions.
+            PeptideRecord& peptide = out.peptides.emplace_back();
             peptide.start = start;
             peptide.end = end;
             peptide.missedCleavages = a;
@@ -250,11 +269,25 @@ int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const in
                     if (withChargedMods)
                         for (int32_t p = start - 1; p < end; ++p)
                             if (sequence.modificationPK[p] != 0) chargedMods.push_back(sequence.modificationPK[p]);
-                    // Peptide rows titrate their cysteines whatever the cysteine state.
-                    const PISolution solution = SolveIsoelectricPoint(
-                        CollectIonisableGroups(table, counts, first, last, environment.pkSet, true, {}, chargedMods),
-                        kPeptidePITolerance);
-                    peptide.pI = solution.solver == PISolver::Failed ? 0.0 : solution.pI;
+                    // With the built-in pK sets the pI follows from the terminal residues and the counts of the
+                    // seven ionisable residues alone, and peptides of a database repeat those often.
+                    const std::optional<uint64_t> key =
+                        chargedMods.empty() && environment.pkSet >= 1 && environment.pkSet <= 3
+                            ? piKey(counts, first, last) : std::nullopt;
+                    const auto cached = key ? piCache_.find(*key) : piCache_.end();
+                    if (cached != piCache_.end()) {
+                        peptide.pI = cached->second;
+                    } else {
+                        // Peptide rows titrate their cysteines whatever the cysteine state.
+                        const PISolution solution = SolveIsoelectricPoint(
+                            CollectIonisableGroups(table, counts, first, last, environment.pkSet, true, {}, chargedMods),
+                            kPeptidePITolerance);
+                        peptide.pI = solution.solver == PISolver::Failed ? 0.0 : solution.pI;
+                        if (key) {
+                            if (piCache_.size() >= kMaxCachedPIs) piCache_.clear();
+                            piCache_.emplace(*key, peptide.pI);
+                        }
+                    }
                 }
             }
             if (exchange) {
@@ -263,8 +296,7 @@ int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const in
                 peptide.mass[kAverageMass] += hydrogens * dAv;
                 peptide.mass[kMonoMass] += hydrogens * dMono;
             }
-            if (!(fields & kPeptideComposition) && !exchange) peptide.composition.fill(0);
-            out.peptides.push_back(peptide);
+            if (!(fields & kPeptideComposition) && !exchange && needCounts) peptide.composition.fill(0);
         }
     }
     return count;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -154,6 +155,7 @@ private:
     MassTriple cnbr_{};
     std::vector<int> digits_;
     std::vector<double> chargedMods_;
+    std::unordered_map<uint64_t, double> piCache_;
 };
 
 // A record seen as a DigestSequence. The arrays live in this object; the record must outlive it.

@@ -2,6 +2,7 @@
 // modifications and the columns of a peptide list. Sequences of any length: a FastA entry is digested whole.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ constexpr int kMinuteDecimals = 2;
 constexpr int kMaxMissed = 100;
 constexpr int kMaxCharge = 100;
 constexpr std::string_view kDefaultCharges = "1,2,3";
+constexpr size_t kFlushSize = 1 << 20;
 
 enum class Column { Protein, Number, Start, End, Missed, Sequence, Integer, Average, Mono, Mz, PI, Charge, Retention, Hydrophobicity };
 
@@ -204,8 +206,13 @@ public:
               std::vector<ModRequest> mods, std::vector<const ModificationEntry*> fixed)
         : call_(call), table_(table), specificity_(specificity), environment_(GlobalDigestEnvironment()),
           builder_(environmentFor(table), parameters), columns_(std::move(columns)), noCleave_(noCleaveIfModified),
-          mods_(std::move(mods)), fixed_(std::move(fixed)), out_(names(columns_), call.out(), call.json()),
-          row_(columns_.size(), std::string()) {
+          mods_(std::move(mods)), fixed_(std::move(fixed)), row_(columns_.size(), std::string()) {
+        if (call.json()) {
+            json_.emplace(names(columns_), call.out(), true);
+        } else {
+            for (size_t i = 0; i < columns_.size(); ++i) (buffer_ += i ? "\t" : "") += columns_[i].name;
+            buffer_ += '\n';
+        }
         for (int code = 0; code < 256; ++code) weighable_[code] = table_.hasFormula(static_cast<char>(code));
         weighable_[static_cast<uint8_t>(kChainSeparator)] = true;
         proton_ = table_.elements.protonMass;
@@ -267,11 +274,25 @@ public:
             missing += c;
         }
         if (!missing.empty()) warn(label, "no mass-table formula for " + missing + "; nan masses for its peptides");
-        for (const PeptideRecord& peptide : peptides_.peptides) addRow(name, residues, peptide, !missing.empty());
+        if (json_) {
+            for (const PeptideRecord& peptide : peptides_.peptides) addRow(name, residues, peptide, !missing.empty());
+            return;
+        }
+        // The protein's cells are made once for all its peptides; residues need converting only when they
+        // are not plain ASCII letters.
+        nameText_ = tsvText(name);
+        plainResidues_ = std::all_of(residues.begin(), residues.end(), [](char c) {
+            return static_cast<uint8_t>(c) < 0x80 && c != '\t' && c != '\r' && c != '\n';
+        });
+        for (const PeptideRecord& peptide : peptides_.peptides) appendLine(residues, peptide, !missing.empty());
+        if (buffer_.size() > kFlushSize) flush();
     }
 
     bool warned() const { return warned_; }
-    void finish() { out_.finish(); }
+    void finish() {
+        if (json_) json_->finish();
+        flush();
+    }
 
 private:
     DigestEnvironment environmentFor(const MassTable& table) {
@@ -289,6 +310,84 @@ private:
     void warn(std::string_view label, const std::string& text) {
         warned_ = true;
         call_.err() << "korva digest: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
+    }
+
+    // A text cell of the TSV: UTF-8, with tabs and line breaks turned into blanks as the table writer does.
+    static std::string tsvText(std::string_view text) {
+        std::string cell = cp1252ToUtf8(text);
+        for (char& c : cell)
+            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        return cell;
+    }
+
+    static void appendInteger(std::string& line, long long value) {
+        char digits[24];
+        line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
+
+    // The text formatFixed gives, without a string per number where the shortest way is exact: a value that lies
+    // exactly halfway between two results goes to formatFixed, which rounds it as every table does.
+    static void appendFixed(std::string& line, double value, int decimals) {
+        const double magnitude = std::fabs(value);
+        if (!std::isfinite(value) || !(magnitude < 1e11)) {
+            line += std::isnan(value) ? "nan" : std::isinf(value) ? (value > 0 ? "inf" : "-inf") : formatFixed(value, decimals);
+            return;
+        }
+        const double scaled = std::ldexp(magnitude, decimals + 1);
+        if (scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0) {
+            line += formatFixed(value, decimals);
+            return;
+        }
+        char buffer[48];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals).ptr;
+        const std::string_view digits(buffer, static_cast<size_t>(end - buffer));
+        if (std::signbit(value) && digits.find_first_not_of("0.") != std::string_view::npos) line += '-';
+        line += digits;
+    }
+
+    void appendLine(std::string_view residues, const PeptideRecord& p, bool checkMasses) {
+        bool weighable = true;
+        const std::string_view letters =
+            residues.substr(static_cast<size_t>(p.start - 1), static_cast<size_t>(p.end - p.start + 1));
+        if (checkMasses)
+            for (char c : letters) weighable = weighable && weighable_[static_cast<uint8_t>(c)];
+        const double nan = std::nan("");
+        std::string& line = buffer_;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (i) line += '\t';
+            switch (columns_[i].kind) {
+            case Column::Protein: line += nameText_; break;
+            case Column::Number: appendInteger(line, p.number); break;
+            case Column::Start: appendInteger(line, p.start); break;
+            case Column::End: appendInteger(line, p.end); break;
+            case Column::Missed: appendInteger(line, p.missedCleavages); break;
+            case Column::Sequence:
+                if (plainResidues_) line += letters;
+                else line += tsvText(letters);
+                break;
+            case Column::Integer:
+                if (weighable) appendInteger(line, roundHalfEven(p.mass[kIntegerMass]));
+                else line += "nan";
+                break;
+            case Column::Average: appendFixed(line, weighable ? p.mass[kAverageMass] : nan, kMassDecimals); break;
+            case Column::Mono: appendFixed(line, weighable ? p.mass[kMonoMass] : nan, kMassDecimals); break;
+            case Column::Mz: {
+                const double z = columns_[i].charge;
+                appendFixed(line, weighable ? (p.mass[kMonoMass] + z * proton_) / z : nan, kMassDecimals);
+                break;
+            }
+            case Column::PI: appendFixed(line, p.pI > 0 ? p.pI : nan, kPIDecimals); break;
+            case Column::Charge: appendFixed(line, p.charge, kChargeDecimals); break;
+            case Column::Retention: appendFixed(line, p.retention, kMinuteDecimals); break;
+            case Column::Hydrophobicity: appendInteger(line, p.hydrophobicity); break;
+            }
+        }
+        line += '\n';
+    }
+
+    void flush() {
+        call_.out().write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
     }
 
     void addRow(std::string_view name, std::string_view residues, const PeptideRecord& p, bool checkMasses) {
@@ -323,7 +422,7 @@ private:
             case Column::Hydrophobicity: cell = static_cast<long long>(p.hydrophobicity); break;
             }
         }
-        out_.addRow(row_);
+        json_->addRow(row_);
     }
 
     // Assigned in place so the cell keeps its buffer from row to row.
@@ -341,8 +440,11 @@ private:
     bool noCleave_;
     std::vector<ModRequest> mods_;
     std::vector<const ModificationEntry*> fixed_;
-    TableStream out_;
+    std::optional<TableStream> json_;   // JSON goes through the table writer; TSV is written here, row by row
     std::vector<Cell> row_;
+    std::string buffer_;
+    std::string nameText_;
+    bool plainResidues_ = true;
     std::vector<int32_t> sites_;
     PeptideList peptides_;
     ModificationArrays arrays_;
