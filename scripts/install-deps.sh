@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
   # outside programs korva starts, and the independent programs the tests compare against
-  ncbi-blast+ clustalw emboss python3-biopython openms-common seqkit hyperfine
+  ncbi-blast+ clustalw emboss python3-biopython openms-common seqkit hyperfine samtools
 )
 missing=()
 for p in "${packages[@]}"; do
