@@ -11,6 +11,7 @@ uniprot: a file shaped like a downloaded curated UniProt database, for the index
 heavy-tailed (Zipf) vocabulary, so a few words fill long index lists and most are rare; organisms Zipf too;
 log-normal lengths around 360 residues with a tail of giants past 35,000.
 """
+import itertools
 import random
 import string
 import sys
@@ -51,12 +52,12 @@ def write_uniprot(out, count, letters, weights, rng):
               "ligase", "E3", "ubiquitin", "serine/threonine-protein", "phosphatase", "oxidase", "channel"]
     rare = ["".join(rng.choices(string.ascii_lowercase, k=rng.randint(4, 12))) for _ in range(60000)]
     vocabulary = common + rare
-    word_weights = zipf_weights(len(vocabulary), 1.07)
+    word_weights = list(itertools.accumulate(zipf_weights(len(vocabulary), 1.07)))
     species = [("".join(rng.choices(string.ascii_uppercase, k=5)),
                 "%s %s" % ("".join(rng.choices(string.ascii_lowercase, k=8)).capitalize(),
                            "".join(rng.choices(string.ascii_lowercase, k=9))),
                 1000 + k * 37) for k in range(3000)]
-    species_weights = zipf_weights(len(species), 1.2)
+    species_weights = list(itertools.accumulate(zipf_weights(len(species), 1.2)))
     # Sequences are cut from one long random text: drawing every residue anew would take minutes.
     pool = "".join(rng.choices(letters, weights, k=1 << 21))
     for i in range(count):
@@ -66,8 +67,8 @@ def write_uniprot(out, count, letters, weights, rng):
             length = min(34000, max(10, int(rng.lognormvariate(5.75, 0.62))))
         start = rng.randrange(0, len(pool) - length)
         seq = "M" + pool[start:start + length - 1]
-        code, name, taxon = rng.choices(species, species_weights)[0]
-        words = rng.choices(vocabulary, word_weights, k=rng.randint(1, 7))
+        code, name, taxon = rng.choices(species, cum_weights=species_weights)[0]
+        words = rng.choices(vocabulary, cum_weights=word_weights, k=rng.randint(1, 7))
         # Accessions shaped like UniProt's ([OPQ][0-9][A-Z0-9]{3}[0-9]) and unique up to 1,399,680 entries.
         accession = "%s%d%s%d" % ("OPQ"[i % 3], (i // 3) % 10, base36(i // 30, 3), rng.randint(0, 9))
         gene = "".join(rng.choices(string.ascii_uppercase, k=3)) + str(rng.randint(1, 20))

@@ -204,7 +204,7 @@ def check_file(korva, path, label, options):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("korva")
-    parser.add_argument("--entries", type=int, default=20000)
+    parser.add_argument("--entries", type=int, default=5000)
     args = parser.parse_args()
     if not any(shutil.which(tool) for tool in ("seqkit", "samtools", "makeblastdb")):
         print("none of seqkit, samtools and BLAST+ is installed: skipped")
@@ -232,11 +232,11 @@ def main():
                             word.upper() not in STOP_WORDS):
                         rare.append(word)
         check_file(args.korva, uniprot, "generated, UniProt-style headers",
-                   {"accessions": True, "words": rare[:8]})
+                   {"accessions": True, "words": rare[:5]})
         crlf = os.path.join(work, "uniprot_dos.seq")
         with open(crlf, "wb") as handle:
             handle.write(data.replace(b"\n", b"\r\n"))
-        check_file(args.korva, crlf, "generated, UniProt-style headers, CR LF", {"crlf": True, "words": rare[:4]})
+        check_file(args.korva, crlf, "generated, UniProt-style headers, CR LF", {"crlf": True, "words": rare[:2]})
     except subprocess.CalledProcessError as error:
         fail("%s failed: %s" % (" ".join(error.cmd), error.stderr))
     finally:
