@@ -1,18 +1,43 @@
 #include "indexer/ui/indexer_window.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include "indexer/database_format.h"
+#include "indexer/index_builder.h"
+#include "platform/message_sink.h"
+#include "platform/qt/qt_text.h"
+
 namespace korva {
+
+namespace {
+
+QString fromEngine(std::string_view text) { return qt::fromCp1252(text); }
+
+}  // namespace
 
 TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Database indexer"));
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Load database..."), this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Select protein database"), QString(),
+            QStringLiteral("sequence files (*.seq);;dat files (*.dat);;FastA files (*.fasta *.fa *.faa);;"
+                           "all files (*)"));
+        if (!path.isEmpty()) loadDatabase(path);
+    });
     file->addAction(QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), this, &QWidget::close);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About..."), this, [this] {
@@ -23,22 +48,123 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    auto* intro = new QLabel(QStringLiteral("<h3>Sorvik \u2013 database indexer</h3>"
-                                            "<p>Converts FastA protein databases into the standard form and "
-                                            "builds the word and accession index files that the database "
-                                            "searches of KORVA read.</p>"
-                                            "<p>The indexing commands are not available in this version.</p>"),
-                             central);
-    intro->setWordWrap(true);
-    intro->setTextFormat(Qt::RichText);
-    layout->addWidget(intro);
-    layout->addStretch();
-    auto* close = new QPushButton(QStringLiteral("&Close"), central);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Database type:"), central));
+    type_ = new QComboBox(central);
+    for (std::string_view caption : kDatabaseTypeCaptions) type_->addItem(fromEngine(caption));
+    row->addWidget(type_, 1);
+    makeIndex_ = new QPushButton(QStringLiteral("&Make index"), central);
+    makeIndex_->setEnabled(false);
+    connect(makeIndex_, &QPushButton::clicked, this, &TindexerFrm::makeIndex);
+    row->addWidget(makeIndex_);
+    cancel_button_ = new QPushButton(QStringLiteral("&Stop"), central);
+    cancel_button_->setEnabled(false);
+    connect(cancel_button_, &QPushButton::clicked, this, &TindexerFrm::cancelIndexing);
+    row->addWidget(cancel_button_);
+    layout->addLayout(row);
+    progress_ = new QListWidget(central);
+    progress_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    layout->addWidget(progress_, 1);
     setCentralWidget(central);
     statusBar()->showMessage(QStringLiteral("No database loaded"));
-    resize(460, 260);
+    resize(560, 420);
+}
+
+TindexerFrm::~TindexerFrm() {
+    if (worker_) {
+        cancel_ = true;
+        worker_->wait();
+    }
+}
+
+void TindexerFrm::addLine(const QString& line) {
+    progress_->addItem(line);
+    progress_->scrollToBottom();
+}
+
+bool TindexerFrm::loadDatabase(const QString& path) {
+    if (indexing()) return false;
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (const std::string reason = notIndexableReason(file); !reason.empty()) {
+        database_.clear();
+        makeIndex_->setEnabled(false);
+        statusBar()->showMessage(QStringLiteral("No database loaded"));
+        showError(reason == "File is not in FastA format!" ? reason : file + ": " + reason);
+        return false;
+    }
+    database_ = file;
+    const int format = databaseTextFormatOfFile(file);
+    type_->setCurrentIndex(proposedDatabaseTypeOfFile(file, format));
+    addLine(QStringLiteral("Sequence file loaded:"));
+    addLine(path);
+    addLine(format == 1 || format == 2   ? QStringLiteral("FastA, DOS format.")
+            : format == 3 || format == 4 ? QStringLiteral("FastA, VMS format.")
+                                         : QStringLiteral("Unknown format - beware"));
+    addLine(QStringLiteral("-------"));
+    statusBar()->showMessage(path);
+    makeIndex_->setEnabled(true);
+    return true;
+}
+
+void TindexerFrm::makeIndex() {
+    if (indexing()) return;
+    if (database_.empty()) {
+        showError("No sequence file specified!");
+        return;
+    }
+    cancel_ = false;
+    makeIndex_->setEnabled(false);
+    cancel_button_->setEnabled(true);
+    const std::string path = database_;
+    const int type = type_->currentIndex();
+    worker_ = QThread::create([this, path, type] {
+        IndexOptions options;
+        options.databaseType = type;
+        options.log = [this](std::string_view line) {
+            QMetaObject::invokeMethod(this, [this, text = fromEngine(line)] { addLine(text); }, Qt::QueuedConnection);
+        };
+        options.progress = [this](const IndexProgress& progress) {
+            QString text;
+            if (progress.stage == IndexStage::Reading)
+                text = QStringLiteral("%1 records, %2% of the file read")
+                           .arg(progress.records)
+                           .arg(progress.total > 0 ? progress.done * 100 / progress.total : 0);
+            else if (progress.stage == IndexStage::Sorting)
+                text = QStringLiteral("Sorting the words of %1 records").arg(progress.records);
+            else
+                text = QStringLiteral("Writing the index files: %1 of %2").arg(progress.done).arg(progress.total);
+            QMetaObject::invokeMethod(this, [this, text] { statusBar()->showMessage(text); }, Qt::QueuedConnection);
+            return !cancel_;
+        };
+        const IndexResult result = buildWordIndex(path, options);
+        QMetaObject::invokeMethod(
+            this,
+            [this, status = static_cast<int>(result.status), error = fromEngine(result.error),
+             base = databaseBase(path)] { finishIndexing(status, error, base); },
+            Qt::QueuedConnection);
+    });
+    worker_->start();
+}
+
+void TindexerFrm::finishIndexing(int status, const QString& error, const std::string& base) {
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    makeIndex_->setEnabled(!database_.empty());
+    cancel_button_->setEnabled(false);
+    const auto result = static_cast<IndexStatus>(status);
+    if (result == IndexStatus::Done) {
+        statusBar()->showMessage(QStringLiteral("Tables done"));
+        showInformation("Database\r" + base + "\rhas been indexed");
+    } else if (result == IndexStatus::Cancelled) {
+        addLine(QStringLiteral("Indexing stopped: the old index files are unchanged"));
+        statusBar()->showMessage(QStringLiteral("Indexing stopped"));
+    } else {
+        addLine(QStringLiteral("Indexing failed: ") + error);
+        statusBar()->showMessage(QStringLiteral("Indexing failed"));
+        showError(qt::toCp1252(error));
+    }
+    emit indexingFinished(result == IndexStatus::Done);
 }
 
 }  // namespace korva

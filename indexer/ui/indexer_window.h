@@ -1,7 +1,16 @@
 #pragma once
-// The database indexer's single window. For now it only introduces the program; the conversions and index
-// builders arrive with the indexer engine.
+// The database indexer's window: load a FastA database, choose its type, make its index files. Indexing runs
+// on a worker thread; its progress-list lines and progress come back to the window thread as queued calls.
 #include <QMainWindow>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QThread;
 
 namespace korva {
 
@@ -9,6 +18,35 @@ class TindexerFrm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TindexerFrm(QWidget* parent = nullptr);
+    ~TindexerFrm() override;
+
+    // Loads a database: its text format and the proposed type are settled and listed. A file that is not FastA
+    // is refused with a message, and nothing stays loaded.
+    bool loadDatabase(const QString& path);
+    // "&Make index": starts the run on a worker thread; indexingFinished() follows.
+    void makeIndex();
+    // Asks a running index to stop; it ends as cancelled, leaving the old index files as they were.
+    void cancelIndexing() { cancel_ = true; }
+    bool indexing() const { return worker_ != nullptr; }
+
+    QListWidget* progressList() const { return progress_; }
+    QComboBox* databaseTypeBox() const { return type_; }
+    QPushButton* makeIndexButton() const { return makeIndex_; }
+
+signals:
+    void indexingFinished(bool done);
+
+private:
+    void addLine(const QString& line);
+    void finishIndexing(int status, const QString& error, const std::string& base);
+
+    QListWidget* progress_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QPushButton* makeIndex_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    std::string database_;
+    QThread* worker_ = nullptr;
+    std::atomic<bool> cancel_{false};
 };
 
 }  // namespace korva
