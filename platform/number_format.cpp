@@ -181,10 +181,52 @@ bool fixedByToChars(double value, int decimals, std::string& text) {
     return true;
 }
 
+// The same digits from the double's own bits: value = m / 2^shift, so value x 10^decimals = m x 10^decimals / 2^shift
+// is an exact integer division whose remainder shows a half exactly, and a half rounds away from zero as Pascal's
+// Format does. Several times faster than to_chars with a precision, which a table of millions of peaks feels.
+// False where the digits would pass 16.
+bool fixedByIntegers(double value, int decimals, std::string& text) {
+    constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if (decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
+    const double magnitude = std::fabs(value);
+    const uint64_t scale = kPowersOfTen[decimals];
+    // Up to 16 digits: at the 17th the general path pads with zeros (a double holds no more) and takes the half of
+    // a tie there from its 17-digit text.
+    if (!(magnitude < 1e16 / static_cast<double>(scale))) return false;
+    uint64_t scaled = 0;
+    if (magnitude > 0) {
+        int exponent = 0;
+        const double fraction = std::frexp(magnitude, &exponent);   // magnitude = fraction x 2^exponent
+        const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+        const int shift = 53 - exponent;   // magnitude = mantissa / 2^shift, and shift > 0 below 2^53
+        if (shift <= 0) return false;
+        // Below 2^-75 the value rounds to 0 at any of these precisions.
+        if (shift < 128) {
+            const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * scale;
+            const unsigned __int128 remainder = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+            scaled = static_cast<uint64_t>(product >> shift);
+            if (remainder >= (static_cast<unsigned __int128>(1) << (shift - 1))) ++scaled;
+        }
+    }
+    char buffer[32];
+    text.clear();
+    if (std::signbit(value) && scaled != 0) text += '-';
+    const auto integer = std::to_chars(buffer, buffer + sizeof buffer, scaled / scale);
+    text.append(buffer, integer.ptr);
+    if (decimals > 0) {
+        const auto fraction = std::to_chars(buffer, buffer + sizeof buffer, scaled % scale);
+        text += '.';
+        text.append(static_cast<size_t>(decimals) - static_cast<size_t>(fraction.ptr - buffer), '0');
+        text.append(buffer, fraction.ptr);
+    }
+    return true;
+}
+
 // "%f" and "%n": `decimals` digits after the point; `group` puts "," between thousands.
 std::string formatFixedText(double value, int decimals, bool group) {
     if (!std::isfinite(value)) return nonFinite(value);
     decimals = std::clamp(decimals, 0, kMaxFieldWidth);
+    if (std::string text; !group && fixedByIntegers(value, decimals, text)) return text;
     if (std::string text; !group && fixedByToChars(value, decimals, text)) return text;
     Decimal d = toDecimal(value);
     if (d.exponent > kMaxFixedIntegerDigits) return formatGeneral(value, kDefaultSignificantDigits);

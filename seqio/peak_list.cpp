@@ -368,7 +368,7 @@ PeakFileType PeakTypeOfBytes(std::string_view bytes) {
     if (lower.find("<mzml") != std::string::npos || lower.find("<indexedmzml") != std::string::npos)
         return PeakFileType::MzMl;
     if (lower.find("<mzxml") != std::string::npos) return PeakFileType::MzXml;
-    const auto lines = splitLines(h);
+    auto lines = splitLines(h);
     for (std::string_view line : lines)
         if (equalsNoCase(trimText(line), "BEGIN IONS")) return PeakFileType::Mgf;
     if (equalsNoCase(firstLine, "<MASSML>")) return PeakFileType::MassMl;
@@ -376,6 +376,7 @@ PeakFileType PeakTypeOfBytes(std::string_view bytes) {
     if (equalsNoCase(firstLine, "<?xml version=\"1.0\"?>")) return PeakFileType::XmlMasses;
     if (TextKindOfBytes(h) == TextFileKind::Binary) return PeakFileType::Binary;
     // A last line cut off at byte 1,000 is no evidence either way, so only complete lines 3..6 are asked.
+    if (h.size() >= kPeakTestBytes && !lines.empty()) lines.pop_back();
     if (lines.size() >= 6) {
         bool numbers = true;
         for (size_t k = 2; k < 6 && numbers; ++k) numbers = parseDouble(trimText(lines[k])).has_value();

@@ -698,7 +698,8 @@ std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long valu
             }
             return spectrum;
         }
-        if (position == 0 && by == SpectrumChoice::By::Position) {
+        // The index names every spectrum with the same id the spectrum itself carries: what it lacks, no scan finds.
+        if (position == 0) {
             fail(notFound);
             return std::nullopt;
         }

@@ -90,6 +90,19 @@ TEST(FormatFixed, PadsToWidth) {
     EXPECT_EQ(formatFixed(7, 0), "7");
 }
 
+TEST(FormatFixed, ExactTiesRoundAwayFromZeroAtEveryPrecision) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    // Fractions over powers of two end in an exact 5; a tiny negative value rounds to a zero without sign.
+    for (const Case& c : {Case{100.0078125, 6, "100.007813"}, Case{-0.0078125, 6, "-0.007813"}, Case{2.5, 0, "3"},
+                          Case{1.0 / 1024, 8, "0.00097656"}, Case{-1e-30, 2, "0.00"}, Case{0.0, 3, "0.000"},
+                          Case{1234567.125, 2, "1234567.13"}, Case{99999999.99, 8, "99999999.98999999"}})
+        EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value;
+}
+
 TEST(ParseDouble, WholeTextMustBeANumber) {
     struct Case { const char* text; std::optional<double> expected; };
     for (const Case& c : {Case{"1.5", 1.5}, Case{" -2.5e3 ", -2500.0}, Case{"+.5", 0.5}, Case{"5.", 5.0},
