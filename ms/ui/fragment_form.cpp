@@ -432,6 +432,8 @@ void Tms_fragmentForm::print() {
         printToPdf(printer.outputFileName());
 }
 
+TmsmsGraph* Tms_fragmentForm::graph() const { return graph_; }
+
 TmsmsGraph* Tms_fragmentForm::openGraph() {
     if (static_cast<int>(session_->peptide().size()) > kMaxGraphPeptideLength) {
         showWarning("Peptide too long\r> " + std::to_string(kMaxGraphPeptideLength));

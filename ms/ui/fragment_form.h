@@ -81,7 +81,7 @@ public:
     QTableWidget* simpleGrid() const { return simpleGrid_; }
     QTableWidget* neutralLossGrid() const { return lossGrid_; }
     QLabel* neutralLossLabel() const { return lossLabel_; }
-    TmsmsGraph* graph() const { return graph_; }
+    TmsmsGraph* graph() const;
 
     bool handleNotice(const qt::Notice& notice) override;
 
