@@ -62,6 +62,9 @@ public:
     void copyToClipboard();
     void copySpecial(char letter);
     bool printToPdf(const QString& path, const FragmentPrintParts& parts = {});
+    // Draws the printed page (heading, table, the chosen parts) on any printer, the preview's included.
+    bool renderPrint(QPrinter& printer, const FragmentPrintParts& parts);
+    // "&Print": the print choices, then a preview that prints or writes a PDF.
     void print();
     TmsmsGraph* openGraph();
     void evaluateNeutralLosses();

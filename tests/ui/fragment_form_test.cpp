@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -21,6 +22,7 @@
 #include "ms/ui/fragment_table_model.h"
 #include "ms/ui/msms_graph.h"
 #include "ms/ui/msms_setup_dialog.h"
+#include "ms/ui/print_msms_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -189,6 +191,32 @@ TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
     form.setPeptideText(QString(201, QLatin1Char('A')));
     EXPECT_EQ(form.openGraph(), nullptr);
     EXPECT_EQ(sink.entries.back().text, "Peptide too long\r> 200");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(FragmentForm, PrintChoicesReachThePreview) {
+    Tms_fragmentForm form;
+    form.setPeptideText("PEPTIDEK");
+    int previews = 0;
+    qt::setModalRunnerForTesting([&](QDialog& dialog) {
+        if (auto* choices = dynamic_cast<TPrintMsMsDlg*>(&dialog)) {
+            choices->internalBox()->setChecked(true);
+            choices->landscapeButton()->setChecked(true);
+            EXPECT_TRUE(choices->parts().internal);
+            EXPECT_EQ(choices->orientation(), QPageLayout::Landscape);
+            return int(QDialog::Accepted);
+        }
+        ++previews;
+        return int(QDialog::Rejected);
+    });
+    form.print();
+    qt::setModalRunnerForTesting(nullptr);
+    EXPECT_EQ(previews, 1);
 }
 
 }  // namespace
