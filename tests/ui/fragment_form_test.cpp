@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -187,6 +188,17 @@ TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
     EXPECT_TRUE(graph->savePicture(svg));
     EXPECT_EQ(test::readFile(png.toStdString()).substr(1, 3), "PNG");
     EXPECT_NE(test::readFile(svg.toStdString()).find("<svg"), std::string::npos);
+
+    EXPECT_TRUE(graph->printToPdf(QString::fromStdString(folder.file("graph.pdf"))));
+    EXPECT_EQ(test::readFile(folder.file("graph.pdf")).substr(0, 5), "%PDF-");
+
+    // Zoomed in, only labels of peaks inside the range stay, and they move with the axis.
+    graph->resize(800, 500);
+    graph->chart()->zoomTo(f.mz(8, 4, 1) - 50, f.mz(8, 4, 1) + 50);
+    ASSERT_EQ(graph->chart()->visibleLabels().size(), 1u);
+    EXPECT_EQ(graph->chart()->visibleLabels()[0]->text(), "y4");
+    graph->chart()->resetZoom();
+    EXPECT_EQ(graph->chart()->visibleLabels().size(), 2u);
 
     form.setPeptideText(QString(201, QLatin1Char('A')));
     EXPECT_EQ(form.openGraph(), nullptr);
