@@ -128,7 +128,8 @@ private:
 };
 
 // Registers the fragment window with the factory (WindowKind::Fragments): a sequence window opens it for its
-// whole sequence (at most the first 400 residues) and its later selections arrive as SelectionChanged.
+// whole sequence (at most the first 400 residues) and its later selections arrive as SelectionChanged. A peptide
+// window opens it the same way and hands over each peptide it reuses it for as SelectionChanged (first, last).
 void RegisterFragmentWindows(WindowFactory& factory);
 
 }  // namespace korva
