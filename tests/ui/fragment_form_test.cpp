@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -19,6 +20,7 @@
 
 #include "core/pending_sequence.h"
 #include "core/ui/window_factory.h"
+#include "ms/ui/chk_box_dialog.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/fragment_table_model.h"
 #include "ms/ui/msms_graph.h"
@@ -229,6 +231,35 @@ TEST_F(FragmentForm, PrintChoicesReachThePreview) {
     form.print();
     qt::setModalRunnerForTesting(nullptr);
     EXPECT_EQ(previews, 1);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(FragmentForm, ModificationChooserSwitchesModificationsAndFreesThePeptideField) {
+    Tms_fragmentForm form;
+    form.setPeptideText("PEMSK");
+    GroupSlot oxidation;
+    SetGroupFormula(oxidation, globalMassTable().elements, "Oxidation", "O1");
+    ASSERT_TRUE(form.session().addModification(3, oxidation));
+    form.setMonoisotopic(true);
+    const double modified = form.session().fragments().peptideMass;
+    EXPECT_FALSE(form.peptideField()->isEnabled());
+    EXPECT_EQ(form.statusLabel()->text(), "Modified: M3 Oxidation");
+    qt::setModalRunnerForTesting([](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TChkBoxDlg&>(dialog);
+        EXPECT_EQ(chooser.list()->item(0)->text(), "  3  Oxidation   15.99 Da. [M]");
+        chooser.setAll(false);
+        return int(QDialog::Accepted);
+    });
+    form.editModifications();
+    qt::setModalRunnerForTesting(nullptr);
+    EXPECT_NEAR(modified - form.session().fragments().peptideMass, 15.9949, 1e-4);
+    EXPECT_TRUE(form.peptideField()->isEnabled());
+    EXPECT_EQ(form.statusLabel()->text(), "");
 }
 
 }  // namespace
