@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -35,6 +35,7 @@
 #include "ms/ui/fragment_table_model.h"
 #include "ms/ui/msms_graph.h"
 #include "ms/ui/msms_setup_dialog.h"
+#include "ms/ui/print_msms_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -398,10 +399,7 @@ void Tms_fragmentForm::copySpecial(char letter) {
     messages().showTransient("MS/MS line(s) copied to clipboard", kTransientTicks);
 }
 
-bool Tms_fragmentForm::printToPdf(const QString& path, const FragmentPrintParts& parts) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
+bool Tms_fragmentForm::renderPrint(QPrinter& printer, const FragmentPrintParts& parts) {
     const std::vector<std::string> lines =
         FragmentPrintLines(session_->table(), session_->input(), session_->fragments(), session_->ions(),
                            session_->tableOptions(), globalSettings().massFile, parts);
@@ -424,13 +422,26 @@ bool Tms_fragmentForm::printToPdf(const QString& path, const FragmentPrintParts&
     return painter.end();
 }
 
-void Tms_fragmentForm::print() {
+bool Tms_fragmentForm::printToPdf(const QString& path, const FragmentPrintParts& parts) {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (qt::runModal(dialog) != QDialog::Accepted) return;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        printToPdf(printer.outputFileName());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return renderPrint(printer, parts);
 }
+
+void Tms_fragmentForm::print() {
+    TPrintMsMsDlg choices(this);
+    if (qt::runModal(choices) != QDialog::Accepted) return;
+    const FragmentPrintParts parts = choices.parts();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(choices.orientation());
+    // The preview prints, or writes a PDF through its print dialog.
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, parts](QPrinter* target) { renderPrint(*target, parts); });
+    qt::runModal(preview);
+}
+
+TmsmsGraph* Tms_fragmentForm::graph() const { return graph_; }
 
 TmsmsGraph* Tms_fragmentForm::openGraph() {
     if (static_cast<int>(session_->peptide().size()) > kMaxGraphPeptideLength) {

@@ -62,6 +62,9 @@ public:
     void copyToClipboard();
     void copySpecial(char letter);
     bool printToPdf(const QString& path, const FragmentPrintParts& parts = {});
+    // Draws the printed page (heading, table, the chosen parts) on any printer, the preview's included.
+    bool renderPrint(QPrinter& printer, const FragmentPrintParts& parts);
+    // "&Print": the print choices, then a preview that prints or writes a PDF.
     void print();
     TmsmsGraph* openGraph();
     void evaluateNeutralLosses();
@@ -81,7 +84,7 @@ public:
     QTableWidget* simpleGrid() const { return simpleGrid_; }
     QTableWidget* neutralLossGrid() const { return lossGrid_; }
     QLabel* neutralLossLabel() const { return lossLabel_; }
-    TmsmsGraph* graph() const { return graph_; }
+    TmsmsGraph* graph() const;
 
     bool handleNotice(const qt::Notice& notice) override;
 
@@ -125,7 +128,8 @@ private:
 };
 
 // Registers the fragment window with the factory (WindowKind::Fragments): a sequence window opens it for its
-// whole sequence (at most the first 400 residues) and its later selections arrive as SelectionChanged.
+// whole sequence (at most the first 400 residues) and its later selections arrive as SelectionChanged. A peptide
+// window opens it the same way and hands over each peptide it reuses it for as SelectionChanged (first, last).
 void RegisterFragmentWindows(WindowFactory& factory);
 
 }  // namespace korva

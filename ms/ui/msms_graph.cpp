@@ -3,6 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,13 +39,15 @@ TmsmsGraph::TmsmsGraph(QWidget* parent) : QWidget(parent) {
     auto* save = new QPushButton(QStringLiteral("Save to disk"), this);
     auto* copy = new QPushButton(QStringLiteral("Copy"), this);
     auto* reset = new QPushButton(QStringLiteral("Reset zoom"), this);
+    auto* print = new QPushButton(QStringLiteral("Print"), this);
+    connect(print, &QPushButton::clicked, this, &TmsmsGraph::print);
     connect(open, &QPushButton::clicked, this, &TmsmsGraph::openPeakList);
     connect(save, &QPushButton::clicked, this, &TmsmsGraph::saveToDisk);
     connect(copy, &QPushButton::clicked, chart_, &qt::StickChart::copyPicture);
     connect(reset, &QPushButton::clicked, chart_, &qt::StickChart::resetZoom);
     connect(tolerance_, &QLineEdit::editingFinished, this, &TmsmsGraph::redraw);
     auto* row = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{open, save, copy, reset}) row->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{open, save, copy, reset, print}) row->addWidget(w);
     row->addWidget(new QLabel(QStringLiteral("Tolerance:"), this));
     row->addWidget(tolerance_);
     row->addWidget(panel_, 1);
@@ -113,6 +119,33 @@ void TmsmsGraph::openPeakList() {
 
 bool TmsmsGraph::savePicture(const QString& path) {
     return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? chart_->saveSvg(path) : chart_->savePng(path);
+}
+
+bool TmsmsGraph::renderPrint(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    // The chart is drawn at its size on screen and scaled to the page, keeping its proportions.
+    const QPixmap picture = chart_->grab();
+    const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(QPoint(0, 0), fitted), picture);
+    return painter.end();
+}
+
+bool TmsmsGraph::printToPdf(const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    return renderPrint(printer);
+}
+
+void TmsmsGraph::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { renderPrint(*target); });
+    qt::runModal(preview);
 }
 
 void TmsmsGraph::saveToDisk() {

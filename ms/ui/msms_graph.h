@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPrinter;
 
 namespace korva {
 
@@ -30,6 +31,9 @@ public:
     // "Save to disk": a PNG or SVG picture, by the name's extension.
     void saveToDisk();
     bool savePicture(const QString& path);
+    // The chart on a page of its own: a preview that prints or writes a PDF, or a PDF file directly.
+    void print();
+    bool printToPdf(const QString& path);
 
     qt::StickChart* chart() const { return chart_; }
     QLabel* peakFilePanel() const { return panel_; }
@@ -39,6 +43,7 @@ public:
 private:
     void redraw();
     Tolerance tolerance() const;
+    bool renderPrint(QPrinter& printer);
 
     qt::StickChart* chart_ = nullptr;
     QLabel* panel_ = nullptr;

@@ -377,7 +377,9 @@ void MainWindow::createActions() {
         {"actionHighlight", "Highlight", {}, {}, N::Sequence, "Highlight"},
         {"actionMassSearch", "Mass search", {}, {}, N::Sequence, "Mass search"},
         {"actionAutomaticDigest", "Automatic digest", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::DigestWithPreset, 1); }, N::Sequence, "Digest"},
-        {"actionMsms", "MS/MS fragmentation", {}, {}, N::Sequence, "MS/MS"},
+        {"actionMsms", "MS/MS fragmentation", {}, [self] {
+             if (tBaseSeq* sequence = self->activeSequenceWindow()) sequence->openResult(WindowKind::Fragments);
+         }, N::Sequence, "MS/MS"},
         {"actionHydrophobicity", "Hydrophobicity", {}, {}, N::Sequence, "Hydro"},
         {"actionSecondaryStructure", "Secondary structure", {}, {}, N::Sequence, "2nd str"},
         {"actionTitration", "Titration (charge vs pH)", {}, {}, N::Sequence, "Titration"},

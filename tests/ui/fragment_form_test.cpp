@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -17,10 +20,12 @@
 
 #include "core/pending_sequence.h"
 #include "core/ui/window_factory.h"
+#include "ms/ui/chk_box_dialog.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/fragment_table_model.h"
 #include "ms/ui/msms_graph.h"
 #include "ms/ui/msms_setup_dialog.h"
+#include "ms/ui/print_msms_dialog.h"
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -186,9 +191,75 @@ TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
     EXPECT_EQ(test::readFile(png.toStdString()).substr(1, 3), "PNG");
     EXPECT_NE(test::readFile(svg.toStdString()).find("<svg"), std::string::npos);
 
+    EXPECT_TRUE(graph->printToPdf(QString::fromStdString(folder.file("graph.pdf"))));
+    EXPECT_EQ(test::readFile(folder.file("graph.pdf")).substr(0, 5), "%PDF-");
+
+    // Zoomed in, only labels of peaks inside the range stay, and they move with the axis.
+    graph->resize(800, 500);
+    graph->chart()->zoomTo(f.mz(8, 4, 1) - 50, f.mz(8, 4, 1) + 50);
+    ASSERT_EQ(graph->chart()->visibleLabels().size(), 1u);
+    EXPECT_EQ(graph->chart()->visibleLabels()[0]->text(), "y4");
+    graph->chart()->resetZoom();
+    EXPECT_EQ(graph->chart()->visibleLabels().size(), 2u);
+
     form.setPeptideText(QString(201, QLatin1Char('A')));
     EXPECT_EQ(form.openGraph(), nullptr);
     EXPECT_EQ(sink.entries.back().text, "Peptide too long\r> 200");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(FragmentForm, PrintChoicesReachThePreview) {
+    Tms_fragmentForm form;
+    form.setPeptideText("PEPTIDEK");
+    int previews = 0;
+    qt::setModalRunnerForTesting([&](QDialog& dialog) {
+        if (auto* choices = dynamic_cast<TPrintMsMsDlg*>(&dialog)) {
+            choices->internalBox()->setChecked(true);
+            choices->landscapeButton()->setChecked(true);
+            EXPECT_TRUE(choices->parts().internal);
+            EXPECT_EQ(choices->orientation(), QPageLayout::Landscape);
+            return int(QDialog::Accepted);
+        }
+        ++previews;
+        return int(QDialog::Rejected);
+    });
+    form.print();
+    qt::setModalRunnerForTesting(nullptr);
+    EXPECT_EQ(previews, 1);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(FragmentForm, ModificationChooserSwitchesModificationsAndFreesThePeptideField) {
+    Tms_fragmentForm form;
+    form.setPeptideText("PEMSK");
+    GroupSlot oxidation;
+    SetGroupFormula(oxidation, globalMassTable().elements, "Oxidation", "O1");
+    ASSERT_TRUE(form.session().addModification(3, oxidation));
+    form.setMonoisotopic(true);
+    const double modified = form.session().fragments().peptideMass;
+    EXPECT_FALSE(form.peptideField()->isEnabled());
+    EXPECT_EQ(form.statusLabel()->text(), "Modified: M3 Oxidation");
+    qt::setModalRunnerForTesting([](QDialog& dialog) {
+        auto& chooser = dynamic_cast<TChkBoxDlg&>(dialog);
+        EXPECT_EQ(chooser.list()->item(0)->text(), "  3  Oxidation   15.99 Da. [M]");
+        chooser.setAll(false);
+        return int(QDialog::Accepted);
+    });
+    form.editModifications();
+    qt::setModalRunnerForTesting(nullptr);
+    EXPECT_NEAR(modified - form.session().fragments().peptideMass, 15.9949, 1e-4);
+    EXPECT_TRUE(form.peptideField()->isEnabled());
+    EXPECT_EQ(form.statusLabel()->text(), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -30,6 +31,8 @@
 
 #include "core/mass_table.h"
 #include "core/settings.h"
+#include "core/ui/window_factory.h"
+#include "ms/ui/fragment_form.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
@@ -518,6 +521,23 @@ TEST_F(MainWindowTest, ChildSlotsHandOverTheParentSequenceAndCloseWithTheirParen
     QApplication::processEvents();
     EXPECT_FALSE(second);
     EXPECT_TRUE(window->sequenceWindows().empty());
+}
+
+TEST_F(MainWindowTest, MsmsCommandOpensTheFragmentWindowOfTheActiveSequence) {
+    auto window = makeWindow();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);   // bradykinin
+    tBaseSeq* parent = window->activeSequenceWindow();
+    ASSERT_NE(parent, nullptr);
+    RegisterFragmentWindows(windowFactory());
+    window->action("actionMsms")->trigger();
+    auto* form = qobject_cast<Tms_fragmentForm*>(parent->child(SequenceWindowSlot(WindowKind::Fragments)));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->peptideField()->text(), QStringLiteral("RPPGFSPFR"));
+    // A second command brings the same window to the front.
+    EXPECT_EQ(parent->openResult(WindowKind::Fragments), nullptr);
+    EXPECT_EQ(parent->child(SequenceWindowSlot(WindowKind::Fragments)), form);
+    EXPECT_TRUE(parent->closeWindow());
+    QApplication::processEvents();
 }
 
 TEST_F(MainWindowTest, ASequenceWindowOpensAResultWindowOfAnotherLibraryThroughTheFactory) {
