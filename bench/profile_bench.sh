@@ -20,25 +20,34 @@ python3 bench/make_fasta.py "$fasta" "$entries"
 residues=$(grep -v '^>' "$fasta" | tr -d '\n' | wc -c)
 echo "file: $entries entries, $residues residues, $(du -h "$fasta" | cut -f1)"
 
-best_of_3() {   # best wall time of three runs, output to /dev/null
-  local best=999999
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N)
-    best=$(python3 -c "print('%.3f' % min($best, $end - $start))")
-  done
-  echo "$best"
+# Best of three runs, output to /dev/null: wall seconds and CPU seconds (user + system). On a shared machine the
+# CPU time is the steadier figure.
+best_of_3() {
+  python3 - "$@" <<'PY'
+import os, subprocess, sys, time
+best = None
+for _ in range(3):
+    before = os.times()
+    start = time.perf_counter()
+    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+    wall = time.perf_counter() - start
+    after = os.times()
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    if best is None or wall < best[0]:
+        best = (wall, cpu)
+print("%.3f %.3f" % best)
+PY
 }
 
 rows=$("$korva" profile --fasta "$fasta" | tail -n +2 | wc -l)
 [ "$rows" = "$residues" ] || { echo "korva profile printed $rows rows for $residues residues"; exit 1; }
-profile_s=$(best_of_3 "$korva" profile --fasta "$fasta")
-primer_s=$(best_of_3 "$korva" profile --kind primer --fasta "$fasta")
-mass_s=$(best_of_3 "$korva" mass --fasta "$fasta")
-python3 - "$profile_s" "$primer_s" "$mass_s" "$residues" <<'PY'
+profile=$(best_of_3 "$korva" profile --fasta "$fasta")
+primer=$(best_of_3 "$korva" profile --kind primer --fasta "$fasta")
+mass=$(best_of_3 "$korva" mass --fasta "$fasta")
+python3 - $profile $primer $mass "$residues" <<'PY'
 import sys
-profile, primer, mass, residues = map(float, sys.argv[1:])
-print("korva profile --fasta (hydrophobicity): %.3f s, %.1f M rows/s" % (profile, residues / profile / 1e6))
-print("korva profile --kind primer (4 curves): %.3f s, %.1f M rows/s" % (primer, 4 * residues / primer / 1e6))
-print("korva mass --fasta (reading alone):     %.3f s; profile / mass = %.1fx" % (mass, profile / mass))
+pw, pc, rw, rc, mw, mc, residues = map(float, sys.argv[1:])
+print("korva profile --fasta (hydrophobicity): %.2f s wall, %.2f s CPU, %.1f M rows per CPU second" % (pw, pc, residues / pc / 1e6))
+print("korva profile --kind primer (4 curves): %.2f s wall, %.2f s CPU, %.1f M rows per CPU second" % (rw, rc, 4 * residues / rc / 1e6))
+print("korva mass --fasta (reading alone):     %.2f s wall, %.2f s CPU; profile / mass CPU = %.1fx" % (mw, mc, pc / mc))
 PY

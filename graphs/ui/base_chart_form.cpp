@@ -285,7 +285,10 @@ void TBaseChartForm::setSeriesColour(int index, const QColor& colour) {
 
 void TBaseChartForm::setBlackAndWhite(bool on) {
     if (!on) return applySeriesColours();
-    for (QLineSeries* line : series_) line->setPen(QPen(Qt::black, wide_ ? 2 : 1));
+    for (QLineSeries* line : series_) {
+        line->setPen(QPen(Qt::black, wide_ ? 2 : 1));
+        for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setBrush(Qt::black);
+    }
 }
 
 // --- Marker, selection band and the zero line ------------------------------------------------------------------

@@ -325,12 +325,14 @@ TEST_F(GraphWindowsTest, ChartCopiesSavesAndPrintsInBlackAndWhiteWithoutLosingIt
 
     std::vector<QPen> before;
     for (int i = 0; i < kChartSeries; ++i) before.push_back(chart->series(i)->pen());
+    const QBrush legendBefore = chart->chart()->legend()->markers(chart->series(0)).front()->brush();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(folder.file("chart.pdf")));
     printer.setPageOrientation(QPageLayout::Portrait);
     ASSERT_TRUE(chart->printTo(printer, graphs::PrintOptions{QPageLayout::Landscape, false}));
     for (int i = 0; i < kChartSeries; ++i) EXPECT_EQ(chart->series(i)->pen(), before[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(chart->chart()->legend()->markers(chart->series(0)).front()->brush(), legendBefore);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_EQ(test::readFile(folder.file("chart.pdf")).substr(0, 4), "%PDF");
 
