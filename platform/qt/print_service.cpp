@@ -78,7 +78,11 @@ bool printToPdf(QPrinter& printer, const QString& path, const std::string& name,
     partial.close();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(partial.fileName());
-    if (!runPrintJob(printer, name, body, color, true)) return false;
+    const bool printed = runPrintJob(printer, name, body, color, true);
+    // The private name must not outlive the job: the next one (a preview's print button) would write there.
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!printed) return false;
     // rename() replaces an older file in one step, so readers see the old document or the new one.
     if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         showError("Cannot write PDF file\r" + toCp1252(path));

@@ -134,6 +134,8 @@ TEST(PrintService, ThreePageJobReadsBackFromThePdf) {
         EXPECT_LT(text.find("KORVA32"), text.find('\n', titleLine));
     }
     EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(currentPrinter().outputFileName().isEmpty());
+    EXPECT_EQ(currentPrinter().outputFormat(), QPrinter::PdfFormat);
 }
 
 TEST(PrintService, PreviewShowsEveryPage) {
