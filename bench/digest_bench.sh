@@ -26,7 +26,8 @@ echo "file: $entries entries, $(du -h "$fasta" | cut -f1)"
 best() {   # "wall cpu": the best wall-clock and the best CPU seconds of a command line over $runs runs
   local wall=999999 cpu=999999 times
   for _ in $(seq "$runs"); do
-    times=$( { /usr/bin/time -f "%e %U %S" bash -c "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+    /usr/bin/time -o "$work/time" -f "%e %U %S" bash -c "$1" >/dev/null 2>&1
+    times=$(tail -n 1 "$work/time")
     wall=$(python3 -c "import sys; t = sys.argv[2].split(); print('%.2f' % min($wall, float(t[0])))" x "$times")
     cpu=$(python3 -c "import sys; t = sys.argv[2].split(); print('%.2f' % min($cpu, float(t[1]) + float(t[2])))" x "$times")
   done

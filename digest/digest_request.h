@@ -18,7 +18,9 @@ constexpr std::string_view kManualEnzymeName = "Manual";
 constexpr std::string_view kHomoserineEnzymeName = "CNBr homoserine -";
 constexpr std::string_view kLactoneEnzymeName = "CNBr lactone    -";
 constexpr std::string_view kDefaultManualName = "Manual cleavage";
-constexpr size_t kManualNameLength = 10;
+// Ten characters were meant for a typed name, but the field's own default is longer; a field that cuts its
+// default to "Manual cle" helps nobody, so it holds the default whole.
+constexpr size_t kManualNameLength = kDefaultManualName.size();
 constexpr int kDefaultLowMass = 500;
 constexpr int kDefaultHighMass = 2000;
 constexpr int kFreeTerminiNominalMass = 18;   // H + OH

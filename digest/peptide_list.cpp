@@ -172,35 +172,56 @@ int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const in
     const double dMono = environment.exchange.monoMass - kHydrogenMono;
     const auto* r = reinterpret_cast<const uint8_t*>(residues.data());
 
+    // Each fragment is weighed once; a peptide with missed cleavages adds up its fragments instead of its
+    // residues again, which at 2 missed cleavages saves two thirds of the work.
+    std::vector<Fragment>& fragments = fragments_;
+    fragments.assign(static_cast<size_t>(count), Fragment{});
+    for (int k = 1; k <= count; ++k) {
+        Fragment& f = fragments[static_cast<size_t>(k - 1)];
+        f.start = k == 1 ? 1 : sites[k - 2] + 1;
+        f.end = std::min(sites[k - 1], length);
+        f.separatorEnd = f.end >= 1 && r[f.end - 1] == static_cast<uint8_t>(kChainSeparator);
+        if (f.separatorEnd) --f.end;
+        if (f.start < 1) f.start = f.end + 1;
+        for (int32_t p = f.start - 1; p < f.end; ++p) {
+            const uint8_t c = r[p];
+            const auto& m = tables.mass[c];
+            f.mass[0] += m[0];
+            f.mass[1] += m[1];
+            f.mass[2] += m[2];
+            f.separatorInside |= c == static_cast<uint8_t>(kChainSeparator);
+            f.cys |= c == 'C';
+        }
+        if (withModifications) {
+            for (int32_t p = f.start - 1; p < f.end; ++p) {
+                if (!(sequence.attributes[p] & kModifiedBit)) continue;
+                f.mass[0] += sequence.modificationMass[p][kIntegerMass];
+                f.mass[1] += sequence.modificationMass[p][kAverageMass];
+                f.mass[2] += sequence.modificationMass[p][kMonoMass];
+            }
+        }
+    }
+
     for (int a = 0; a <= std::max(parameters.partials, 0); ++a) {
         if (a > 0 && count - a <= 0) break;
         for (int k = 1; k + a <= count; ++k) {
-            const int32_t start = k == 1 ? 1 : sites[k - 2] + 1;
-            int32_t end = std::min(sites[k + a - 1], length);
-            if (end >= 1 && r[end - 1] == static_cast<uint8_t>(kChainSeparator)) --end;
-            if (start > end || start < 1) continue;   // nothing between two separators, or before a first one
+            const Fragment& head = fragments[static_cast<size_t>(k - 1)];
+            const int32_t start = head.start;
+            const int32_t end = fragments[static_cast<size_t>(k + a - 1)].end;
+            if (start > end) continue;   // nothing between two separators, or before a first one
 
-            double m1 = 0, m2 = 0, m3 = 0;
-            bool spansChains = false;
-            bool hasCys = false;
-            for (int32_t p = start - 1; p < end; ++p) {
-                const uint8_t c = r[p];
-                const auto& m = tables.mass[c];
-                m1 += m[0];
-                m2 += m[1];
-                m3 += m[2];
-                spansChains |= c == static_cast<uint8_t>(kChainSeparator);
-                hasCys |= c == 'C';
+            double m1 = head.mass[0], m2 = head.mass[1], m3 = head.mass[2];
+            bool spansChains = head.separatorInside;
+            bool hasCys = head.cys;
+            for (int j = k; j < k + a; ++j) {
+                const Fragment& next = fragments[static_cast<size_t>(j)];
+                spansChains |= fragments[static_cast<size_t>(j - 1)].separatorEnd || next.separatorInside;
+                hasCys |= next.cys;
+                m1 += next.mass[0];
+                m2 += next.mass[1];
+                m3 += next.mass[2];
             }
             if (spansChains) continue;
-            if (withModifications) {
-                for (int32_t p = start - 1; p < end; ++p) {
-                    if (!(sequence.attributes[p] & kModifiedBit)) continue;
-                    m1 += sequence.modificationMass[p][kIntegerMass];
-                    m2 += sequence.modificationMass[p][kAverageMass];
-                    m3 += sequence.modificationMass[p][kMonoMass];
-                }
-            }
             const MassTriple& n = start == 1 ? sequence.nTerminus : freeN;
             const MassTriple& cTerm = end == length ? sequence.cTerminus : freeC;
             m1 += n[kIntegerMass];

@@ -154,6 +154,15 @@ private:
     std::shared_ptr<const ResidueTables> tables_;
     MassTriple cnbr_{};
     std::vector<int> digits_;
+    struct Fragment {
+        int32_t start = 0;
+        int32_t end = 0;                 // a closing separator left out
+        std::array<double, 3> mass{};    // residues and their modifications, no termini
+        bool separatorEnd = false;       // the fragment ended at a chain separator
+        bool separatorInside = false;    // a site list that does not part the chains (a manual one)
+        bool cys = false;
+    };
+    std::vector<Fragment> fragments_;
     std::vector<double> chargedMods_;
     std::unordered_map<uint64_t, double> piCache_;
 };

@@ -328,6 +328,33 @@ private:
     // The text formatFixed gives, without a string per number where the shortest way is exact: a value that lies
     // exactly halfway between two results goes to formatFixed, which rounds it as every table does.
     static void appendFixed(std::string& line, double value, int decimals) {
+        // Most numbers are printed from their scaled integer: below 2^31 the scaling errs by less than 3e-7,
+        // so only a value within 1e-6 of a half needs the exact path to decide its last digit.
+        static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+        if (std::isfinite(value) && decimals >= 0 && decimals <= 6) {
+            const double scaled = std::fabs(value) * kScale[decimals];
+            const double whole = std::floor(scaled);
+            const double fraction = scaled - whole;
+            if (scaled < 2147483648.0 && std::fabs(fraction - 0.5) > 1e-6) {
+                const auto digits = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+                char buffer[24];
+                const auto n = static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, digits).ptr - buffer);
+                if (std::signbit(value) && digits != 0) line += '-';
+                const auto d = static_cast<size_t>(decimals);
+                if (d == 0) {
+                    line.append(buffer, n);
+                } else if (n <= d) {
+                    line += "0.";
+                    line.append(d - n, '0');
+                    line.append(buffer, n);
+                } else {
+                    line.append(buffer, n - d);
+                    line += '.';
+                    line.append(buffer + n - d, d);
+                }
+                return;
+            }
+        }
         const double magnitude = std::fabs(value);
         if (!std::isfinite(value) || !(magnitude < 1e11)) {
             line += std::isnan(value) ? "nan" : std::isinf(value) ? (value > 0 ? "inf" : "-inf") : formatFixed(value, decimals);

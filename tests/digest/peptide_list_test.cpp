@@ -300,7 +300,7 @@ TEST(CleaveDialogModel, RequestOfBothPagesAndTheTerminalsQuestion) {
     model.manualName = "A long manual name";
     model.manualSpecificity = "/w";
     request = model.request(enzymes);
-    EXPECT_EQ(request.enzymeName, "A long man");
+    EXPECT_EQ(request.enzymeName, "A long manual n");
     EXPECT_EQ(request.specificity, "/W");
     EXPECT_TRUE(model.limitMassRange);   // the options keep their values
     setMessageSink(previous);
