@@ -28,7 +28,7 @@ constexpr int kMaxFragmentValues = 7300;     // entries of the sorted mass list
 constexpr int kMaxInternalFragments = 7299;
 constexpr int kMaxFragmentCharge = 9;
 constexpr int kNeutralLossRows = 8;
-constexpr int kMaxPeptideModifications = kMaxModifications;
+constexpr int kMaxFragmentModifications = kMaxModifications;
 // A value at or below this is no fragment (an empty slot, a base that lost more than it weighs).
 constexpr double kLowestFragmentValue = 1.1;
 

@@ -43,7 +43,7 @@ void FragmentSession::setFromRecord(const SequenceRecord& record, int first, int
     input_.modifications.clear();
     for (const GroupSlot& slot : record.modifications) {
         if (slot.position < first || slot.position > last) continue;
-        if (input_.modifications.size() >= static_cast<size_t>(kMaxPeptideModifications)) break;
+        if (input_.modifications.size() >= static_cast<size_t>(kMaxFragmentModifications)) break;
         PeptideModification m{slot, true};
         m.slot.position = slot.position - first + 1;
         input_.modifications.push_back(m);
@@ -67,7 +67,7 @@ bool FragmentSession::addModification(int position, const GroupSlot& modificatio
     if (position < 1 || position > static_cast<int>(input_.peptide.size())) return false;
     const bool taken = std::any_of(input_.modifications.begin(), input_.modifications.end(),
                                    [position](const PeptideModification& m) { return m.slot.position == position; });
-    if (taken || input_.modifications.size() >= static_cast<size_t>(kMaxPeptideModifications)) {
+    if (taken || input_.modifications.size() >= static_cast<size_t>(kMaxFragmentModifications)) {
         showWarning(kTooManyModificationsMessage);
         return false;
     }

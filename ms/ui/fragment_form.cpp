@@ -359,7 +359,7 @@ void Tms_fragmentForm::modifyTableRow(int row) {
     if (!session_->residueForTableRow(row, position)) return;
     const auto& mods = session_->input().modifications;
     const bool taken = std::any_of(mods.begin(), mods.end(), [position](const PeptideModification& m) { return m.slot.position == position; });
-    if (taken || mods.size() >= static_cast<size_t>(kMaxPeptideModifications)) {
+    if (taken || mods.size() >= static_cast<size_t>(kMaxFragmentModifications)) {
         showWarning(kTooManyModificationsMessage);
         return;
     }
