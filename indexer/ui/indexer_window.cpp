@@ -72,8 +72,10 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
 
 TindexerFrm::~TindexerFrm() {
     if (worker_) {
+        // The run stops at its next progress report and removes its temporary files.
         cancel_ = true;
         worker_->wait();
+        delete worker_;
     }
 }
 
