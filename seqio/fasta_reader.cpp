@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/text_util.h"
+
 namespace korva {
 
 namespace {
@@ -288,6 +290,8 @@ void FastaReader::readResidues(FastaEntry* entry) {
 
 bool FastaReader::next(FastaEntry& entry) {
     if (!started_) {
+        if (pos_ == end_) fill();
+        if (std::string_view(chunk_ + pos_, end_ - pos_).starts_with(kUtf8ByteOrderMark)) pos_ += kUtf8ByteOrderMark.size();
         readResidues(nullptr);
         started_ = true;
     }
