@@ -19,22 +19,6 @@ namespace {
 
 constexpr int kMinuteDecimals = 2;
 
-// The codes of `residues` whose mass-table entry has no formula ("1, B"): such a residue weighs nothing, and
-// the mass the model needs would silently be that of a smaller peptide.
-std::string unweighableCodes(const MassTable& table, std::string_view residues) {
-    std::array<bool, 256> seen{};
-    std::string missing;
-    for (char c : residues) {
-        const auto code = static_cast<uint8_t>(c);
-        if (seen[code]) continue;
-        seen[code] = true;
-        if (table.hasFormula(c)) continue;
-        missing += missing.empty() ? "" : ", ";
-        missing += c;
-    }
-    return missing;
-}
-
 int runRetention(Invocation& call) {
     // The model file is read before the engine's start-up changes the current folder.
     RetentionModel model = DefaultRetentionModel();
@@ -66,7 +50,7 @@ int runRetention(Invocation& call) {
             out.addRow({shown, Fixed{std::nan(""), kMinuteDecimals}});
             return;
         }
-        if (const std::string missing = unweighableCodes(table, residues); !missing.empty()) {
+        if (const std::string missing = table.codesWithoutFormula(residues); !missing.empty()) {
             call.err() << "korva retention: " << cp1252ToUtf8(sequence.label) << ": no mass-table formula for "
                        << cp1252ToUtf8(missing) << "; no prediction\n";
             warned = true;
