@@ -90,6 +90,12 @@ public:
             skip(name, 0, label, "no residues; nothing computed");
             return;
         }
+        // What no residue is ("12345", bytes of a binary file) must not pass as a peptide of unknown residues. (A
+        // lone residue outside the twenty has no pI anyway, and is told so below.)
+        if (const std::string missing = table_.codesWithoutFormula(record.sequence()); last > 1 && !missing.empty()) {
+            skip(name, static_cast<uint64_t>(last), label, "no mass-table formula for " + missing + "; nothing computed");
+            return;
+        }
         const PISolution pI = SolveIsoelectricPoint(table_, record, 1, last, options_.pkSet, false, 0, 0,
                                                     kSummaryPITolerance);
         // A lone residue takes its free amino acid's pI, which only the twenty have: 0 there is no pI.

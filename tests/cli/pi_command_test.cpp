@@ -226,5 +226,19 @@ TEST_F(SequenceInputTest, EveryCommandTakesArgumentsStandardInputOrAFile) {
               std::string::npos);
 }
 
+// pi takes what mass takes: a code without a formula is no residue, and the row says so.
+TEST_F(PiCommand, RefusesWhatIsNoResidue) {
+    struct Case { const char* sequence; const char* missing; };
+    for (const Case& c : {Case{"12345", "1, 2, 3, 4, 5"}, Case{"KA#K", "#"}, Case{"KABK", "B"}}) {
+        const Result r = run({"pi", c.sequence, "KAAK"});
+        EXPECT_EQ(r.code, kExitBadInput) << c.sequence;
+        EXPECT_NE(r.err.find(std::string("no mass-table formula for ") + c.missing), std::string::npos) << r.err;
+        const auto rows = rowsOf(r.out);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][2], "nan") << c.sequence;
+        EXPECT_NE(rows[2][2], "nan");
+    }
+}
+
 }  // namespace
 }  // namespace korva::cli
