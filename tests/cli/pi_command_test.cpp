@@ -240,5 +240,17 @@ TEST_F(PiCommand, RefusesWhatIsNoResidue) {
     }
 }
 
+// A blank after ">" is common in FastA files: the name is the first word after it, in every command.
+TEST_F(SequenceInputTest, FastaNamesAreTheFirstWordAfterBlanks) {
+    const std::string fasta = folder.write("blank.fasta", ">  BAHG_VITSP Bacterial hemoglobin\nKAAK\n>\t\nKAAK\n");
+    for (const char* command : {"mass", "pi", "translate", "retention"}) {
+        const auto rows = rowsOf(run({command, "--fasta", fasta}).out);
+        ASSERT_GE(rows.size(), 3u) << command;
+        EXPECT_EQ(rows[1][0], "BAHG_VITSP") << command;
+        EXPECT_EQ(rows.back()[0], std::string(command) == "mass" || std::string(command) == "pi" ? "" : "entry 2")
+            << command;
+    }
+}
+
 }  // namespace
 }  // namespace korva::cli
