@@ -169,7 +169,8 @@ int runLibrary(Invocation& call, const std::string& path, const std::string& sho
 int runPI(Invocation& call) {
     SequenceInput input(call, {.otherFileOptions = {"--in"}, .fastaRecords = false});
     if (input.otherFileOption() == "--in") {
-        const std::optional<std::string> in = call.option("--in");
+        // File names keep the system's bytes: engine text (CP1252) would name another file.
+        const std::optional<std::string> in = call.rawOption("--in");
         const std::string path = *call.pathOption("--in");
         switch (FileKind(path)) {
             case LibraryFileKind::SingleRecordLibrary:

@@ -22,10 +22,11 @@ constexpr int kMinuteDecimals = 2;
 int runRetention(Invocation& call) {
     // The model file is read before the engine's start-up changes the current folder.
     RetentionModel model = DefaultRetentionModel();
-    if (const std::optional<std::string> file = call.option("--model")) {
+    // File names keep the system's bytes: engine text (CP1252) would name another file.
+    if (const std::optional<std::string> file = call.rawOption("--model")) {
         RecordingSink quiet;   // the reasons are told as one line below, not as the dialog's message
         ScopedMessageSink scoped(quiet);
-        const std::optional<RetentionModel> loaded = LoadRetentionFile(absolutePath(*file));
+        const std::optional<RetentionModel> loaded = LoadRetentionFile(*call.pathOption("--model"));
         if (!loaded) {
             const std::string why = quiet.entries.empty() ? std::string() : ": " + quiet.entries.front().text;
             throw InputError("cannot use HPLC parameter file " + *file + cp1252ToUtf8(why));

@@ -252,5 +252,22 @@ TEST_F(SequenceInputTest, FastaNamesAreTheFirstWordAfterBlanks) {
     }
 }
 
+// Paths are bytes: a UTF-8 file name reaches the file system as given, for every option that names a file.
+TEST_F(SequenceInputTest, NonAsciiFileNamesAreOpenedAsGiven) {
+    const std::string fasta = folder.write("donn\xC3\xA9" "es.fa", ">one\nKAAK\n");
+    ASSERT_TRUE(SaveRetentionFile(DefaultRetentionModel(), folder.file("mod\xC3\xA8le.lcp")));
+    const std::vector<std::vector<std::string>> calls = {
+        {"mass", "--fasta", fasta}, {"pi", "--fasta", fasta}, {"pi", "--in", fasta},
+        {"translate", "--fasta", fasta}, {"retention", "K", "--model", folder.file("mod\xC3\xA8le.lcp")},
+    };
+    for (const std::vector<std::string>& args : calls) {
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 0) << args.front() << " " << args[1] << ": " << r.err;
+    }
+    const Result missing = run({"pi", "--in", folder.file("absent-\xC3\xA9.fa")});
+    EXPECT_EQ(missing.code, kExitBadInput);
+    EXPECT_NE(missing.err.find("absent-\xC3\xA9.fa"), std::string::npos) << missing.err;
+}
+
 }  // namespace
 }  // namespace korva::cli
