@@ -108,6 +108,20 @@ bool MassTable::hasFormula(char code) const {
     return std::any_of(counts.begin() + 1, counts.end(), [](int32_t count) { return count != 0; });
 }
 
+std::string MassTable::codesWithoutFormula(std::string_view residues) const {
+    std::array<bool, 256> seen{};
+    std::string missing;
+    for (char c : residues) {
+        const auto code = static_cast<uint8_t>(c);
+        if (seen[code]) continue;
+        seen[code] = true;
+        if (hasFormula(c)) continue;
+        missing += missing.empty() ? "" : ", ";
+        missing += c;
+    }
+    return missing;
+}
+
 MassTable& globalMassTable() {
     static MassTable table = defaultMassTable();
     return table;

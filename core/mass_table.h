@@ -48,6 +48,9 @@ struct MassTable {
     // The code has an entry of its own whose formula names an element. Any other code weighs as one water or
     // nothing, which is no mass of that residue: commands that print a mass refuse it.
     bool hasFormula(char code) const;
+    // The distinct codes of `residues` without a formula, in order of first appearance, joined by ", " ("1, B");
+    // empty when every code weighs what it should.
+    std::string codesWithoutFormula(std::string_view residues) const;
 };
 
 // The one table the whole program computes with; changed only through its editors, the mass-file box and the

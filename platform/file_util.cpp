@@ -293,6 +293,39 @@ std::string joinLinesCrLf(const std::vector<std::string>& lines) {
 
 void injectWriteFailureForTesting(int step) { injectedFailure = step; }
 
+namespace {
+
+// Whether a chain of links from `path` passes through /proc (/dev/stdout is /proc/self/fd/1): what it ends at is
+// a file some process holds open.
+bool throughProc(const std::string& path) {
+    std::string current = path;
+    constexpr int kMaxLinks = 40;   // as the kernel's own limit: beyond it the chain is a loop
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        if (current.starts_with("/proc/")) return true;
+        char buffer[4096];
+        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
+        if (length < 0) return false;
+        const std::string link(buffer, static_cast<size_t>(length));
+        current = !link.empty() && link.front() == '/' ? link : folderOf(current) + link;
+    }
+    return false;
+}
+
+// Writes into what `path` names as it is, without a temporary file: for FIFOs, devices and files open elsewhere.
+WriteResult writeStraight(const std::string& path, std::string_view content, bool truncate) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+    if (fd < 0) return failure("Cannot write", path, errno);
+    if (!writeAll(fd, content)) {
+        const int error = errno;
+        ::close(fd);
+        return failure("Cannot write", path, error);
+    }
+    if (::close(fd) != 0) return failure("Cannot write", path, errno);
+    return {};
+}
+
+}  // namespace
+
 WriteResult writeFileAtomically(const std::string& path, std::string_view content) {
     // A link is followed, so that replacing the file does not replace the link with a copy.
     std::string target = path;
@@ -306,6 +339,12 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view conten
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) return failure("Cannot write", path, EISDIR);
+    // Only a regular file may be replaced by a rename. A FIFO or a character device (/dev/null, a terminal) is
+    // written straight, and so is an open file reached through /proc (/dev/stdout): renaming over it would detach
+    // it from whoever holds it open. A socket or a block device is no place for a result.
+    if (replacing && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) return writeStraight(path, content, false);
+    if (replacing && !S_ISREG(old.st_mode)) return {false, "Cannot write " + path + ": not a regular file"};
+    if (replacing && throughProc(path)) return writeStraight(path, content, true);
 
     std::string folder = folderOf(target);
     std::string name = fileNameOf(target);
@@ -360,11 +399,15 @@ WriteResult backupFile(const std::string& path) {
         return failure("Cannot back up", path, errno);
     }
     if (!S_ISREG(info.st_mode)) return failure("Cannot back up", path, EISDIR);
+    // A file some process holds open (/dev/stdout) is no document: its twin would land in /dev or /proc.
+    if (throughProc(path)) return {};
     std::optional<std::string> content = readWholeFile(path);
     if (!content) return failure("Cannot read", path, errno != 0 ? errno : EIO);
     // An older backup spelt in another case is replaced, not joined by a second one.
     std::string folder = folderOf(path);
     std::string backupName = fileNameOf(changeExtension(path, ".BAK"));
+    // "x.bak" is its own twin: the backup would overwrite the file and then be overwritten itself.
+    if (equalsNoCase(backupName, fileNameOf(path))) backupName = fileNameOf(path) + ".BAK";
     if (std::optional<std::string> older = findFileNoCase(folder.empty() ? "." : folder, backupName))
         backupName = fileNameOf(*older);
     return writeFileAtomically(folder + backupName, *content);

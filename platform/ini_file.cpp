@@ -24,7 +24,6 @@ bool isValidName(std::string_view name) {
            trimBlanks(name).size() == name.size() && name.front() != '[' && name.front() != ';';
 }
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -42,8 +41,8 @@ bool IniFile::load(const std::string& path) {
 void IniFile::parse(std::string_view text) {
     lines_.clear();
     // An editor may have put a byte-order mark in front of the first header; it would hide that section.
-    byteOrderMark_ = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
-    if (byteOrderMark_) text.remove_prefix(kUtf8Bom.size());
+    byteOrderMark_ = text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
+    if (byteOrderMark_) text.remove_prefix(kUtf8ByteOrderMark.size());
     LineReader reader;
     reader.openBuffer(text);
     std::string raw;
@@ -77,7 +76,7 @@ void IniFile::parse(std::string_view text) {
 
 std::string IniFile::text() const {
     // Without the mark, a second one that the first line still holds would be taken for it on the next read.
-    std::string out(byteOrderMark_ ? kUtf8Bom : std::string_view());
+    std::string out(byteOrderMark_ ? kUtf8ByteOrderMark : std::string_view());
     for (const Line& line : lines_) {
         if (line.header) out += "[" + line.section + "]";
         else if (!line.key.empty()) out += line.key + "=" + line.value;

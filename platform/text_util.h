@@ -22,4 +22,11 @@ constexpr std::string_view trimBlanks(std::string_view text) {
     return trimTrailingBlanks(text);
 }
 
+// Editors on other systems open UTF-8 text with this mark; a reader that took it for text would miss the first
+// header, tag or name behind it.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view withoutByteOrderMark(std::string_view text) {
+    return text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text;
+}
+
 }  // namespace korva

@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/text_util.h"
+
 namespace korva {
 
 namespace {
@@ -52,10 +54,13 @@ struct FastaReader::Inflater {
 };
 
 std::string_view FastaEntry::name() const {
-    // A plain loop: find_first_of searches its set of two for every byte of the header.
+    // Blanks right after ">" are common ("> BAHG_VITSP ..."): the name is the first word, not the empty one.
+    // Plain loops: find_first_of searches its set of two for every byte of the header.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const std::string_view text(header);
-    const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
-    return text.substr(0, static_cast<size_t>(end - text.begin()));
+    const auto start = std::find_if_not(text.begin(), text.end(), blank);
+    const auto end = std::find_if(start, text.end(), blank);
+    return text.substr(static_cast<size_t>(start - text.begin()), static_cast<size_t>(end - start));
 }
 
 FastaReader::FastaReader() = default;
@@ -288,6 +293,8 @@ void FastaReader::readResidues(FastaEntry* entry) {
 
 bool FastaReader::next(FastaEntry& entry) {
     if (!started_) {
+        if (pos_ == end_) fill();
+        if (std::string_view(chunk_ + pos_, end_ - pos_).starts_with(kUtf8ByteOrderMark)) pos_ += kUtf8ByteOrderMark.size();
         readResidues(nullptr);
         started_ = true;
     }

@@ -24,7 +24,7 @@ struct FastaEntry {
     uint64_t number = 0;    // 1-based number of the entry in the file
 
     bool truncated() const { return length > residues.size(); }
-    // The header up to its first blank or tab: the usual name of an entry.
+    // The first word of the header (blanks and tabs separate words): the usual name of an entry.
     std::string_view name() const;
 };
 

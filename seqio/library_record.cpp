@@ -7,6 +7,7 @@
 
 #include "core/modification_table.h"
 #include "platform/number_format.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
@@ -279,6 +280,7 @@ void readResidueLine(std::string_view line, const MassTable& table, RecordReadin
 }  // namespace
 
 std::vector<std::string> SplitLines(std::string_view text) {
+    text = withoutByteOrderMark(text);
     std::vector<std::string> lines;
     size_t start = 0;
     size_t i = 0;

@@ -8,6 +8,7 @@
 #include <streambuf>
 
 #include "platform/text_case.h"
+#include "platform/text_util.h"
 #include "seqio/ascii_buffer.h"
 #include "seqio/fasta_header.h"
 #include "seqio/fasta_reader.h"
@@ -143,7 +144,7 @@ std::string_view SequenceFileFormatName(SequenceFileFormat format) {
 SequenceFileFormat DetectSequenceFormat(std::string_view head) {
     if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f && static_cast<unsigned char>(head[1]) == 0x8b)
         return SequenceFileFormat::Fasta;   // compressed standard input: only the FastA reader inflates streams
-    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    head = withoutByteOrderMark(head);
     size_t pos = 0;
     while (pos < head.size() && static_cast<unsigned char>(head[pos]) <= 32) ++pos;
     const std::string_view text = head.substr(pos);
@@ -332,6 +333,7 @@ bool SequenceSource::nextFlatFile(SequenceEntry& entry) {
     } else {
         do {
             if (!readLine(*in.text, in.line)) return false;
+            if (in.line.starts_with(kUtf8ByteOrderMark)) in.line.erase(0, kUtf8ByteOrderMark.size());
         } while (!in.line.starts_with(startTag));
     }
     const MassTable& masses = table();

@@ -158,6 +158,12 @@ std::vector<std::string> Invocation::optionValues(std::string_view name) const {
     return values;
 }
 
+std::optional<std::string> Invocation::rawOption(std::string_view name) const {
+    auto it = options_.find(name);
+    if (it == options_.end()) return std::nullopt;
+    return it->second.back();
+}
+
 std::optional<std::string> Invocation::pathOption(std::string_view name) const {
     auto it = options_.find(name);
     if (it == options_.end()) return std::nullopt;

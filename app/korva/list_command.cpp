@@ -1,4 +1,5 @@
 // korva list: the records of a sequence library file, one row each.
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "core/mass_table.h"
 #include "core/sequence_mass.h"
 #include "core/sequence_record.h"
+#include "platform/text_codec.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
 #include "seqio/sequence_source.h"
@@ -17,6 +19,40 @@ namespace {
 
 constexpr int kMassDecimals = 2;
 
+// One row per record. A record cut to what a sequence holds, or with a residue that has no formula, gets its true
+// length, "nan" for the mass and a warning: the mass of part of a protein is no mass of it.
+class ListRows {
+public:
+    ListRows(Invocation& call, const MassTable& table)
+        : call_(call), table_(table), out_({"number", "name", "length", "average"}, call.out(), call.json()) {}
+
+    void add(long long number, const SequenceRecord& record, uint64_t length, bool cut) {
+        const std::string label = record.name.empty() ? "record " + std::to_string(number) : record.name;
+        std::string problem;
+        if (length > static_cast<uint64_t>(record.length))
+            problem = std::to_string(length) + " residues, more than the " + std::to_string(kMaxResidues) +
+                      " a sequence holds; no mass printed";
+        else if (cut)
+            problem = "more than the " + std::to_string(kMaxResidues) + " residues a sequence holds; no mass printed";
+        else if (const std::string missing = table_.codesWithoutFormula(record.sequence()); !missing.empty())
+            problem = "no mass-table formula for " + missing + "; no mass printed";
+        if (!problem.empty()) {
+            warned_ = true;
+            call_.err() << "korva list: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(problem) << '\n';
+        }
+        const double mass = problem.empty() ? ProteinMass(table_, record, kAverageMass) : std::nan("");
+        out_.addRow({number, record.name, static_cast<long long>(length), Fixed{mass, kMassDecimals}});
+    }
+    void finish() { out_.finish(); }
+    bool warned() const { return warned_; }
+
+private:
+    Invocation& call_;
+    const MassTable& table_;
+    TableStream out_;
+    bool warned_ = false;
+};
+
 // Any other sequence file (FastA, Swiss-Prot/EMBL, GenBank, compressed): every entry, told apart by content.
 int listSequenceFile(Invocation& call, const std::string& path, LibraryFileKind kind) {
     if (kind == LibraryFileKind::Missing)
@@ -25,15 +61,13 @@ int listSequenceFile(Invocation& call, const std::string& path, LibraryFileKind 
     if (!source.open(path)) throw InputError(source.error());   // the error names the file
     call.loadEngine();
     const MassTable& table = globalMassTable();
-    TableStream out({"number", "name", "length", "average"}, call.out(), call.json());
+    ListRows rows(call, table);
     SequenceEntry entry;
-    while (source.next(entry)) {
-        out.addRow({static_cast<long long>(entry.number), entry.record->name, static_cast<long long>(entry.record->length),
-                    Fixed{ProteinMass(table, *entry.record, kAverageMass), kMassDecimals}});
-    }
-    out.finish();
+    while (source.next(entry))
+        rows.add(static_cast<long long>(entry.number), *entry.record, entry.length, entry.cut);
+    rows.finish();
     if (source.failed()) throw InputError(source.error());
-    return kExitOk;
+    return rows.warned() ? kExitBadInput : kExitOk;
 }
 
 int runList(Invocation& call) {
@@ -46,17 +80,16 @@ int runList(Invocation& call) {
     std::optional<LibraryText> library = LoadLibraryText(path);
     if (!library) throw InputError(call.rawArguments().front() + ": cannot be read");
 
-    TableStream out({"number", "name", "length", "average"}, call.out(), call.json());
+    ListRows rows(call, table);
     auto record = std::make_unique<SequenceRecord>();
     tAnnotList annotations;
     for (size_t k = 0; k < library->starts.size(); ++k) {
-        ReadRecord(library->lines, library->starts[k], table, *record, annotations);
+        const RecordReadResult read = ReadRecord(library->lines, library->starts[k], table, *record, annotations);
         AssignChains(*record, false);
-        out.addRow({static_cast<long long>(k + 1), record->name, static_cast<long long>(record->length),
-                    Fixed{ProteinMass(table, *record, kAverageMass), kMassDecimals}});
+        rows.add(static_cast<long long>(k + 1), *record, static_cast<uint64_t>(record->length), read.residuesCut);
     }
-    out.finish();
-    return kExitOk;
+    rows.finish();
+    return rows.warned() ? kExitBadInput : kExitOk;
 }
 
 }  // namespace
@@ -66,7 +99,10 @@ CommandSpec listCommand() {
         .name = "list",
         .arguments = "FILE",
         .summary = "the records of a sequence library file: number, name, length, average mass",
-        .description = "Records are numbered from 1 in file order, as Save in place and the library browser count them.",
+        .description =
+            "Records are numbered from 1 in file order, as Save in place and the library browser count them.\n"
+            "A record longer than the 10000 residues a sequence holds, or with a residue the mass file gives no\n"
+            "formula, shows its whole length and \"nan\" (null in JSON) with a warning on stderr and exit code 1.",
         .minArguments = 1,
         .maxArguments = 1,
         .run = runList,

@@ -59,6 +59,12 @@ public:
     // what `residues` holds.
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
         if (tooLong(name, length, label)) return;
+        // The termini alone are no protein: a mass of 18 for an empty entry would pass for a result.
+        if (length == 0) {
+            warn(label, "no residues; no mass printed");
+            addRow(name, 0, nullptr, ResidueTally{});
+            return;
+        }
         SequenceRecord& record = *record_;
         SetResidues(record, residues);
         AssignChains(record, false);

@@ -90,6 +90,12 @@ public:
             skip(name, 0, label, "no residues; nothing computed");
             return;
         }
+        // What no residue is ("12345", bytes of a binary file) must not pass as a peptide of unknown residues. (A
+        // lone residue outside the twenty has no pI anyway, and is told so below.)
+        if (const std::string missing = table_.codesWithoutFormula(record.sequence()); last > 1 && !missing.empty()) {
+            skip(name, static_cast<uint64_t>(last), label, "no mass-table formula for " + missing + "; nothing computed");
+            return;
+        }
         const PISolution pI = SolveIsoelectricPoint(table_, record, 1, last, options_.pkSet, false, 0, 0,
                                                     kSummaryPITolerance);
         // A lone residue takes its free amino acid's pI, which only the twenty have: 0 there is no pI.
@@ -163,7 +169,8 @@ int runLibrary(Invocation& call, const std::string& path, const std::string& sho
 int runPI(Invocation& call) {
     SequenceInput input(call, {.otherFileOptions = {"--in"}, .fastaRecords = false});
     if (input.otherFileOption() == "--in") {
-        const std::optional<std::string> in = call.option("--in");
+        // File names keep the system's bytes: engine text (CP1252) would name another file.
+        const std::optional<std::string> in = call.rawOption("--in");
         const std::string path = *call.pathOption("--in");
         switch (FileKind(path)) {
             case LibraryFileKind::SingleRecordLibrary:

@@ -19,29 +19,14 @@ namespace {
 
 constexpr int kMinuteDecimals = 2;
 
-// The codes of `residues` whose mass-table entry has no formula ("1, B"): such a residue weighs nothing, and
-// the mass the model needs would silently be that of a smaller peptide.
-std::string unweighableCodes(const MassTable& table, std::string_view residues) {
-    std::array<bool, 256> seen{};
-    std::string missing;
-    for (char c : residues) {
-        const auto code = static_cast<uint8_t>(c);
-        if (seen[code]) continue;
-        seen[code] = true;
-        if (table.hasFormula(c)) continue;
-        missing += missing.empty() ? "" : ", ";
-        missing += c;
-    }
-    return missing;
-}
-
 int runRetention(Invocation& call) {
     // The model file is read before the engine's start-up changes the current folder.
     RetentionModel model = DefaultRetentionModel();
-    if (const std::optional<std::string> file = call.option("--model")) {
+    // File names keep the system's bytes: engine text (CP1252) would name another file.
+    if (const std::optional<std::string> file = call.rawOption("--model")) {
         RecordingSink quiet;   // the reasons are told as one line below, not as the dialog's message
         ScopedMessageSink scoped(quiet);
-        const std::optional<RetentionModel> loaded = LoadRetentionFile(absolutePath(*file));
+        const std::optional<RetentionModel> loaded = LoadRetentionFile(*call.pathOption("--model"));
         if (!loaded) {
             const std::string why = quiet.entries.empty() ? std::string() : ": " + quiet.entries.front().text;
             throw InputError("cannot use HPLC parameter file " + *file + cp1252ToUtf8(why));
@@ -66,7 +51,7 @@ int runRetention(Invocation& call) {
             out.addRow({shown, Fixed{std::nan(""), kMinuteDecimals}});
             return;
         }
-        if (const std::string missing = unweighableCodes(table, residues); !missing.empty()) {
+        if (const std::string missing = table.codesWithoutFormula(residues); !missing.empty()) {
             call.err() << "korva retention: " << cp1252ToUtf8(sequence.label) << ": no mass-table formula for "
                        << cp1252ToUtf8(missing) << "; no prediction\n";
             warned = true;

@@ -78,9 +78,10 @@ TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles)
     EXPECT_EQ(r.out, "one first entry$\r\nACDEF*\r\ntwo$\r\nACDE*\r\n");
     EXPECT_EQ(r.err, "korva convert: two: 2 characters that are no residue code were dropped\n");
 
-    // Every sequence file lists its entries, told apart by content.
+    // Every sequence file lists its entries, told apart by content; "J" has no formula, so entry two has no mass.
     r = run({"list", fasta});
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err, "korva list: two: no mass-table formula for J; no mass printed\n");
     EXPECT_NE(r.out.find("1\tone first entry\t5\t"), std::string::npos) << r.out;
     const std::string absent = folder.file("absent.SEQ");
     r = run({"list", absent});
@@ -100,6 +101,33 @@ TEST_F(LibraryCommands, ConvertsCompressedFastA) {
     Result r = run({"convert", gz, "--to", "fasta"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, ">sp|P01308|INS_HUMAN Insulin OS=Homo sapiens\nMALWM\n>NP_000198.1 insulin\nRLLPL\n");
+}
+
+// The mass of part of a protein, or one that weighs a residue as nothing, is no mass of it: list says so as mass
+// does, with the true length.
+TEST_F(LibraryCommands, ListMarksRowsWithoutATrueMass) {
+    struct Case { std::string entry; std::string length; const char* warning; };
+    const std::vector<Case> cases = {
+        {">long\n" + std::string(10001, 'A') + "\n", "10001", "10001 residues, more than the 10000"},
+        {">unweighable\nKABK\n", "4", "no mass-table formula for B"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = folder.write("one.fasta", ">fine\nKAAK\n" + c.entry);
+        const Result r = run({"list", file});
+        EXPECT_EQ(r.code, kExitBadInput) << c.warning;
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("korva list: ", 0), 0u) << r.err;
+        const auto rows = rowsOf(r.out);
+        ASSERT_EQ(rows.size(), 3u) << r.out;
+        EXPECT_NE(rows[1][3], "nan");
+        EXPECT_EQ(rows[2][2], c.length);
+        EXPECT_EQ(rows[2][3], "nan");
+    }
+    // The same in a library.
+    const std::string library = folder.write("ONE.SEQ", "fine$\r\nKAAK*\r\nunweighable$\r\nKABK*\r\n");
+    const Result r = run({"list", library});
+    EXPECT_EQ(r.code, kExitBadInput);
+    EXPECT_NE(r.err.find("unweighable: no mass-table formula for B"), std::string::npos) << r.err;
 }
 
 }  // namespace

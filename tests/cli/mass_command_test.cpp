@@ -193,5 +193,18 @@ TEST_F(MassCommand, CommandLineOptionsWinOverWhatTheFileSays) {
     expectFormulaWeighsTheMasses(substanceP);
 }
 
+TEST_F(MassCommand, AnEmptyEntryIsNoProtein) {
+    for (const auto& [args, input] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--fasta", "-"}, ">empty\n>full\nAGK\n"}, {{"AGK", " "}, ""}}) {
+        const Result r = run(args, input);
+        EXPECT_EQ(r.code, kExitBadInput) << input;
+        EXPECT_NE(r.err.find(": no residues; no mass printed"), std::string::npos) << r.err;
+        const auto t = rowsOf(r.out);
+        ASSERT_EQ(t.size(), 3u) << r.out;
+        const auto& empty = t[1][1] == "0" ? t[1] : t[2];
+        EXPECT_EQ(empty[2], "nan");
+    }
+}
+
 }  // namespace
 }  // namespace korva::cli

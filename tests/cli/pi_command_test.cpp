@@ -226,5 +226,48 @@ TEST_F(SequenceInputTest, EveryCommandTakesArgumentsStandardInputOrAFile) {
               std::string::npos);
 }
 
+// pi takes what mass takes: a code without a formula is no residue, and the row says so.
+TEST_F(PiCommand, RefusesWhatIsNoResidue) {
+    struct Case { const char* sequence; const char* missing; };
+    for (const Case& c : {Case{"12345", "1, 2, 3, 4, 5"}, Case{"KA#K", "#"}, Case{"KABK", "B"}}) {
+        const Result r = run({"pi", c.sequence, "KAAK"});
+        EXPECT_EQ(r.code, kExitBadInput) << c.sequence;
+        EXPECT_NE(r.err.find(std::string("no mass-table formula for ") + c.missing), std::string::npos) << r.err;
+        const auto rows = rowsOf(r.out);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][2], "nan") << c.sequence;
+        EXPECT_NE(rows[2][2], "nan");
+    }
+}
+
+// A blank after ">" is common in FastA files: the name is the first word after it, in every command.
+TEST_F(SequenceInputTest, FastaNamesAreTheFirstWordAfterBlanks) {
+    const std::string fasta = folder.write("blank.fasta", ">  BAHG_VITSP Bacterial hemoglobin\nKAAK\n>\t\nKAAK\n");
+    for (const char* command : {"mass", "pi", "translate", "retention"}) {
+        const auto rows = rowsOf(run({command, "--fasta", fasta}).out);
+        ASSERT_GE(rows.size(), 3u) << command;
+        EXPECT_EQ(rows[1][0], "BAHG_VITSP") << command;
+        EXPECT_EQ(rows.back()[0], std::string(command) == "mass" || std::string(command) == "pi" ? "" : "entry 2")
+            << command;
+    }
+}
+
+// Paths are bytes: a UTF-8 file name reaches the file system as given, for every option that names a file.
+TEST_F(SequenceInputTest, NonAsciiFileNamesAreOpenedAsGiven) {
+    const std::string fasta = folder.write("donn\xC3\xA9" "es.fa", ">one\nKAAK\n");
+    ASSERT_TRUE(SaveRetentionFile(DefaultRetentionModel(), folder.file("mod\xC3\xA8le.lcp")));
+    const std::vector<std::vector<std::string>> calls = {
+        {"mass", "--fasta", fasta}, {"pi", "--fasta", fasta}, {"pi", "--in", fasta},
+        {"translate", "--fasta", fasta}, {"retention", "K", "--model", folder.file("mod\xC3\xA8le.lcp")},
+    };
+    for (const std::vector<std::string>& args : calls) {
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 0) << args.front() << " " << args[1] << ": " << r.err;
+    }
+    const Result missing = run({"pi", "--in", folder.file("absent-\xC3\xA9.fa")});
+    EXPECT_EQ(missing.code, kExitBadInput);
+    EXPECT_NE(missing.err.find("absent-\xC3\xA9.fa"), std::string::npos) << missing.err;
+}
+
 }  // namespace
 }  // namespace korva::cli

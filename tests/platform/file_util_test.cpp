@@ -2,10 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "tests/test_support.h"
 
@@ -231,6 +234,57 @@ TEST(BackupFile, CopiesToTheBakTwin) {
     injectWriteFailureForTesting(2);
     EXPECT_FALSE(backupFile(path));
     EXPECT_EQ(test::readFile(dir.file("LIB.BAK")), bytes);
+}
+
+TEST(BackupFile, AFileNamedLikeABackupIsNotItsOwnTwin) {
+    for (const char* name : {"x.BAK", "y.bak"}) {
+        ScratchFolder dir;
+        const std::string path = dir.write(name, "precious");
+        ASSERT_TRUE(backupFile(path)) << name;
+        ASSERT_TRUE(writeFileAtomically(path, "new")) << name;
+        EXPECT_EQ(test::readFile(path), "new");
+        EXPECT_EQ(test::readFile(path + ".BAK"), "precious") << name;
+    }
+}
+
+// Only a regular file is replaced by a rename: a FIFO or a character device is written into and stays what it
+// is, other kinds are refused, and a file reached through /proc (as /dev/stdout is) keeps its inode.
+TEST(WriteFileAtomically, SpecialFilesAreNeverReplaced) {
+    ScratchFolder dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = test::readFile(fifo); });
+    EXPECT_TRUE(writeFileAtomically(fifo, "through the pipe"));
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A character device of our own, where mknod is allowed (root outside a restricted container).
+    const std::string device = dir.file("null");
+    const bool madeDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (madeDevice) {
+        EXPECT_TRUE(writeFileAtomically(device, "gone"));
+        ASSERT_EQ(::lstat(device.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+
+    // A regular file reached through /proc/self/fd: written in place, the open descriptor still sees it.
+    const std::string held = dir.write("held.txt", "old contents");
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeFileAtomically("/proc/self/fd/" + std::to_string(fd), "new"));
+    char buffer[16] = {};
+    EXPECT_EQ(::pread(fd, buffer, sizeof buffer, 0), 3);
+    EXPECT_EQ(std::string(buffer), "new");
+    // Nothing to back up there: the twin would land in /proc.
+    EXPECT_TRUE(backupFile("/proc/self/fd/" + std::to_string(fd)));
+    ::close(fd);
+    std::vector<std::string> expected{"held.txt", "pipe"};
+    if (madeDevice) expected.insert(expected.begin() + 1, "null");
+    EXPECT_EQ(folderEntries(dir.path()), expected);
 }
 
 }  // namespace
