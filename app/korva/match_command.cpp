@@ -109,6 +109,19 @@ std::string readSpecificity(const Invocation& call) {
     return list.slot(*slot).specificity;
 }
 
+// As the Cys button does: one hydrogen more or less on the C entry of this run's copy of the table.
+void applyCysOption(const Invocation& call, MassTable& table) {
+    const std::optional<std::string> state = call.option("--cys");
+    if (!state) return;
+    const bool reduced = *state == "reduced";
+    if (!reduced && *state != "oxidised" && *state != "oxidized")
+        throw UsageError("--cys takes reduced or oxidised, not \"" + cp1252ToUtf8(*state) + "\"");
+    const int current = CysState(table);
+    if (current == 2) throw InputError("--cys: the mass file's cysteine is modified (" + CysStatusText(table) + ")");
+    if (reduced && current == 0) AdjustElementCount(table, 'C', "H", +1);
+    if (!reduced && current == 1) AdjustElementCount(table, 'C', "H", -1);
+}
+
 struct Options {
     MassSearchRequest request;
     int maxCharge = 1;
@@ -234,7 +247,8 @@ int runMatch(Invocation& call) {
     PrepareMassSearchEntries(options.request);
     const ModificationTable* mods = nullptr;
     if (options.request.maxModifications > 0) mods = &modOptions.load();
-    const MassTable& table = globalMassTable();
+    MassTable table = globalMassTable();
+    applyCysOption(call, table);
 
     MatchRun run(call, options, table, mods);
     const bool complete = input.forEach([&](const InputSequence& sequence) {
@@ -271,8 +285,8 @@ CommandSpec matchCommand() {
             "m/z of ions of charge 2..N. With --enzyme or --rule only runs of whole fragments are listed (--fits\n"
             "exact, the default); --fits mark lists every stretch and flags the ends that fit (n_fit, c_fit).\n"
             "--max-mods N also searches for 1..N copies of each active modification of the modification file on\n"
-            "residues it may sit on. computed is the neutral mass M of the stretch (times the charge), deviation\n"
-            "computed - charge x (measured less the ion). A mass without hits gives one row with empty hit fields. --report prints\n"
+            "residues it may sit on. computed is the neutral mass of the stretch; deviation is computed less\n"
+            "charge x (measured less the ion). A mass without hits gives one row with empty hit fields. --report prints\n"
             "the coverage of all hits per sequence and the masses nothing explains instead of the hits.",
         .options =
             {
@@ -291,6 +305,7 @@ CommandSpec matchCommand() {
                 {"--fits", "exact|mark", "only runs of whole fragments (default), or every stretch marked"},
                 {"--mod-file", "FILE", "the modification file instead of the settings' one"},
                 {"--max-mods", "N", "copies of a modification per stretch, 0..4 (default 0)"},
+                {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
                 {"--report", "", "coverage and unexplained masses per sequence instead of the hits"},
             },
         .run = runMatch,
