@@ -247,6 +247,67 @@ std::vector<MassSearchResult> MassSearchEngine::run(const MassSearchRequest& req
     return results;
 }
 
+namespace {
+
+struct Stretch {
+    int start, end;
+    double mass;
+};
+
+// Stretches of one chain around cysteine `c` that meet no other C and stay below `high`.
+std::vector<Stretch> AroundCysteine(const MassSearchEngine& engine, MassType type, int c, double high) {
+    const std::string_view r = engine.residues();
+    const int n = static_cast<int>(r.size());
+    auto blocked = [&](int p) { return p < 1 || p > n || r[p - 1] == kChainSeparator || (r[p - 1] == 'C' && p != c); };
+    std::vector<Stretch> out;
+    for (int s = c; !blocked(s); --s) {
+        if (engine.stretchMass(type, s, c) >= high) break;
+        for (int e = c; !blocked(e); ++e) {
+            const double m = engine.stretchMass(type, s, e);
+            if (m >= high) break;
+            out.push_back({s, e, m});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<LinkedHit> SearchDisulfideLinked(const MassSearchEngine& engine, std::span<const std::pair<int, int>> bonds,
+                                             double neutral, MassType type, const Tolerance& tolerance) {
+    std::vector<LinkedHit> hits;
+    const MassWindow window = tolerance.around(neutral);
+    const std::string_view r = engine.residues();
+    const int n = static_cast<int>(r.size());
+    for (auto [a, b] : bonds) {
+        if (a > b) std::swap(a, b);
+        if (a < 1 || b > n || a == b) continue;
+        const std::vector<Stretch> left = AroundCysteine(engine, type, a, window.high);
+        const std::vector<Stretch> right = AroundCysteine(engine, type, b, window.high);
+        for (const Stretch& x : left)
+            for (const Stretch& y : right) {
+                // Overlapping stretches would weigh shared residues twice.
+                if (!(x.end < y.start || y.end < x.start)) continue;
+                const double m = x.mass + y.mass;
+                if (m > window.low && m < window.high)
+                    hits.push_back({a, b, {x.start, x.end}, {y.start, y.end}, m, (m - neutral) / m * 1e6});
+            }
+        // A bond inside one peptide: a single stretch from before a to after b, no other cysteine, one chain.
+        bool clean = true;
+        for (int p = a + 1; p < b && clean; ++p) clean = r[p - 1] != 'C' && r[p - 1] != kChainSeparator;
+        if (!clean) continue;
+        for (const Stretch& x : left) {
+            if (x.end != a) continue;   // every start once
+            for (int e = b; e <= n && r[e - 1] != kChainSeparator && (e == b || r[e - 1] != 'C'); ++e) {
+                const double m = engine.stretchMass(type, x.start, e);
+                if (m >= window.high) break;
+                if (m > window.low) hits.push_back({a, b, {x.start, e}, {0, 0}, m, (m - neutral) / m * 1e6});
+            }
+        }
+    }
+    return hits;
+}
+
 Coverage HitCoverage(std::string_view residues, std::span<const MassHit> hits) {
     Coverage coverage;
     std::vector<char> covered(residues.size() + 1, 0);

@@ -126,6 +126,19 @@ private:
     std::vector<std::pair<int32_t, int32_t>> fragments_;
 };
 
+// A pair of peptides joined by a disulfide bond (or one peptide holding both cysteines: then second is {0, 0}).
+struct LinkedHit {
+    int32_t cysA = 0, cysB = 0;
+    std::pair<int32_t, int32_t> first, second;
+    double computed = 0;
+    double ppm = 0;   // (computed - neutral) / computed x 10^6
+};
+// For each bond (a, b), every stretch around a and every stretch around b that holds no other cysteine, summed
+// (each weighed as a peptide of its own) when they do not overlap; a stretch holding both is one peptide.
+// No charge passes.
+std::vector<LinkedHit> SearchDisulfideLinked(const MassSearchEngine& engine, std::span<const std::pair<int, int>> bonds,
+                                             double neutral, MassType type, const Tolerance& tolerance);
+
 // Residues covered by at least one of `hits` (by start and end), and the sequence length without separators.
 struct Coverage {
     int covered = 0;

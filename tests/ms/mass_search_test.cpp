@@ -277,3 +277,45 @@ TEST(MassSearch, CoverageNotesAndCalibration) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(MassSearch, DisulfideLinkedPairsNeverOverlapAndABondInsideOnePeptideIsFound) {
+    MassTable table = defaultMassTable();
+    const std::string residues = "GKCAGR-AACKR";
+    DigestSequence seq;
+    seq.residues = residues;
+    seq.nTerminus = table.terminals.nTerminal[0].mass;
+    seq.cTerminus = table.terminals.cTerminal[0].mass;
+    const MassSearchEngine engine(seq, table, {});
+    const std::vector<std::pair<int, int>> bonds = {{3, 10}};
+    const double pair = engine.stretchMass(kMonoMass, 2, 4) + engine.stretchMass(kMonoMass, 9, 11);   // KCA + ACK
+    const auto hits = SearchDisulfideLinked(engine, bonds, pair, kMonoMass, {Tolerance::Unit::Ppm, 1});
+    ASSERT_FALSE(hits.empty());
+    EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [](const LinkedHit& h) {
+        return h.first == std::pair<int32_t, int32_t>{2, 4} && h.second == std::pair<int32_t, int32_t>{9, 11};
+    }));
+    for (const LinkedHit& h : hits) EXPECT_LT(std::fabs(h.ppm), 1.0);
+
+    // Two cysteines of one chain: the stretch holding both is one peptide, and no pair of overlapping stretches.
+    const std::string one = "GGCAAACGG";
+    seq.residues = one;
+    const MassSearchEngine inside(seq, table, {});
+    const std::vector<std::pair<int, int>> bond = {{3, 7}};
+    const double whole = inside.stretchMass(kMonoMass, 2, 8);
+    const auto found = SearchDisulfideLinked(inside, bond, whole, kMonoMass, {Tolerance::Unit::Ppm, 1});
+    // GCAAACG, and GGCAAAC and CAAACGG of the same composition.
+    std::set<std::pair<int32_t, int32_t>> single;
+    for (const LinkedHit& h : found) {
+        EXPECT_EQ(h.second, (std::pair<int32_t, int32_t>{0, 0}));
+        single.insert(h.first);
+    }
+    EXPECT_EQ(single, (std::set<std::pair<int32_t, int32_t>>{{1, 7}, {2, 8}, {3, 9}}));
+    for (const LinkedHit& h : SearchDisulfideLinked(inside, bond, inside.stretchMass(kMonoMass, 3, 5) +
+                                                        inside.stretchMass(kMonoMass, 5, 7), kMonoMass, {Tolerance::Unit::Ppm, 1}))
+        EXPECT_TRUE(h.second.first == 0 || h.first.second < h.second.first);
+}
+
+}  // namespace
+}  // namespace korva
