@@ -127,13 +127,31 @@ struct Options {
     int maxCharge = 1;
     std::string specificity;
     bool report = false;
+    bool linked = false;
+    std::vector<std::pair<int, int>> bonds;   // --bond, for every sequence
 };
+
+std::vector<std::pair<int, int>> readBonds(const Invocation& call) {
+    std::vector<std::pair<int, int>> bonds;
+    for (const std::string& text : call.optionValues("--bond")) {
+        const size_t colon = text.find(':');
+        const std::optional<long long> a = colon == std::string::npos ? std::nullopt : parseInteger(text.substr(0, colon));
+        const std::optional<long long> b = colon == std::string::npos ? std::nullopt : parseInteger(text.substr(colon + 1));
+        if (!a || !b || *a < 1 || *b < 1 || *a == *b || *a > kMaxResidues || *b > kMaxResidues)
+            throw UsageError("--bond takes two cysteine positions A:B, not \"" + cp1252ToUtf8(text) + "\"");
+        bonds.push_back({static_cast<int>(*a), static_cast<int>(*b)});
+    }
+    return bonds;
+}
 
 class MatchRun {
 public:
     MatchRun(Invocation& call, const Options& options, const MassTable& table, const ModificationTable* mods)
         : call_(call), options_(options), table_(table), mods_(mods),
-          out_(options.report ? std::vector<std::string>{"protein", "covered", "length", "coverage", "hits",
+          out_(options.linked   ? std::vector<std::string>{"protein", "input", "measured", "cys_a", "cys_b", "start_a",
+                                                        "end_a", "start_b", "end_b", "computed", "ppm", "sequence_a",
+                                                        "sequence_b"}
+               : options.report ? std::vector<std::string>{"protein", "covered", "length", "coverage", "hits",
                                                           "modified", "not_identified"}
                               : std::vector<std::string>{"protein", "input", "measured", "charge", "computed",
                                                          "deviation", "ppm", "start", "end", "missed", "n_fit",
@@ -146,10 +164,11 @@ public:
         }
     }
 
-    void add(std::string_view name, const DigestSequence& sequence) {
+    void add(std::string_view name, const DigestSequence& sequence, std::vector<std::pair<int, int>> bonds = {}) {
         std::vector<int32_t> sites;
         if (specificity_.valid()) specificity_.findSites(sequence.residues, sites);
         const MassSearchEngine engine(sequence, table_, sites);
+        if (options_.linked) return linked(name, engine, bonds);
         MassSearchRequest request = options_.request;
         if (options_.maxCharge > 1) request.options |= kSearchMultiCharged;
         const std::vector<MassSearchResult> results = engine.run(request, mods_);
@@ -179,6 +198,28 @@ public:
         }
     }
     void finish() { out_.finish(); }
+
+private:
+    void linked(std::string_view name, const MassSearchEngine& engine, std::vector<std::pair<int, int>> bonds) {
+        bonds.insert(bonds.end(), options_.bonds.begin(), options_.bonds.end());
+        const double correction = engine.ionCorrection(options_.request.ion());
+        const std::string_view r = engine.residues();
+        auto piece = [&](std::pair<int32_t, int32_t> range) {
+            return range.first ? std::string(r.substr(range.first - 1, range.second - range.first + 1)) : std::string();
+        };
+        auto number = [](int32_t v) -> Cell { return v ? Cell{static_cast<long long>(v)} : Cell{std::string()}; };
+        for (size_t k = 0; k < options_.request.entries.size(); ++k) {
+            const Peak& entry = options_.request.entries[k];
+            const MassType type = entry.massType == kPeakMassAverage ? kAverageMass : kMonoMass;
+            for (const LinkedHit& hit :
+                 SearchDisulfideLinked(engine, bonds, entry.mass + correction, type, options_.request.tolerance))
+                out_.addRow({std::string(name), static_cast<long long>(k + 1), Fixed{entry.mass, kMassDecimals},
+                             static_cast<long long>(hit.cysA), static_cast<long long>(hit.cysB),
+                             number(hit.first.first), number(hit.first.second), number(hit.second.first),
+                             number(hit.second.second), Fixed{hit.computed, kMassDecimals}, Fixed{hit.ppm, 2},
+                             piece(hit.first), piece(hit.second)});
+        }
+    }
 
 private:
     // Every hit counts as accepted: the coverage of all of them and the masses nothing explains.
@@ -233,6 +274,9 @@ int runMatch(Invocation& call) {
     if (!maxMods || *maxMods < 0 || *maxMods > kMaxModificationCopies) throw UsageError("--max-mods takes 0..4");
     options.request.maxModifications = static_cast<int>(*maxMods);
     options.report = call.flag("--report");
+    options.linked = call.flag("--ss");
+    options.bonds = readBonds(call);
+    if (options.linked && options.report) throw UsageError("--ss and --report exclude each other");
     ModificationOptions modOptions(call);
     call.loadEngine();
     options.specificity = readSpecificity(call);
@@ -255,8 +299,17 @@ int runMatch(Invocation& call) {
         if (sequence.entry && sequence.entry->format != SequenceFileFormat::Fasta && !sequence.entry->truncated() &&
             sequence.entry->record && static_cast<uint64_t>(sequence.entry->record->length) == sequence.entry->length) {
             // A record brings its modifications and termini.
-            const RecordDigestSequence record(*sequence.entry->record, table);
-            run.add(sequence.name, record.sequence());
+            const SequenceRecord& rec = *sequence.entry->record;
+            std::vector<std::pair<int, int>> bonds;
+            const std::string_view letters = rec.sequence();
+            for (int k = 0; k < kMaxCrossLinks; ++k) {
+                const int a = rec.linkFirst[k], b = rec.linkSecond[k];
+                if (a >= 1 && b >= 1 && static_cast<size_t>(std::max(a, b)) <= letters.size() && letters[a - 1] == 'C' &&
+                    letters[b - 1] == 'C')
+                    bonds.push_back({a, b});
+            }
+            const RecordDigestSequence record(rec, table);
+            run.add(sequence.name, record.sequence(), bonds);
             return;
         }
         const std::string residues = sequence.entry ? std::string(sequence.text) : typedResidues(sequence.text, true);
@@ -287,7 +340,9 @@ CommandSpec matchCommand() {
             "--max-mods N also searches for 1..N copies of each active modification of the modification file on\n"
             "residues it may sit on. computed is the neutral mass of the stretch; deviation is computed less\n"
             "charge x (measured less the ion). A mass without hits gives one row with empty hit fields. --report prints\n"
-            "the coverage of all hits per sequence and the masses nothing explains instead of the hits.",
+            "the coverage of all hits per sequence and the masses nothing explains instead of the hits.\n"
+            "--ss lists instead the pairs of stretches around the two cysteines of each bond (read from an\n"
+            "entry's cross-links, or given with --bond) whose summed mass fits, and single stretches holding both.",
         .options =
             {
                 kFastaOption,
@@ -306,6 +361,8 @@ CommandSpec matchCommand() {
                 {"--mod-file", "FILE", "the modification file instead of the settings' one"},
                 {"--max-mods", "N", "copies of a modification per stretch, 0..4 (default 0)"},
                 {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
+                {"--ss", "", "pairs of peptides joined by the disulfide bonds of the entries and of --bond"},
+                {"--bond", "A:B", "a disulfide bond between the cysteines at A and B (repeatable)"},
                 {"--report", "", "coverage and unexplained masses per sequence instead of the hits"},
             },
         .run = runMatch,

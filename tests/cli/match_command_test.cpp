@@ -72,6 +72,17 @@ TEST_F(MatchCommand, ReadsMassesFromPeakListsAndSpectrumPrecursors) {
     EXPECT_NE(run({"AKGK", "--masses", mgf}).code, kExitOk);
 }
 
+TEST_F(MatchCommand, DisulfideLinkedPairsOfABond) {
+    // KCA + ACK (M 319.14400 each) joined by the bond 3:10 across the chains.
+    Result r = run({"GKCAGR-AACKR", "--ss", "--bond", "3:10", "--mass", "638.288", "--ion", "M", "--tolerance", "1ppm"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::set<std::string> pairs;
+    for (const auto& row : rowsOf(r.out)) pairs.insert(row[11] + "+" + row[12]);
+    EXPECT_TRUE(pairs.count("KCA+ACK"));
+    EXPECT_TRUE(pairs.count("KC+AACK"));
+    EXPECT_EQ(run({"AKCK", "--ss", "--bond", "3", "--mass", "500"}).code, kExitUsage);
+}
+
 TEST_F(MatchCommand, Refusals) {
     EXPECT_EQ(run({"AKGK"}).code, kExitUsage);
     EXPECT_EQ(run({"AKGK", "--mass", "500", "--masses", "x.txt"}).code, kExitUsage);
