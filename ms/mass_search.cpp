@@ -215,7 +215,8 @@ std::vector<MassSearchResult> MassSearchEngine::run(const MassSearchRequest& req
                                                     const ModificationTable* modifications,
                                                     const SearchProgress& progress) const {
     std::vector<MassSearchResult> results;
-    const int maxCharge = (request.options & kSearchMultiCharged) ? kMaxSearchCharge : 1;
+    const int maxCharge =
+        (request.options & kSearchMultiCharged) ? std::clamp(request.maxCharge, 1, kMaxSearchCharge) : 1;
     const bool exact = request.enzyme != 0 && !(request.options & kSearchMarkFits);
     const double correction = ionCorrection(request.ion());
     const int total = static_cast<int>(request.entries.size());

@@ -43,6 +43,7 @@ struct MassSearchRequest {
     int maxModifications = 0;    // 0..4
     int switchMass = 0;          // Da; above 1000 entries heavier than this are searched with average masses
     std::string info;            // at most 40 characters
+    int maxCharge = kMaxSearchCharge;   // the last charge pass of a multiply charged search
 
     SearchIon ion() const {
         return (options & kSearchIonMinusH) ? SearchIon::MinusH : (options & kSearchIonPlusH) ? SearchIon::PlusH : SearchIon::M;

@@ -171,6 +171,7 @@ public:
         if (options_.linked) return linked(name, engine, bonds);
         MassSearchRequest request = options_.request;
         if (options_.maxCharge > 1) request.options |= kSearchMultiCharged;
+        request.maxCharge = options_.maxCharge;
         const std::vector<MassSearchResult> results = engine.run(request, mods_);
         if (options_.report) return report(name, engine, results);
         const std::string protein(name);
@@ -182,7 +183,6 @@ public:
                 continue;
             }
             for (const MassHit& hit : result.hits) {
-                if (hit.charge > options_.maxCharge) continue;
                 const double expected = hit.computed - hit.deviation;
                 const std::string mod = hit.modification >= 0 ? mods_->entries[hit.modification].name : "";
                 out_.addRow({protein, input, Fixed{result.measured, kMassDecimals}, static_cast<long long>(hit.charge),
@@ -229,7 +229,6 @@ private:
         std::string missing;
         for (const MassSearchResult& result : results) {
             for (const MassHit& hit : result.hits) {
-                if (hit.charge > options_.maxCharge) continue;
                 all.push_back(hit);
                 (hit.modification >= 0 ? modified : plain) += 1;
             }
