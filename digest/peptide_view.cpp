@@ -319,3 +319,81 @@ std::string CopyPeptideText(std::span<const PeptideRecord> peptides, const std::
 }
 
 }  // namespace korva
+
+namespace korva {
+
+RecordDigest DigestForWindow(SequenceRecord& record, const DigestRequest& request, const DigestEnvironment& environment) {
+    RecordDigest digest = DigestRecord(record, request, environment);
+    if ((request.options & kTerminalsModified) && environment.table) {
+        TerminalReplacement r;
+        r.chosenN = request.nTerminal.mass;
+        r.chosenC = request.cTerminal.mass;
+        r.freeN = environment.table->terminals.nTerminal[0].mass;
+        r.freeC = environment.table->terminals.cTerminal[0].mass;
+        r.ownN = record.nTerminus.mass;
+        r.ownC = record.cTerminus.mass;
+        r.firstResidue = record.activeStart;
+        r.lastResidue = record.length;
+        r.all = request.options & kModifyProteinTermini;
+        ReplaceTerminalGroups(digest.peptides.peptides, r);
+    }
+    return digest;
+}
+
+std::vector<std::string> DigestInfoLines(const DigestRequest& request, const RecordDigest& digest) {
+    std::vector<std::string> lines;
+    lines.push_back(request.enzymeName + "  [" + request.specificity + "] - p" + std::to_string(digest.partialsUsed));
+    std::string second;
+    if (request.options & kNoCleaveIfModified) second += "No clv. if modif. + ";
+    if (request.options & kLimitMassRange) {
+        const int inside = digest.fragments - digest.peptides.below - digest.peptides.above;
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "MS range %d-%d [%d < %d > %d] + ", request.lowMass, request.highMass,
+                      digest.peptides.below, inside, digest.peptides.above);
+        second += buffer;
+    }
+    if (request.options & kManualPreCleavage) second += "Manual w. precl. + ";
+    if (request.options & kExchangeHydrogens) second += "Hydrogen exchange + ";
+    if (request.options & kTerminalsModified) second += "Terminals modified + ";
+    if (!second.empty()) lines.push_back(second.substr(0, second.size() - 3));
+    return lines;
+}
+
+double AlternativeMass(const MassTable& table, std::string_view residues, const PeptideRecord& p, MassType type,
+                       uint8_t terminals, int state, double proton) {
+    double mass = 0;
+    for (int r = p.start; r <= p.end && static_cast<size_t>(r) <= residues.size(); ++r)
+        mass += ResidueMass(table, type, residues[static_cast<size_t>(r - 1)]);
+    const size_t n = std::min<size_t>(terminals & 0x0F, kTerminalGroups - 1);
+    const size_t c = std::min<size_t>(terminals >> 4, kTerminalGroups - 1);
+    return mass + table.terminals.nTerminal[n].mass[type] + table.terminals.cTerminal[c].mass[type] +
+           (std::max(state, 1) - 1) * proton;
+}
+
+std::string MassListText(std::span<const PeptideRecord> peptides, MassType type, double proton, int charges) {
+    std::string text;
+    char buffer[64];
+    for (const PeptideRecord& p : peptides)
+        for (int z = 1; z <= std::clamp(charges, 1, 3); ++z) {
+            std::snprintf(buffer, sizeof buffer, "%f\r\n", (p.mass[type] + z * proton) / z);
+            text += buffer;
+        }
+    return text;
+}
+
+std::string CoverageFileText(std::string_view sequenceName, std::string_view residues, std::string_view enzymeName,
+                             std::span<const PeptideRecord> peptides,
+                             const std::function<std::string(const PeptideRecord&)>& label) {
+    std::string text = "COVERAGE MAP\r\n";
+    text += std::string(sequenceName) + "\r\n" + std::string(residues) + "\r\n";
+    text += "LEVEL\t" + std::string(enzymeName) + "\tPeptide\t255\r\n";
+    char buffer[64];
+    int row = 0;
+    for (const PeptideRecord& p : peptides) {
+        std::snprintf(buffer, sizeof buffer, "#%d\t%d\t%d\t", row++, p.start, p.end);
+        text += buffer + label(p) + "\t\r\n";
+    }
+    return text;
+}
+
+}  // namespace korva

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/element_table.h"
+#include "core/mass_table.h"
+#include "core/sequence_record.h"
+#include "digest/digest_request.h"
 #include "digest/peptide_list.h"
 
 namespace korva {
@@ -113,5 +116,25 @@ std::vector<double> PartialModificationMasses(double unmodified, std::span<const
 std::string CopyPeptideText(std::span<const PeptideRecord> peptides, const std::array<int, kPeptideColumnSlots>& codes,
                             const PeptideDisplay& display, const std::function<std::string(const PeptideRecord&)>& sequence,
                             bool tabs);
+
+// The digest a peptide window holds, made the one way both creation and a later mass-table or Cys change
+// take: the record's digest of the request, then (option bit 16) the chosen terminal groups.
+RecordDigest DigestForWindow(SequenceRecord& record, const DigestRequest& request, const DigestEnvironment& environment);
+
+// The info lines under the list: enzyme, specificity and missed cleavages; a second line for option bits.
+std::vector<std::string> DigestInfoLines(const DigestRequest& request, const RecordDigest& digest);
+
+// Alt.MS: the peptide's residues over another mass table, with that table's terminal groups `terminals` (low
+// four bits the N-terminal group, high four the C-terminal one) and charge state `state` (>= 1).
+double AlternativeMass(const MassTable& table, std::string_view residues, const PeptideRecord& peptide, MassType type,
+                       uint8_t terminals, int state, double proton);
+
+// "Copy mass list": MH+ of each peptide ("%f"), then (M + 2p)/2 and (M + 3p)/3 for charge states 2 and 3.
+std::string MassListText(std::span<const PeptideRecord> peptides, MassType type, double proton, int charges);
+
+// "Copy as coverage file": the map a coverage window reads. `label` gives a peptide's label ("12-20", a pI).
+std::string CoverageFileText(std::string_view sequenceName, std::string_view residues, std::string_view enzymeName,
+                             std::span<const PeptideRecord> peptides,
+                             const std::function<std::string(const PeptideRecord&)>& label);
 
 }  // namespace korva

@@ -2,11 +2,15 @@
 // linked peptides, partially modified forms and copied text.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/mass_table.h"
+#include "core/sequence_record.h"
 #include "digest/peptide_view.h"
 
 namespace korva {
@@ -201,6 +205,51 @@ TEST(PeptideCopy, FieldsJoinedByTabsOrBlanks) {
               "12\t1\t4-9\t699.00\t701.00\tLLPAGR\r\n");
     const std::string blanks = CopyPeptideText(list, codes, d, sequence, false);
     EXPECT_EQ(blanks.substr(0, blanks.find('\r')), "Num   Missed   From-To   M-H   MH+   Sequence");
+}
+
+TEST(WindowDigest, MassChangeKeepsExchangeAndReplacedTermini) {
+    MassTable table = defaultMassTable();
+    auto record = std::make_unique<SequenceRecord>();
+    InitRecord(*record, table.terminals);
+    SetResidues(*record, "ACDKCGRWCK");
+    AssignChains(*record, false);
+    DigestEnvironment environment;
+    environment.table = &table;
+    DigestRequest request;
+    request.enzymeName = "Trypsin";
+    request.specificity = "/K/R-\\P";
+    request.partials = 1;
+    request.options = kExchangeHydrogens | kTerminalsModified;
+    request.nTerminal = table.terminals.nTerminal[0];
+    request.cTerminal = table.terminals.cTerminal[0];
+    request.nTerminal.mass[kMonoMass] += 42.010565;   // acetyl in place of H on inner peptides
+    const RecordDigest before = DigestForWindow(*record, request, environment);
+    ASSERT_EQ(before.peptides.peptides.size(), 5u);
+
+    // The Cys button: every window recomputes through the same path.
+    ASSERT_TRUE(AdjustElementCount(table, 'C', "H", 1));
+    const RecordDigest after = DigestForWindow(*record, request, environment);
+    ASSERT_EQ(after.peptides.peptides.size(), before.peptides.peptides.size());
+    const std::string residues(record->sequence());
+    for (size_t i = 0; i < after.peptides.peptides.size(); ++i) {
+        const PeptideRecord& a = after.peptides.peptides[i];
+        const PeptideRecord& b = before.peptides.peptides[i];
+        const auto cys = std::count(residues.begin() + a.start - 1, residues.begin() + a.end, 'C');
+        EXPECT_NEAR(a.mass[kMonoMass] - b.mass[kMonoMass], cys * 1.00782503, 1e-4) << a.start;
+    }
+    // The acetyl stays on the inner peptides: 42.01 above what a digest without the option gives them.
+    request.options = kExchangeHydrogens;
+    const RecordDigest plain = DigestForWindow(*record, request, environment);
+    for (size_t i = 0; i < plain.peptides.peptides.size(); ++i) {
+        const double added = after.peptides.peptides[i].mass[kMonoMass] - plain.peptides.peptides[i].mass[kMonoMass];
+        EXPECT_NEAR(added, plain.peptides.peptides[i].start == 1 ? 0 : 42.010565, 1e-9);
+    }
+    request.options = kTerminalsModified;
+    const RecordDigest unexchanged = DigestForWindow(*record, request, environment);
+    for (size_t i = 0; i < plain.peptides.peptides.size(); ++i)
+        EXPECT_GT(after.peptides.peptides[i].mass[kMonoMass] - unexchanged.peptides.peptides[i].mass[kMonoMass], 1.0);
+    request.options = kExchangeHydrogens;
+    EXPECT_EQ(DigestInfoLines(request, plain), (std::vector<std::string>{"Trypsin  [/K/R-\\P] - p1", "Hydrogen exchange"}));
 }
 
 }  // namespace
