@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/korva/cli.h"
 #include "app/korva/modification_options.h"
 #include "app/korva/sequence_input.h"
+#include "app/korva/terminal_option.h"
 #include "core/mass_table.h"
 #include "core/modification_apply.h"
 #include "core/modification_table.h"
@@ -19,6 +21,7 @@
 #include "digest/digest_request.h"
 #include "digest/enzyme_list.h"
 #include "digest/peptide_list.h"
+#include "digest/peptide_view.h"
 #include "digest/retention_model.h"
 #include "platform/number_format.h"
 #include "platform/text_case.h"
@@ -186,6 +189,8 @@ public:
         sequence.modificationPK = pK_;
     }
     bool used() const { return used_; }
+    bool modified(size_t index) const { return used_ && attributes_[index]; }
+    const MassTriple& mass(size_t index) const { return mass_[index]; }
 
 private:
     bool used_ = false;
@@ -199,15 +204,82 @@ struct ModRequest {
     std::string name;
 };
 
+// What the peptide window does to a list before showing it, asked for on the command line.
+struct ViewOptions {
+    std::optional<std::array<int, kPeptideColumnSlots>> layout;   // rows as the window copies them
+    int sort = -1;
+    bool reverse = false;
+    std::optional<double> hideBelow;
+    std::optional<GroupSlot> nTerminal;   // bit 16: these groups on every peptide not at a sequence terminus
+    std::optional<GroupSlot> cTerminal;
+    bool terminalsAll = false;            // bit 32: and on the sequence's termini too
+    bool linked = false;
+    int partialsOf = 0;                   // the partial-modification pane of this peptide number
+    std::optional<std::string> coverage;
+
+    bool changesRows() const {
+        return sort >= 0 || reverse || hideBelow || nTerminal || cTerminal;
+    }
+    bool replacesOutput() const { return layout || linked || partialsOf > 0; }
+};
+
+constexpr std::array<std::string_view, 8> kSortNames = {"num", "mass", "hplc", "bb", "charge", "pi", "sequence", "start"};
+
+ViewOptions readViewOptions(const Invocation& call, const MassTable& table) {
+    ViewOptions view;
+    if (const auto layout = call.option("--layout")) {
+        view.layout = ParsePeptideColumns(*layout);
+        if ((*view.layout)[0] == 0)
+            throw UsageError("--layout takes column letters A-S (\"EAFI\"), not \"" + cp1252ToUtf8(*layout) + "\"");
+    }
+    if (const auto sort = call.option("--sort")) {
+        const auto it = std::find_if(kSortNames.begin(), kSortNames.end(), [&](std::string_view n) { return equalsNoCase(n, *sort); });
+        if (it == kSortNames.end())
+            throw UsageError("--sort takes num, mass, hplc, bb, charge, pi, sequence or start, not \"" + cp1252ToUtf8(*sort) + "\"");
+        view.sort = static_cast<int>(it - kSortNames.begin());
+    }
+    view.reverse = call.flag("--reverse");
+    if (const auto below = call.option("--hide-below")) {
+        const std::optional<double> mass = parseDouble(*below);
+        if (!mass || !std::isfinite(*mass)) throw UsageError("--hide-below takes a mass in Da, not \"" + cp1252ToUtf8(*below) + "\"");
+        view.hideBelow = *mass;
+    }
+    view.nTerminal = terminalOption(call, "--nterm", table, table.terminals.nTerminal);
+    view.cTerminal = terminalOption(call, "--cterm", table, table.terminals.cTerminal);
+    view.terminalsAll = call.flag("--terminals-all");
+    if (view.terminalsAll && !view.nTerminal && !view.cTerminal)
+        throw UsageError("--terminals-all goes with --nterm or --cterm");
+    view.linked = call.flag("--linked");
+    if (const auto partials = call.option("--partials")) {
+        const std::optional<long long> n = parseInteger(*partials);
+        if (!n || *n < 1 || *n > INT32_MAX) throw UsageError("--partials takes a peptide number, not \"" + cp1252ToUtf8(*partials) + "\"");
+        view.partialsOf = static_cast<int>(*n);
+    }
+    view.coverage = call.option("--coverage");
+    if ((view.layout ? 1 : 0) + (view.linked ? 1 : 0) + (view.partialsOf ? 1 : 0) > 1)
+        throw UsageError("give at most one of --layout, --linked and --partials");
+    return view;
+}
+
 class DigestRun {
 public:
     DigestRun(Invocation& call, const MassTable& table, const CleavageSpecificity& specificity,
               const DigestParameters& parameters, std::vector<ColumnSpec> columns, bool noCleaveIfModified,
-              std::vector<ModRequest> mods, std::vector<const ModificationEntry*> fixed)
-        : call_(call), table_(table), specificity_(specificity), environment_(GlobalDigestEnvironment()),
+              std::vector<ModRequest> mods, std::vector<const ModificationEntry*> fixed, ViewOptions view)
+        : view_(std::move(view)), call_(call), table_(table), specificity_(specificity), environment_(GlobalDigestEnvironment()),
           builder_(environmentFor(table), parameters), columns_(std::move(columns)), noCleave_(noCleaveIfModified),
           mods_(std::move(mods)), fixed_(std::move(fixed)), row_(columns_.size(), std::string()) {
-        if (call.json()) {
+        display_.massType = kMonoMass;
+        display_.decimals = 6;
+        display_.proton = table_.elements.protonMass;
+        display_.addMass = globalSettings().peptide.addMass;
+        if (view_.layout) {
+            buffer_ += "protein\t" + viewHeader();
+        } else if (view_.linked) {
+            buffer_ += "protein\tgroup\tpeptides\tmh\tmh2\tmh3\n";
+        } else if (view_.partialsOf) {
+            buffer_ += "protein\tform\tmh\tmodifications\n";
+        } else if (call.json()) {
             json_.emplace(names(columns_), call.out(), true);
         } else {
             for (size_t i = 0; i < columns_.size(); ++i) (buffer_ += i ? "\t" : "") += columns_[i].name;
@@ -263,6 +335,16 @@ public:
         (void)status;   // no limit on this path; the rule was checked before the first sequence
         peptides_.clear();
         builder_.build(sequence, sites_, peptides_);
+        if (view_.changesRows()) arrange(sequence, residues);
+        if (view_.coverage) coverage(name, residues);
+        if (view_.replacesOutput()) {
+            nameText_ = tsvText(name);
+            if (view_.layout) layoutRows(residues);
+            else if (view_.linked) linkedRows(record);
+            else partialRows(residues);
+            if (buffer_.size() > kFlushSize) flush();
+            return;
+        }
 
         std::string missing;
         std::array<bool, 256> seen{};
@@ -293,6 +375,129 @@ public:
         if (json_) json_->finish();
         flush();
     }
+
+private:
+    // Terminal groups, the low-mass filter and the sort, in the order the window applies them.
+    void arrange(const DigestSequence& sequence, std::string_view residues) {
+        std::vector<PeptideRecord>& list = peptides_.peptides;
+        if (view_.nTerminal || view_.cTerminal) {
+            TerminalReplacement r;
+            r.freeN = table_.terminals.nTerminal[0].mass;
+            r.freeC = table_.terminals.cTerminal[0].mass;
+            r.chosenN = view_.nTerminal ? view_.nTerminal->mass : r.freeN;
+            r.chosenC = view_.cTerminal ? view_.cTerminal->mass : r.freeC;
+            r.ownN = sequence.nTerminus;
+            r.ownC = sequence.cTerminus;
+            r.lastResidue = static_cast<int>(residues.size());
+            r.all = view_.terminalsAll;
+            // A group left unchosen stays what each peptide carries.
+            if (!view_.nTerminal) r.chosenN = r.freeN, r.ownN = r.freeN;
+            if (!view_.cTerminal) r.chosenC = r.freeC, r.ownC = r.freeC;
+            ReplaceTerminalGroups(list, r);
+        }
+        if (view_.hideBelow)
+            std::erase_if(list, [&](const PeptideRecord& p) { return HiddenByLowMass(p, *view_.hideBelow); });
+        if (view_.sort >= 0) SortPeptides(list, view_.sort, residues);
+        if (view_.reverse) std::reverse(list.begin(), list.end());
+    }
+
+    std::string viewHeader() const {
+        const std::string text = CopyPeptideText({}, *view_.layout, display_, {}, true);
+        return text.substr(0, text.size() - 2) + "\n";
+    }
+
+    void layoutRows(std::string_view residues) {
+        auto sequenceOf = [&](const PeptideRecord& p) {
+            return tsvText(residues.substr(static_cast<size_t>(p.start - 1), static_cast<size_t>(p.end - p.start + 1)));
+        };
+        std::string text = CopyPeptideText(peptides_.peptides, *view_.layout, display_, sequenceOf, true);
+        text.erase(0, text.find('\n') + 1);
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find("\r\n", at);
+            buffer_ += nameText_ + '\t' + text.substr(at, end - at) + '\n';
+            at = end + 2;
+        }
+    }
+
+    void linkedRows(const SequenceRecord* record) {
+        if (!record || !(record->contentFlags & kHasCrossLinks)) return;
+        std::vector<std::pair<int, int>> bonds;
+        for (size_t k = 0; k < record->linkFirst.size(); ++k)
+            if (record->linkFirst[k] && record->linkSecond[k]) bonds.emplace_back(record->linkFirst[k], record->linkSecond[k]);
+        int fragments = 0;
+        for (const PeptideRecord& p : peptides_.peptides)
+            if (p.missedCleavages == 0) fragments = std::max(fragments, p.number);
+        const auto groups = LinkPeptides(peptides_.peptides, fragments, bonds, display_.massType);
+        for (size_t g = 0; g < groups.size(); ++g) {
+            buffer_ += nameText_ + '\t' + std::to_string(g + 1) + '\t';
+            for (size_t i = 0; i < groups[g].numbers.size(); ++i)
+                buffer_ += (i ? "," : "") + std::to_string(groups[g].numbers[i]);
+            const double mh = groups[g].mh;
+            const double h = kLinkedHydrogenMass;
+            for (double v : {mh, (mh + h) / 2, (mh + 2 * h) / 3}) {
+                buffer_ += '\t';
+                appendFixed(buffer_, v, kMassDecimals);
+            }
+            buffer_ += '\n';
+        }
+    }
+
+    // The pane of one peptide: its unmodified MH+, then every partially modified form.
+    void partialRows(std::string_view residues) {
+        const auto it = std::find_if(peptides_.peptides.begin(), peptides_.peptides.end(),
+                                     [&](const PeptideRecord& p) { return p.number == view_.partialsOf; });
+        if (it == peptides_.peptides.end()) return;
+        std::vector<double> masses;
+        std::string names;
+        if (arrays_.used())
+            for (int r = it->start; r <= it->end; ++r)
+                if (arrays_.modified(static_cast<size_t>(r - 1))) {
+                    masses.push_back(arrays_.mass(static_cast<size_t>(r - 1))[display_.massType]);
+                    names += (names.empty() ? "" : ",") + std::string(1, residues[static_cast<size_t>(r - 1)]) + std::to_string(r);
+                }
+        double unmodified = it->mass[display_.massType];
+        for (double m : masses) unmodified -= m;
+        auto row = [&](std::string_view form, double mass, std::string_view what) {
+            buffer_ += nameText_ + '\t' + std::string(form) + '\t';
+            appendFixed(buffer_, mass + display_.proton, kMassDecimals);
+            buffer_ += '\t' + std::string(what) + '\n';
+        };
+        row("unmodified", unmodified, "");
+        if (masses.size() < 2) return;
+        const size_t used = std::min<size_t>(masses.size(), 4);
+        const std::vector<double> forms = PartialModificationMasses(unmodified, masses);
+        // Name each form by the subset that gave it first.
+        for (double form : forms) {
+            std::string subset;
+            for (unsigned mask = 1; mask < (1u << used) && subset.empty(); ++mask) {
+                double m = unmodified;
+                for (size_t k = 0; k < used; ++k)
+                    if (mask & (1u << k)) m += masses[k];
+                if (m == form) {
+                    size_t at = 0;
+                    for (size_t k = 0; k < used; ++k) {
+                        const size_t next = names.find(',', at);
+                        if (mask & (1u << k)) subset += (subset.empty() ? "" : ",") + names.substr(at, next - at);
+                        at = next + 1;
+                    }
+                }
+            }
+            row("partial", form, subset);
+        }
+    }
+
+    void coverage(std::string_view name, std::string_view residues) {
+        std::ofstream file(*view_.coverage, std::ios::binary | (coverageStarted_ ? std::ios::app : std::ios::trunc));
+        coverageStarted_ = true;
+        file << CoverageFileText(name, residues, enzymeName_, peptides_.peptides, [](const PeptideRecord& p) {
+            return std::to_string(p.start) + "-" + std::to_string(p.end);
+        });
+        if (!file) warn(name, "cannot write the coverage file " + cp1252ToUtf8(*view_.coverage));
+    }
+
+public:
+    void setEnzymeName(std::string name) { enzymeName_ = std::move(name); }
 
 private:
     DigestEnvironment environmentFor(const MassTable& table) {
@@ -458,6 +663,10 @@ private:
         else cell = std::string(text);
     }
 
+    ViewOptions view_;
+    PeptideDisplay display_;
+    std::string enzymeName_;
+    bool coverageStarted_ = false;
     Invocation& call_;
     const MassTable& table_;
     const CleavageSpecificity& specificity_;
@@ -524,7 +733,17 @@ int runDigest(Invocation& call) {
     }
 
     const Enzyme enzyme = readEnzyme(call);
-    const MassTable& table = globalMassTable();
+    // A copy, so that --cys changes this run's table as the Cys button changes the program's.
+    MassTable table = globalMassTable();
+    if (const auto cys = call.option("--cys")) {
+        const bool reduced = *cys == "reduced";
+        if (!reduced && *cys != "oxidised" && *cys != "oxidized")
+            throw UsageError("--cys takes reduced or oxidised, not \"" + cp1252ToUtf8(*cys) + "\"");
+        const int current = CysState(table);
+        if (current == 2) throw InputError("--cys: the mass file's cysteine is modified (" + CysStatusText(table) + ")");
+        if (reduced && current == 0) AdjustElementCount(table, 'C', "H", +1);
+        if (!reduced && current == 1) AdjustElementCount(table, 'C', "H", -1);
+    }
     input.source().setMassTable(&table);
     const CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
     if (!specificity.valid()) {
@@ -545,7 +764,11 @@ int runDigest(Invocation& call) {
     const bool noCleave = call.flag("--no-cleave-modified");
     if (noCleave) parameters.options |= kNoCleaveIfModified;
 
-    DigestRun run(call, table, specificity, parameters, columns, noCleave, mods, fixed);
+    ViewOptions view = readViewOptions(call, table);
+    if (view.replacesOutput() && call.json())
+        throw UsageError("--layout, --linked and --partials write tab-separated text only");
+    DigestRun run(call, table, specificity, parameters, columns, noCleave, mods, fixed, std::move(view));
+    run.setEnzymeName(enzyme.name.empty() ? enzyme.specificity : enzyme.name);
     const bool complete = input.forEach([&](const InputSequence& sequence) {
         if (!sequence.entry) {
             const std::string residues = typedResidues(sequence.text, true);
@@ -601,6 +824,17 @@ CommandSpec digestCommand() {
                 {"--no-cleave-modified", "", "a modified residue starts no cut"},
                 {"--hd-exchange", "", "exchangeable hydrogens weigh as deuterium (settings' exchange table)"},
                 {"--columns", "LIST", "the columns to print, in this order (default all)"},
+                {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
+                {"--layout", "LETTERS", "rows as the peptide window copies them, with its columns A-S (\"EAFI\")"},
+                {"--sort", "ORDER", "num, mass, hplc, bb, charge, pi, sequence or start (stable)"},
+                {"--reverse", "", "the list in reverse order (after --sort)"},
+                {"--hide-below", "MASS", "leave out peptides whose average mass is at or below MASS"},
+                {"--nterm", "GROUP", "this N-terminal group on every peptide not at the sequence's N-terminus"},
+                {"--cterm", "GROUP", "this C-terminal group on every peptide not at the sequence's C-terminus"},
+                {"--terminals-all", "", "--nterm/--cterm on the sequence's own termini too"},
+                {"--linked", "", "peptides joined by disulfide bonds (SS state): group, peptides, MH+ 1+ 2+ 3+"},
+                {"--partials", "N", "unmodified and partially modified MH+ of peptide N"},
+                {"--coverage", "FILE", "write the peptides as a coverage map file"},
             },
         .run = runDigest,
     };

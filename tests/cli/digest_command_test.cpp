@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/mass_table.h"
@@ -123,6 +125,77 @@ TEST_F(DigestCommand, ModificationThatDoesNotFitSkipsTheSequence) {
     EXPECT_EQ(r.code, kExitBadInput);
     EXPECT_EQ(column(rowsOf(r.out), 0), (std::vector<std::string>{"GGK"}));
     EXPECT_NE(r.err.find("AKG"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korva::cli
+
+namespace korva::cli {
+namespace {
+
+class DigestViewCommand : public CommandLineTest {
+protected:
+    DigestViewCommand() : CommandLineTest("digest") {}
+};
+
+TEST_F(DigestViewCommand, LayoutSortFilterAndTermini) {
+    // AK GK LK AK R RPGCCK and, with one missed cleavage, AKGK GKLK LKAK AKR RRPGCCK.
+    Result r = run({"AKGKLKAKRRPGCCK", "--rule", "/K/R-\\P", "--missed", "1", "--layout", "ZDEFx", "--sort", "mass", "--reverse",
+                    "--hide-below", "260.1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"protein", "Num", "Missed", "MH+", "From-To", "HPLC", "Sequence"}));
+    // Every peptide of one or two residues weighs 260.1 or less on average and is left out.
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[1][6], "RRPGCCK");
+    EXPECT_EQ(rows[1][4], "9-15");
+    EXPECT_EQ(rows[1][2], "1");
+    EXPECT_EQ(rows[6][6], "AKR");
+
+    // Acetyl on every peptide but the N-terminal one; with --terminals-all on that one too.
+    auto mh = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"AKGK", "--rule", "/K", "--layout", "D"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Result result = run(args);
+        EXPECT_EQ(result.code, 0) << result.err;
+        std::vector<double> values;
+        const auto table = rowsOf(result.out);
+        for (size_t i = 1; i < table.size(); ++i) values.push_back(std::stod(table[i][3]));
+        return values;
+    };
+    const std::vector<double> plain = mh({});
+    const std::vector<double> inner = mh({"--nterm", "C2H3O1"});
+    const std::vector<double> all = mh({"--nterm", "C2H3O1", "--terminals-all"});
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_NEAR(inner[0] - plain[0], 0, 1e-9);
+    EXPECT_NEAR(inner[1] - plain[1], 42.010565, 1e-5);
+    EXPECT_NEAR(all[0] - plain[0], 42.010565, 1e-5);
+
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"AK", "--rule", "/K", "--layout", "xyz"}, {"AK", "--rule", "/K", "--sort", "size"},
+             {"AK", "--rule", "/K", "--terminals-all"}, {"AK", "--rule", "/K", "--linked", "--layout", "D"}}) {
+        Result refused = run(bad);
+        EXPECT_NE(refused.code, 0) << bad[3];
+        EXPECT_TRUE(refused.out.empty());
+    }
+}
+
+TEST_F(DigestViewCommand, PartialFormsAndCoverageFile) {
+    // Three acetyls on one peptide: forms with one, two and three of them; equal masses are listed once.
+    const std::string coverage = folder.file("map.cov");
+    Result r = run({"AKGKLKAR", "--rule", "/R", "--mod-file", folder.file("COMMON.MOD"), "--mod", "2:Acetyl", "--mod",
+                    "4:Acetyl", "--mod", "6:Acetyl", "--partials", "1", "--coverage", coverage});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 5u) << r.out;
+    EXPECT_EQ(rows[1][1], "unmodified");
+    EXPECT_EQ(rows[2][3], "K2");
+    EXPECT_EQ(rows[3][3], "K2,K4");
+    EXPECT_EQ(rows[4][3], "K2,K4,K6");
+    EXPECT_NEAR(std::stod(rows[4][2]) - std::stod(rows[1][2]), 3 * 42.010565, 1e-4);
+    std::ifstream file(coverage, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "COVERAGE MAP\r\nAKGKLKAR\r\nAKGKLKAR\r\nLEVEL\t/R\tPeptide\t255\r\n#0\t1\t8\t1-8\t\r\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QColor>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -159,7 +161,7 @@ protected:
         auto* frame = qobject_cast<QMdiSubWindow*>(sequence->parentWidget());
         frame->mdiArea()->setActiveSubWindow(frame);
     }
-    TPeptideTableWindow* peptides(int slot) const { return qobject_cast<TPeptideTableWindow*>(sequence->child(slot)); }
+    TPeptideForm* peptides(int slot) const { return qobject_cast<TPeptideForm*>(sequence->child(slot)); }
 
     test::ScratchFolder folder;
     std::unique_ptr<MainWindow> window;
@@ -176,13 +178,14 @@ TEST_F(DigestFromSequenceWindow, AutomaticDigestOpensAPeptideTable) {
         return int(QDialog::Accepted);
     };
     window->action("actionAutomaticDigest")->trigger();
-    TPeptideTableWindow* table = peptides(1);
+    TPeptideForm* table = peptides(1);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->windowTitle(), QStringLiteral("[1] Trypsin -> protein"));
     // MAK GK LK RPAK DDEFGK WK (not before P), and five joined ones.
     ASSERT_EQ(table->model()->rowCount(), 11);
-    EXPECT_EQ(table->model()->index(3, 4).data().toString(), QStringLiteral("RPAK"));
-    EXPECT_EQ(table->model()->index(6, 4).data().toString(), QStringLiteral("MAKGK"));
+    const int sequenceColumn = table->model()->sequenceSection();
+    EXPECT_EQ(table->model()->index(3, sequenceColumn).data().toString(), QStringLiteral("RPAK"));
+    EXPECT_EQ(table->model()->index(6, sequenceColumn).data().toString(), QStringLiteral("MAKGK"));
     // The sequence's cleavage list holds the digest's sites.
     EXPECT_EQ(sequence->record().cleavageList[0], 3);
 
@@ -202,6 +205,61 @@ TEST_F(DigestFromSequenceWindow, AutomaticDigestOpensAPeptideTable) {
     EXPECT_EQ(peptides(2), nullptr);
 }
 
+TEST_F(DigestFromSequenceWindow, PeptideFormSortsFiltersAndCopies) {
+    ASSERT_NE(sequence, nullptr);
+    struct Restore {
+        Settings saved = globalSettings();
+        ~Restore() { globalSettings() = saved; }
+    } restore;
+    globalSettings().peptide.columns = "EAFI";
+    globalSettings().peptide.altColumns = "EDA";
+    globalSettings().defaults.lowMassCutoff = 300;
+    globalSettings().defaults.displayFlags |= kDisplayTableTab;
+    QAction* lysC = window->findChild<QAction*>(QStringLiteral("actionQuickDigest2"));
+    ASSERT_NE(lysC, nullptr);
+    window->findChild<QAction*>(QStringLiteral("actionMissedCleavage"))->setChecked(false);
+    activateSequence();
+    lysC->trigger();
+    TPeptideForm* form = peptides(1);
+    ASSERT_NE(form, nullptr);
+    PeptideTableModel* model = form->model();
+    ASSERT_EQ(model->columnCount(), 6);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("From-To"));
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("M2H+"));
+    const int rows = model->rowCount();
+    ASSERT_GE(rows, 3);
+    auto masses = [&] {
+        std::vector<double> values;
+        for (int row = 0; row < model->rowCount(); ++row) values.push_back(model->peptideAt(row).mass[kAverageMass]);
+        return values;
+    };
+    // A click on M2H+ sorts by mass and reddens its title; a second click reverses the list.
+    form->sortBySection(2);
+    std::vector<double> sorted = masses();
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    form->sortBySection(2);
+    std::vector<double> reversed = masses();
+    EXPECT_TRUE(std::is_sorted(reversed.rbegin(), reversed.rend()));
+
+    // Low hides every peptide at or below the cut-off; the Alt columns replace the normal ones.
+    form->setLowMass(true);
+    for (double m : masses()) EXPECT_GT(m, 300);
+    EXPECT_LT(model->rowCount(), rows);
+    form->setLowMass(false);
+    EXPECT_EQ(model->rowCount(), rows);
+    form->setAlternate(true);
+    EXPECT_EQ(model->columnCount(), 5);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("MH+"));
+    const QString before = model->index(0, 2).data().toString();
+    form->setMonoisotopic(model->display().massType != kMonoMass);
+    EXPECT_NE(model->index(0, 2).data().toString(), before);
+
+    const QString text = form->copyToClipboard();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Num\tMissed\tFrom-To\tMH+\tM2H+\tSequence\r\n"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), rows + 1);
+}
+
 TEST_F(DigestFromSequenceWindow, QuickDigestsFillThreeSlotsThenReuseTheFirst) {
     ASSERT_NE(sequence, nullptr);
     QAction* lysC = window->findChild<QAction*>(QStringLiteral("actionQuickDigest2"));   // slot 3 of the list
@@ -216,7 +274,7 @@ TEST_F(DigestFromSequenceWindow, QuickDigestsFillThreeSlotsThenReuseTheFirst) {
     for (int slot = 1; slot <= 3; ++slot) ASSERT_NE(peptides(slot), nullptr) << slot;
     EXPECT_EQ(peptides(1)->request().enzymeName, "Lys-C");
     EXPECT_EQ(peptides(1)->model()->rowCount(), 6);
-    QPointer<TPeptideTableWindow> first = peptides(1);
+    QPointer<TPeptideForm> first = peptides(1);
     missed->setChecked(true);
     activateSequence();
     lysC->trigger();
