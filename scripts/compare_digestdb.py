@@ -62,6 +62,34 @@ def mass_calculator(peptides, work, average):
     return [float(x) for x in open(out).read().split()]
 
 
+def check_pir_chain(korva, work):
+    """The EMBOSS test files pir1.seq..pir4.seq as one digest database: every entry of each file, its data file
+    number and the byte offset of its ">" as they stand in the files."""
+    folder = "/usr/share/EMBOSS/test/pir"
+    if not os.path.exists(os.path.join(folder, "pir1.seq")):
+        return 0
+    chain = os.path.join(work, "pir")
+    os.makedirs(chain)
+    expected = []
+    for k in range(1, 5):
+        name = "pir%d.seq" % k
+        if not os.path.exists(os.path.join(folder, name)):
+            break
+        shutil.copy(os.path.join(folder, name), chain)
+        data = open(os.path.join(chain, name), "rb").read()
+        expected += [(k, i) for i in range(len(data)) if data[i:i + 1] == b">" and (i == 0 or data[i - 1:i] == b"\n")]
+    subprocess.run([korva, "digestdb", os.path.join(chain, "pir1.seq"), "--enzyme", "Trypsin", "--out",
+                    os.path.join(chain, "db")], check=True, stdout=subprocess.DEVNULL)
+    nam = open(os.path.join(chain, "db.NAM"), "rb").read()
+    got = [(nam[r + 40], struct.unpack("<I", nam[r + 41:r + 45])[0]) for r in range(0, len(nam), 45)]
+    if got != expected:
+        print("PIR chain: %d records, expected %d; first difference %s" %
+              (len(got), len(expected), next(((g, e) for g, e in zip(got, expected) if g != e), None)))
+        return 1
+    print("PIR chain: %d entries in %d files, offsets exact" % (len(got), max(k for k, _ in got)))
+    return 0
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -121,6 +149,7 @@ def main():
                 if failures < 10:
                     print("%s: korva %d/%d mDa, MassCalculator %.3f/%.3f" % (peptide, pair[0], pair[1], average[k], mono[k]))
         print("%d proteins, %d peptides; worst monoisotopic deviation %.4f Da" % (len(proteins), len(flat), worst_mono))
+        failures += check_pir_chain(korva, work)
         return 1 if failures else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
