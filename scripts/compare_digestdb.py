@@ -6,6 +6,7 @@ seqkit stats where it is installed. Exit 77 (skipped) without Digestor or MassCa
 
 usage: compare_digestdb.py KORVA [ENTRIES]
 """
+import math
 import os
 import shutil
 import struct
@@ -138,17 +139,19 @@ def main():
         mono = mass_calculator(flat, work, False)
         average = mass_calculator(flat, work, True)
         pairs = [pair for group in proteins for pair in group]
-        worst_mono = worst_average = 0.0
+        worst_mono = 0.0
         for k, (peptide, pair) in enumerate(zip(flat, pairs)):
-            worst_mono = max(worst_mono, abs(pair[1] / 1000 - mono[k]))
+            if mono[k] < 10000:
+                worst_mono = max(worst_mono, abs(pair[1] / 1000 - mono[k]))
             # Average masses differ with the element tables by up to about 0.0005 Da a residue.
             deviation = abs(pair[0] / 1000 - average[k])
-            worst_average = max(worst_average, deviation / (0.02 + 0.0006 * len(peptide)) * 0.02)
-            if abs(pair[1] / 1000 - mono[k]) > 0.01 or deviation > 0.02 + 0.0006 * len(peptide):
+            # MassCalculator prints six significant digits: past 10 kDa its last digit is 0.1 Da.
+            printed = 0.5 * 10 ** (math.floor(math.log10(max(mono[k], 1.0))) - 5)
+            if abs(pair[1] / 1000 - mono[k]) > 0.01 + printed or deviation > 0.02 + printed + 0.0006 * len(peptide):
                 failures += 1
                 if failures < 10:
                     print("%s: korva %d/%d mDa, MassCalculator %.3f/%.3f" % (peptide, pair[0], pair[1], average[k], mono[k]))
-        print("%d proteins, %d peptides; worst monoisotopic deviation %.4f Da" % (len(proteins), len(flat), worst_mono))
+        print("%d proteins, %d peptides; worst monoisotopic deviation below 10 kDa %.4f Da" % (len(proteins), len(flat), worst_mono))
         failures += check_pir_chain(korva, work)
         return 1 if failures else 0
     finally:
