@@ -15,6 +15,7 @@ CommandSpec translateCommand();
 CommandSpec listCommand();
 CommandSpec convertCommand();
 CommandSpec indexCommand();
+CommandSpec digestDbCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
@@ -33,6 +34,7 @@ const std::vector<CommandSpec>& commands() {
         listCommand(),
         convertCommand(),
         indexCommand(),
+        digestDbCommand(),
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),

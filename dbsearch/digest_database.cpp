@@ -1,0 +1,866 @@
+#include "dbsearch/digest_database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "digest/cleavage_rules.h"
+
+namespace korva {
+
+namespace fs = std::filesystem;
+
+const std::array<std::string_view, 7> kDigestFormatNames = {
+    "Undetermined",          "3 line FastA, DOS format", "2 line FastA, DOS format", "2 line FastA, VMS format",
+    "3 line FastA, VMS format", "EMBL NR, DOS format",   "Swiss, DOS format",
+};
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string padded(std::string_view s, size_t width) {
+    std::string out(s.substr(0, width));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string_view firstWord(std::string_view s) {
+    const size_t start = s.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    s.remove_prefix(start);
+    return s.substr(0, s.find_first_of(" \t"));
+}
+
+std::string_view after(std::string_view s, size_t from) { return from < s.size() ? s.substr(from) : std::string_view{}; }
+
+std::string_view trimLine(std::string_view s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+void putLe32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+uint32_t getLe32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
+int DetectDigestFormat(std::string_view head, std::string_view fileName) {
+    const std::string_view first2000 = head.substr(0, 2000);
+    if (first2000.find('\r') == std::string_view::npos && first2000.find('\n') != std::string_view::npos) {
+        int headers = 0;
+        size_t total = 0;
+        for (size_t pos = 0; pos < first2000.size() && headers < 3; ++pos) {
+            if (first2000[pos] != '>' || (pos > 0 && first2000[pos - 1] != '\n')) continue;
+            size_t length = 0;
+            while (length < 21 && pos + 1 + length < first2000.size() && first2000[pos + 1 + length] != '\n') ++length;
+            total += length;
+            ++headers;
+        }
+        // Fewer than three headers give no average to judge by.
+        if (headers < 3) return kFormatUndetermined;
+        return total / 3.0 < 14 ? kFormat3LineVms : kFormat2LineVms;
+    }
+    int h = 0, slashColon = 0, pipe4 = 0;
+    size_t total = 0;
+    size_t pos = 0;
+    for (int line = 0; line < 100 && pos < head.size(); ++line) {
+        size_t end = head.find('\n', pos);
+        if (end == std::string_view::npos) end = head.size();
+        const std::string_view text = trimLine(head.substr(pos, end - pos));
+        pos = end + 1;
+        if (text.empty() || text[0] != '>') continue;
+        ++h;
+        total += text.size();
+        if (text.size() > 2 && text[1] == '/' && text[2] == ':') ++slashColon;
+        if (text.size() > 3 && text[3] == '|') ++pipe4;
+    }
+    if (h == 0) return kFormatUnknown;
+    int code = kFormat2LineDos;
+    if (static_cast<double>(total) / h < 14) {
+        code = kFormat3LineDos;
+    } else {
+        std::string stem = fs::path(std::string(fileName)).stem().string();
+        stem = upper(stem);
+        if (pipe4 >= h - 1 && (stem == "SWISS" || stem == "SWISSNEW")) code = kFormatSwiss;
+    }
+    if (slashColon >= h - 1) code = kFormatEmblNr;
+    return code;
+}
+
+std::string EmblPrefixCode(std::string_view prefix) {
+    static constexpr std::pair<std::string_view, std::string_view> codes[] = {
+        {"swissnew", "spn"}, {"swiss", "sp_"}, {"trembl", "tr_"}, {"sptrembl", "spt"},
+        {"gp", "gp_"},       {"pironly", "pir"}, {"pdb", "pdb"},  {"tremblnew", "trn"},
+    };
+    for (const auto& [name, code] : codes)
+        if (prefix == name) return std::string(code);
+    return std::string(prefix.substr(0, 3));
+}
+
+EntryLabels DigestEntryLabels(int format, std::string_view header, std::string_view nextLine) {
+    header = trimLine(header);
+    nextLine = trimLine(nextLine);
+    // Positions below count the ">" as the first character; words are taken without it.
+    const std::string_view text = !header.empty() && header[0] == '>' ? header.substr(1) : header;
+    const std::string_view word = firstWord(text);
+    std::string accession;
+    std::string description(text.substr(0, 30));
+    switch (format) {
+        case kFormat3LineDos: {
+            const size_t semi = header.find(';');
+            if (semi != std::string_view::npos) accession = std::string(after(header, semi + 1).substr(0, 10));
+            description = std::string(nextLine.substr(0, 30));
+            break;
+        }
+        case kFormatEmblNr: {
+            const size_t fieldStart = header.find_first_of(":|");
+            if (fieldStart != std::string_view::npos) {
+                const std::string_view rest = after(header, fieldStart + 1);
+                const std::string_view prefix = rest.substr(0, rest.find_first_of(":|"));
+                std::string_view second;
+                const size_t bar = header.find('|');
+                if (bar != std::string_view::npos) {
+                    second = after(header, bar + 1);
+                    second = second.substr(0, second.find('|'));
+                    second = second.substr(0, second.find_first_of(" \t"));
+                }
+                accession = EmblPrefixCode(prefix) + std::string(second);
+            }
+            const size_t blank = header.substr(0, 30).find(' ');
+            const size_t from = blank != std::string_view::npos ? blank + 1 : 30;
+            description = std::string(after(header, from).substr(0, 30));
+            break;
+        }
+        case kFormatSwiss:
+            accession = std::string(word.substr(0, word.size() > 9 && word[9] == '|' ? 9 : 10));
+            break;
+        case kFormat2LineVms:
+        case kFormat3LineVms: {
+            const size_t semi = header.find(';');
+            if (semi >= 2 && semi <= 4 && semi < header.find_first_of(" \t"))
+                accession = std::string(firstWord(after(header, semi + 1)).substr(0, 10));
+            else
+                accession = std::string(word.substr(0, 10));
+            if (format == kFormat3LineVms) description = std::string(nextLine.substr(0, 30));
+            break;
+        }
+        default:
+            if (header.size() > 2 && header[1] == 'I' && header[2] == 'P')
+                accession = std::string(firstWord(after(header, 8)).substr(0, 10));
+            else
+                accession = std::string(word.substr(0, 10));
+            break;
+    }
+    for (char& c : accession)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    for (char& c : description)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    return {padded(accession, 10), padded(description, 30)};
+}
+
+DigestResidueFilter::DigestResidueFilter(const MassTable& table) {
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        if (!table.isResidueCode(static_cast<char>(c))) continue;
+        map_[static_cast<uint8_t>(c)] = static_cast<char>(c);
+        map_[static_cast<uint8_t>(c - 'A' + 'a')] = static_cast<char>(c);
+    }
+}
+
+void DigestResidueFilter::append(std::string_view raw, std::string& residues) const {
+    for (char c : raw)
+        if (const char r = map_[static_cast<uint8_t>(c)]) residues.push_back(r);
+}
+
+DigestMassTables::DigestMassTables(const MassTable& table) {
+    for (int c = 0; c < 256; ++c) {
+        const char code = static_cast<char>(c);
+        if (c < 33 || !table.isResidueCode(code)) continue;
+        average[c] = std::llround(ResidueMass(table, kAverageMass, code) * 10000.0);
+        mono[c] = std::llround(ResidueMass(table, kMonoMass, code) * 10000.0);
+        averageMilli[c] = table.entryFor(code).milliMass[kAverageMass];
+    }
+    const auto& n = table.terminals.nTerminal[0].mass;
+    const auto& cterm = table.terminals.cTerminal[0].mass;
+    terminalAverage = std::llround((n[kAverageMass] + cterm[kAverageMass]) * 10000.0);
+    terminalMono = std::llround((n[kMonoMass] + cterm[kMonoMass]) * 10000.0);
+}
+
+std::string CysStateTag(const MassTable& table) {
+    switch (CysState(table)) {
+        case 0: return "CYS SS";
+        case 1: return "CYS SH";
+        default: return "CYS MOD";
+    }
+}
+
+// ---- ".INF" ----
+
+std::string WriteDigestInfoText(const DigestInfo& info) {
+    std::string out;
+    auto line = [&](std::string_view s, size_t width) {
+        out += s.substr(0, width);
+        out += "\r\n";
+    };
+    line(info.databaseType, 20);
+    line(info.databaseKind, 40);
+    line(info.spare1, 20);
+    line(info.spare2, 20);
+    line(std::to_string(info.dataFiles.size()), 20);
+    line(std::to_string(info.entries), 20);
+    for (const std::string& path : info.dataFiles) line(fs::path(path).make_preferred().string(), 255);
+    line(info.enzyme, 20);
+    line(info.condition, 20);
+    line(info.massKind, 10);
+    line(std::to_string(info.formatCode), 20);
+    line(info.comment, 80);
+    line(info.massFile, 40);
+    return out;
+}
+
+namespace {
+
+std::optional<int64_t> parseInt(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty() || s.size() > 18) return std::nullopt;
+    bool negative = s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return negative ? -v : v;
+}
+
+// A path written on any system: "\" or "/" separators, a drive prefix dropped.
+std::string portablePath(std::string_view text) {
+    std::string path(text);
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path.erase(0, 2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+}  // namespace
+
+std::optional<DigestInfo> ParseDigestInfo(std::string_view text, std::string* error, const std::string& digestFolder,
+                                          const std::string& systemFolder) {
+    std::vector<std::string_view> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(trimLine(text.substr(pos, end - pos)));
+        pos = end + 1;
+    }
+    auto fail = [&](std::string why) -> std::optional<DigestInfo> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (lines.size() < 6) return fail("digest description too short");
+    DigestInfo info;
+    info.databaseType = std::string(lines[0].substr(0, 20));
+    info.databaseKind = std::string(lines[1].substr(0, 40));
+    info.spare1 = std::string(lines[2].substr(0, 20));
+    info.spare2 = std::string(lines[3].substr(0, 20));
+    const auto files = parseInt(lines[4]);
+    const auto entries = parseInt(lines[5]);
+    if (!files || *files < 1 || *files > kMaxDigestDataFiles) return fail("bad number of data files");
+    if (!entries || *entries < 0 || *entries > std::numeric_limits<int32_t>::max()) return fail("bad number of entries");
+    info.entries = static_cast<int32_t>(*entries);
+    const size_t need = 6 + static_cast<size_t>(*files) + 3;
+    if (lines.size() < need) return fail("digest description too short");
+    for (int64_t k = 0; k < *files; ++k) {
+        std::string path = portablePath(lines[6 + k].substr(0, 255));
+        if (!digestFolder.empty() && !fs::exists(path)) {
+            const fs::path local = fs::path(digestFolder) / fs::path(path).filename();
+            if (fs::exists(local)) path = local.string();
+        }
+        info.dataFiles.push_back(path);
+    }
+    size_t k = 6 + static_cast<size_t>(*files);
+    info.enzyme = std::string(lines[k++].substr(0, 20));
+    info.condition = std::string(lines[k++].substr(0, 20));
+    info.massKind = std::string(lines[k++].substr(0, 10));
+    if (k < lines.size()) {
+        const auto code = parseInt(lines[k++]);
+        if (!code || *code < 0 || *code > 6) return fail("bad format code");
+        info.formatCode = static_cast<int32_t>(*code);
+    }
+    if (k < lines.size()) info.comment = std::string(lines[k++].substr(0, 80));
+    if (k < lines.size()) {
+        // Only a bare name: a mass file comes from the program's own folder.
+        info.massFile = fs::path(portablePath(lines[k++].substr(0, 40))).filename().string();
+        if (!systemFolder.empty() && !info.massFile.empty() && !fs::exists(fs::path(systemFolder) / info.massFile))
+            info.massFile.clear();
+    }
+    return info;
+}
+
+std::optional<DigestInfo> ReadDigestInfo(const std::string& infPath, std::string* error, const std::string& digestFolder,
+                                         const std::string& systemFolder) {
+    std::ifstream in(infPath, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open " + infPath;
+        return std::nullopt;
+    }
+    std::string text(64 * 1024, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ParseDigestInfo(text, error, digestFolder, systemFolder);
+}
+
+// ---- description record ----
+
+namespace {
+
+void putString(uint8_t* record, size_t offset, size_t width, std::string_view s) {
+    const size_t n = std::min(s.size(), width);
+    record[offset] = static_cast<uint8_t>(n);
+    std::memcpy(record + offset + 1, s.data(), n);
+}
+
+std::string getString(const uint8_t* record, size_t offset, size_t width) {
+    const size_t n = std::min<size_t>(record[offset], width);
+    return std::string(reinterpret_cast<const char*>(record + offset + 1), n);
+}
+
+}  // namespace
+
+std::array<uint8_t, kDescriptionRecordSize> EncodeDescriptionRecord(const DigestInfo& info) {
+    std::array<uint8_t, kDescriptionRecordSize> r{};
+    putString(r.data(), 0, 20, info.databaseType);
+    putString(r.data(), 21, 40, info.databaseKind);
+    putString(r.data(), 62, 20, info.spare1);
+    putString(r.data(), 83, 20, info.spare2);
+    const size_t files = std::min<size_t>(info.dataFiles.size(), kMaxDigestDataFiles);
+    putLe32(r.data() + 104, static_cast<uint32_t>(files));
+    putLe32(r.data() + 108, static_cast<uint32_t>(info.entries));
+    for (size_t k = 0; k < files; ++k) putString(r.data(), 112 + 256 * k, 255, info.dataFiles[k]);
+    putString(r.data(), 1136, 80, info.comment);
+    putString(r.data(), 1217, 20, info.enzyme);
+    putString(r.data(), 1238, 20, info.condition);
+    putString(r.data(), 1259, 10, info.massKind);
+    r[1270] = static_cast<uint8_t>(info.formatCode);
+    r[1271] = static_cast<uint8_t>(static_cast<uint32_t>(info.formatCode) >> 8);
+    putString(r.data(), 1540, 40, info.massFile);
+    return r;
+}
+
+DigestInfo DecodeDescriptionRecord(const std::array<uint8_t, kDescriptionRecordSize>& r) {
+    DigestInfo info;
+    info.databaseType = getString(r.data(), 0, 20);
+    info.databaseKind = getString(r.data(), 21, 40);
+    info.spare1 = getString(r.data(), 62, 20);
+    info.spare2 = getString(r.data(), 83, 20);
+    const uint32_t files = std::min<uint32_t>(getLe32(r.data() + 104), kMaxDigestDataFiles);
+    info.entries = static_cast<int32_t>(getLe32(r.data() + 108));
+    for (uint32_t k = 0; k < files; ++k) info.dataFiles.push_back(getString(r.data(), 112 + 256 * k, 255));
+    info.comment = getString(r.data(), 1136, 80);
+    info.enzyme = getString(r.data(), 1217, 20);
+    info.condition = getString(r.data(), 1238, 20);
+    info.massKind = getString(r.data(), 1259, 10);
+    info.formatCode = static_cast<int16_t>(r[1270] | r[1271] << 8);
+    info.massFile = getString(r.data(), 1540, 40);
+    return info;
+}
+
+// ---- ".DA2" and ".NAM" ----
+
+std::optional<std::vector<DigestProtein>> ParseDa2(std::string_view bytes, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<std::vector<DigestProtein>> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (bytes.size() % 4 != 0) return fail("peptide mass file length is no multiple of 4");
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t count = bytes.size() / 4;
+    std::vector<DigestProtein> proteins;
+    size_t k = 0;
+    while (k < count) {
+        const auto n = static_cast<int32_t>(getLe32(p + 4 * k));
+        if (n < 0 || n > kMaxDigestPeptides) return fail("bad peptide count at integer " + std::to_string(k));
+        if (k + 2 + 2 * static_cast<size_t>(n) > count) return fail("peptide mass file cut short");
+        DigestProtein protein;
+        protein.position = static_cast<int64_t>(k);
+        protein.proteinMass = static_cast<int32_t>(getLe32(p + 4 * (k + 1)));
+        protein.peptides.resize(static_cast<size_t>(n));
+        for (int32_t j = 0; j < n; ++j) {
+            protein.peptides[j][0] = static_cast<int32_t>(getLe32(p + 4 * (k + 2 + 2 * j)));
+            protein.peptides[j][1] = static_cast<int32_t>(getLe32(p + 4 * (k + 3 + 2 * j)));
+        }
+        k += 2 + 2 * static_cast<size_t>(n);
+        proteins.push_back(std::move(protein));
+    }
+    return proteins;
+}
+
+std::vector<uint8_t> EncodeNamRecord(const NamRecord& record, bool wide) {
+    std::vector<uint8_t> out(wide ? kNam64RecordSize : kNamRecordSize, ' ');
+    const std::string acc = padded(record.accession, 10);
+    const std::string desc = padded(record.description, 30);
+    std::memcpy(out.data(), acc.data(), 10);
+    std::memcpy(out.data() + 10, desc.data(), 30);
+    out[40] = static_cast<uint8_t>(record.dataFile);
+    for (int k = 0; k < (wide ? 8 : 4); ++k) out[41 + k] = static_cast<uint8_t>(record.offset >> (8 * k));
+    return out;
+}
+
+namespace {
+constexpr std::string_view kNam64Magic = "KORVANAM64";
+
+std::string nam64Head() {
+    std::string head(kNam64HeadSize, '\0');
+    std::memcpy(head.data(), kNam64Magic.data(), kNam64Magic.size());
+    head[10] = 1;   // version
+    return head;
+}
+}  // namespace
+
+std::optional<std::vector<NamRecord>> ParseNam(std::string_view bytes, bool wide, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<std::vector<NamRecord>> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (wide) {
+        if (bytes.size() < kNam64HeadSize || bytes.substr(0, kNam64Magic.size()) != kNam64Magic)
+            return fail("not a wide name file");
+        if (bytes[10] != 1 || bytes[11] != 0) return fail("wide name file of an unknown version");
+        bytes.remove_prefix(kNam64HeadSize);
+    }
+    const size_t size = wide ? kNam64RecordSize : kNamRecordSize;
+    if (bytes.size() % size != 0) return fail("name file length is no multiple of its record");
+    std::vector<NamRecord> records;
+    records.reserve(bytes.size() / size);
+    for (size_t at = 0; at < bytes.size(); at += size) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        NamRecord r;
+        r.accession.assign(bytes.data() + at, 10);
+        r.description.assign(bytes.data() + at + 10, 30);
+        r.dataFile = p[40];
+        if (r.dataFile < 1 || r.dataFile > kMaxDigestDataFiles) return fail("bad data file number");
+        for (int k = 0; k < (wide ? 8 : 4); ++k) r.offset |= uint64_t{p[41 + k]} << (8 * k);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+OnLineStatus DatabaseOnLine(const std::string& base, const std::string& digestFolder) {
+    OnLineStatus status;
+    std::string why;
+    const std::optional<DigestInfo> info = ReadDigestInfo(base + ".INF", &why, digestFolder);
+    if (!info) {
+        status.error = why;
+        return status;
+    }
+    status.info = *info;
+    std::error_code ec;
+    const uint64_t da2Size = fs::file_size(base + ".DA2", ec);
+    if (ec) {
+        status.error = "missing " + base + ".DA2";
+        return status;
+    }
+    // Walk the counts only: a whole file is as many proteins as the description says.
+    std::ifstream da2(base + ".DA2", std::ios::binary);
+    uint64_t at = 0;
+    int64_t proteins = 0;
+    while (at < da2Size) {
+        uint8_t b[4];
+        da2.seekg(static_cast<std::streamoff>(at));
+        if (!da2.read(reinterpret_cast<char*>(b), 4)) break;
+        const auto n = static_cast<int32_t>(getLe32(b));
+        if (n < 0 || n > kMaxDigestPeptides) break;
+        at += 8 + 8 * static_cast<uint64_t>(n);
+        ++proteins;
+    }
+    if (at != da2Size || proteins != info->entries) {
+        status.error = base + ".DA2 does not match " + base + ".INF";
+        return status;
+    }
+    const bool wide = fs::exists(base + ".NAM64");
+    status.wideNames = wide;
+    const uint64_t namSize = fs::file_size(base + (wide ? ".NAM64" : ".NAM"), ec);
+    const uint64_t expected = wide ? kNam64HeadSize + kNam64RecordSize * static_cast<uint64_t>(info->entries)
+                                   : kNamRecordSize * static_cast<uint64_t>(info->entries);
+    if (ec || namSize != expected) {
+        status.error = base + (wide ? ".NAM64" : ".NAM") + " does not match " + base + ".INF";
+        return status;
+    }
+    for (const std::string& path : info->dataFiles)
+        if (!fs::exists(path)) {
+            status.error = "missing data file " + path;
+            return status;
+        }
+    status.ok = true;
+    return status;
+}
+
+bool ValidDigestName(std::string_view name) {
+    if (name.empty() || name.size() > 200) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
+}
+
+std::string ProposedDigestName(std::string_view enzyme, std::string_view massFile) {
+    std::string name = std::string(enzyme.substr(0, 4)) + std::string(massFile.substr(0, 4));
+    for (char& c : name)
+        if (!(c > 0 && std::isalnum(static_cast<unsigned char>(c)))) c = '_';
+    return name.empty() ? std::string("digest") : name;
+}
+
+std::vector<std::string> DigestDataFiles(const std::string& databasePath) {
+    std::vector<std::string> files{databasePath};
+    const fs::path path(databasePath);
+    const std::string name = path.filename().string();
+    if (name.size() < 4 || upper(name.substr(0, 4)) != "PIR1") return files;
+    for (char k = '2'; k <= '4' && static_cast<int>(files.size()) < kMaxDigestDataFiles; ++k) {
+        std::string sibling = name;
+        sibling[3] = k;
+        const fs::path next = path.parent_path() / sibling;
+        if (!fs::exists(next)) break;
+        files.push_back(next.string());
+    }
+    return files;
+}
+
+// ---- the maker ----
+
+namespace {
+
+// Output with a byte count, failing once the test hook's budget is spent.
+class CountingFile {
+public:
+    bool open(const std::string& path, uint64_t* budget) {
+        path_ = path;
+        budget_ = budget;
+        file_ = std::fopen(path.c_str(), "wb");
+        if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+        return file_ != nullptr;
+    }
+    ~CountingFile() { close(); }
+    bool write(const void* data, size_t size) {
+        if (!file_ || failed_) return false;
+        if (budget_ && *budget_ != 0) {
+            if (size >= *budget_) {
+                failed_ = true;
+                return false;
+            }
+            *budget_ -= size;
+        }
+        if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        written_ += size;
+        return !failed_;
+    }
+    bool close() {
+        if (!file_) return !failed_;
+        if (std::fclose(file_) != 0) failed_ = true;
+        file_ = nullptr;
+        return !failed_;
+    }
+    bool failed() const { return failed_; }
+    uint64_t written() const { return written_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    uint64_t* budget_ = nullptr;
+    uint64_t written_ = 0;
+    bool failed_ = false;
+};
+
+int32_t saturate(int64_t v, bool& saturated) {
+    if (v > std::numeric_limits<int32_t>::max()) {
+        saturated = true;
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(v);
+}
+
+// Lines of a file with the byte offset each starts at, whatever its line ends.
+class OffsetLineReader {
+public:
+    explicit OffsetLineReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+        if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    }
+    ~OffsetLineReader() {
+        if (file_) std::fclose(file_);
+        std::free(buffer_);
+    }
+    bool ok() const { return file_ != nullptr; }
+    bool readError() const { return file_ && std::ferror(file_); }
+    // The next line without its end; false at the end of the file.
+    bool next(std::string_view& line, uint64_t& offset) {
+        const ssize_t n = ::getline(&buffer_, &capacity_, file_);
+        if (n < 0) return false;
+        offset = position_;
+        position_ += static_cast<uint64_t>(n);
+        line = trimLine(std::string_view(buffer_, static_cast<size_t>(n)));
+        return true;
+    }
+
+private:
+    std::FILE* file_;
+    char* buffer_ = nullptr;
+    size_t capacity_ = 0;
+    uint64_t position_ = 0;
+};
+
+std::string readHead(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(16 * 1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
+
+}  // namespace
+
+DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const MassTable& table) {
+    DigestBuildResult result;
+    const CleavageSpecificity specificity(request.condition, AllResidues(table));
+    if (!specificity.valid()) {
+        result.error = CleavageStatusMessage(CleavageStatus::InvalidRule, request.condition);
+        return result;
+    }
+    const fs::path base(request.base);
+    if (!ValidDigestName(base.filename().string())) {
+        result.error = "a digest database name takes letters, digits and \"_\" only";
+        return result;
+    }
+    const std::vector<std::string> dataFiles = DigestDataFiles(request.databasePath);
+    const int detected = DetectDigestFormat(readHead(request.databasePath), fs::path(request.databasePath).filename().string());
+    const int format = request.formatOverride >= 1 && request.formatOverride <= 6 ? request.formatOverride : detected;
+    result.formatCode = format;
+
+    const std::string tmp = ".part";
+    const std::string da2Path = request.base + ".DA2" + tmp;
+    const std::string namPath = request.base + ".NAM64" + tmp;
+    const std::string txtPath = request.base + ".TXT" + tmp;
+    uint64_t budget = request.failAfterBytes;
+    uint64_t* budgetPtr = request.failAfterBytes ? &budget : nullptr;
+    std::vector<std::string> temporaries{da2Path, namPath};
+    if (request.peptideList) temporaries.push_back(txtPath);
+    auto eraseTemporaries = [&] {
+        std::error_code ec;
+        for (const std::string& path : temporaries) fs::remove(path, ec);
+        fs::remove(request.base + ".NAM" + tmp, ec);
+        fs::remove(request.base + ".INF" + tmp, ec);
+    };
+
+    CountingFile da2, nam, txt;
+    if (!da2.open(da2Path, budgetPtr) || !nam.open(namPath, budgetPtr) ||
+        (request.peptideList && !txt.open(txtPath, budgetPtr))) {
+        da2.close(), nam.close(), txt.close();
+        eraseTemporaries();
+        result.error = "cannot create the digest database files at " + request.base;
+        return result;
+    }
+    const std::string head = nam64Head();
+    nam.write(head.data(), head.size());
+
+    const DigestResidueFilter filter(table);
+    const DigestMassTables masses(table);
+    const bool threeLine = format == kFormat3LineDos || format == kFormat3LineVms;
+    std::string residues;
+    std::vector<int32_t> sites;
+    std::vector<int32_t> record;
+    std::string header;
+    uint64_t headerOffset = 0;
+    bool inEntry = false, wantDescription = false, sequenceDone = false;
+    std::string descriptionLine;
+    uint64_t maxOffset = 0;
+    bool cancelled = false;
+    int fileNumber = 0;
+    char line[160];
+
+    auto finishEntry = [&]() -> bool {
+        const EntryLabels labels = DigestEntryLabels(format, header, descriptionLine);
+        maxOffset = std::max(maxOffset, headerOffset);
+        const std::vector<uint8_t> namRecord =
+            EncodeNamRecord({labels.accession, labels.description, fileNumber, headerOffset}, true);
+        if (!nam.write(namRecord.data(), namRecord.size())) return false;
+        specificity.findSites(residues, sites);
+        bool capped = false;
+        const size_t n = std::min<size_t>(sites.size(), kMaxDigestPeptides);
+        if (sites.size() > n) capped = true;
+        int64_t proteinMass = kWaterMilliDalton;
+        for (char c : residues) proteinMass += masses.averageMilli[static_cast<uint8_t>(c)];
+        record.clear();
+        record.push_back(static_cast<int32_t>(n));
+        record.push_back(saturate(proteinMass, capped));
+        int32_t start = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const int32_t end = sites[k];
+            int64_t avg = masses.terminalAverage, mono = masses.terminalMono;
+            for (int32_t i = start; i < end; ++i) {
+                const auto c = static_cast<uint8_t>(residues[static_cast<size_t>(i)]);
+                avg += masses.average[c];
+                mono += masses.mono[c];
+            }
+            record.push_back(saturate(avg / 10, capped));
+            record.push_back(saturate(mono / 10, capped));
+            if (request.peptideList) {
+                const int len = std::snprintf(line, sizeof line, "%9.3f\t%3d-%3d\t", static_cast<double>(avg) / 1e4,
+                                              start + 1, end);
+                if (!txt.write(line, static_cast<size_t>(len)) ||
+                    !txt.write(residues.data() + start, static_cast<size_t>(end - start)) || !txt.write("\t", 1) ||
+                    !txt.write(labels.accession.data(), labels.accession.size()) || !txt.write("\n", 1))
+                    return false;
+            }
+            start = end;
+        }
+        // Stored little-endian whatever the machine.
+        for (int32_t& v : record) {
+            uint8_t b[4];
+            putLe32(b, static_cast<uint32_t>(v));
+            std::memcpy(&v, b, 4);
+        }
+        if (!da2.write(record.data(), record.size() * 4)) return false;
+        result.peptides += static_cast<int64_t>(n);
+        if (capped) ++result.capped;
+        ++result.entries;
+        if (request.progress && result.entries % 500 == 0 && !request.progress(result.entries)) cancelled = true;
+        return true;
+    };
+
+    bool ok = true;
+    for (const std::string& dataFile : dataFiles) {
+        ++fileNumber;
+        OffsetLineReader reader(dataFile);
+        if (!reader.ok()) {
+            result.error = "cannot read " + dataFile;
+            ok = false;
+            break;
+        }
+        std::string_view text;
+        uint64_t offset = 0;
+        inEntry = false;
+        while (ok && !cancelled && reader.next(text, offset)) {
+            if (!text.empty() && text[0] == '>') {
+                if (inEntry && !finishEntry()) ok = false;
+                if (!ok || cancelled) break;
+                header.assign(text);
+                headerOffset = offset;
+                descriptionLine.clear();
+                residues.clear();
+                inEntry = true;
+                wantDescription = threeLine;
+                sequenceDone = false;
+                continue;
+            }
+            if (!inEntry) continue;
+            if (wantDescription) {
+                descriptionLine.assign(text);
+                wantDescription = false;
+                continue;
+            }
+            if (sequenceDone) continue;
+            const size_t star = text.find('*');
+            if (star != std::string_view::npos) {
+                text = text.substr(0, star);
+                sequenceDone = true;
+            }
+            filter.append(text, residues);
+        }
+        if (ok && !cancelled && inEntry && !finishEntry()) ok = false;
+        if (ok && reader.readError()) {
+            result.error = "read error in " + dataFile;
+            ok = false;
+        }
+        if (!ok || cancelled) break;
+    }
+    if (ok && !cancelled && request.progress && !request.progress(result.entries)) cancelled = true;
+    const bool closed = da2.close() & nam.close() & txt.close();
+    if (!ok || !closed || cancelled) {
+        eraseTemporaries();
+        if (cancelled && ok && closed) {
+            result.status = DigestBuildStatus::Aborted;
+        } else {
+            result.status = DigestBuildStatus::Failed;
+            if (result.error.empty()) result.error = "write error: the digest database was not made";
+        }
+        return result;
+    }
+    result.da2Bytes = da2.written();
+    result.dataFiles = static_cast<int>(dataFiles.size());
+
+    // Classic names whenever every offset fits the old 32-bit field.
+    result.wideNames = maxOffset > 0x7fffffffu;
+    std::string namFinal = request.base + (result.wideNames ? ".NAM64" : ".NAM");
+    std::string namReady = namPath;
+    if (!result.wideNames) {
+        namReady = request.base + ".NAM" + tmp;
+        temporaries.push_back(namReady);
+        std::ifstream in(namPath, std::ios::binary);
+        CountingFile out;
+        bool good = out.open(namReady, budgetPtr);
+        in.seekg(static_cast<std::streamoff>(kNam64HeadSize));
+        char rec[kNam64RecordSize];
+        while (good && in.read(rec, kNam64RecordSize)) good = out.write(rec, kNamRecordSize);
+        if (!out.close() || !good) {
+            eraseTemporaries();
+            result.status = DigestBuildStatus::Failed;
+            result.error = "write error: the digest database was not made";
+            return result;
+        }
+    }
+
+    DigestInfo& info = result.info;
+    info.databaseType = std::string(kDigestDatabaseType);
+    info.databaseKind = "FastA";
+    info.spare1 = CysStateTag(table);
+    info.entries = static_cast<int32_t>(std::min<int64_t>(result.entries, std::numeric_limits<int32_t>::max()));
+    for (const std::string& f : dataFiles) info.dataFiles.push_back(fs::absolute(f).lexically_normal().string());
+    info.enzyme = request.enzyme.substr(0, 20);
+    info.condition = request.condition.substr(0, 20);
+    info.massKind = "ave/mono";
+    info.formatCode = request.formatOverride >= 1 && request.formatOverride <= 6 ? request.formatOverride : 0;
+    info.comment = request.comment.substr(0, 80);
+    info.massFile = fs::path(request.massFile).filename().string().substr(0, 40);
+    const std::string infText = WriteDigestInfoText(info);
+    const std::string infReady = request.base + ".INF" + tmp;
+    {
+        CountingFile out;
+        const bool good = out.open(infReady, budgetPtr) && out.write(infText.data(), infText.size());
+        if (!out.close() || !good) {
+            eraseTemporaries();
+            result.status = DigestBuildStatus::Failed;
+            result.error = "write error: the digest database was not made";
+            return result;
+        }
+    }
+    std::error_code ec;
+    fs::remove(request.base + (result.wideNames ? ".NAM" : ".NAM64"), ec);
+    fs::rename(da2Path, request.base + ".DA2", ec);
+    if (!ec) fs::rename(namReady, namFinal, ec);
+    if (!ec && request.peptideList) fs::rename(txtPath, request.base + ".TXT", ec);
+    // The description goes last: a database whose ".INF" is new is whole.
+    if (!ec) fs::rename(infReady, request.base + ".INF", ec);
+    if (ec) {
+        eraseTemporaries();
+        result.status = DigestBuildStatus::Failed;
+        result.error = "cannot rename the digest database files: " + ec.message();
+        return result;
+    }
+    if (!result.wideNames) fs::remove(namPath, ec);
+    result.status = DigestBuildStatus::Done;
+    return result;
+}
+
+}  // namespace korva
