@@ -15,6 +15,7 @@ CommandSpec translateCommand();
 CommandSpec listCommand();
 CommandSpec convertCommand();
 CommandSpec indexCommand();
+CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
@@ -32,6 +33,7 @@ const std::vector<CommandSpec>& commands() {
         listCommand(),
         convertCommand(),
         indexCommand(),
+        findCommand(),
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),
