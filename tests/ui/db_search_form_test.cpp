@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -120,6 +121,8 @@ TEST_F(DbSearchForm, AHundredThousandHitsReadOnlyTheRowsShown) {
     QCoreApplication::processEvents();
     EXPECT_LT(f->results().rowsRead(), 400u);
     EXPECT_EQ(f->results().index(f->results().rowCount() - 1).data().toString(), "100000 Common kinase");
+    // For looking at the window by eye.
+    if (const char* shot = std::getenv("KORVA_SCREENSHOT")) f->grab().save(QString::fromLocal8Bit(shot));
 }
 
 }  // namespace
