@@ -16,6 +16,7 @@ CommandSpec listCommand();
 CommandSpec convertCommand();
 CommandSpec indexCommand();
 CommandSpec digestDbCommand();
+CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
@@ -35,6 +36,7 @@ const std::vector<CommandSpec>& commands() {
         convertCommand(),
         indexCommand(),
         digestDbCommand(),
+        findCommand(),
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),

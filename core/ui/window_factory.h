@@ -49,6 +49,7 @@ enum class WindowKind {
     ProteinMassSearch,
     SimulatedGel,
     DotPlot,
+    DatabaseSearch,
     // Windows that exist only in tests of this table.
     TestResult,
 };

@@ -152,6 +152,7 @@ std::optional<WindowKind> windowKindOf(std::string_view actionName) {
         {"actionProteinExplorer", WindowKind::ProteinExplorer},
         {"actionProteinCrossLink", WindowKind::CrossLinkSearch},
         {"actionMsmsTest", WindowKind::SpectrumViewer},
+        {"actionOpenFastaDatabase", WindowKind::DatabaseSearch},
     };
     for (const auto& [name, kind] : kinds)
         if (name == actionName) return kind;
