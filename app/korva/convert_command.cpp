@@ -128,6 +128,10 @@ void convertFasta(const std::string& path, const MassTable& table, Converter& co
             converter.warn(label + ": " + std::to_string(entry.length) +
                            " residues, more than the 10000 a record holds; the rest was dropped");
         if (!dropped.empty()) converter.warn(droppedWarning(label, dropped));
+        // A record keeps kSequenceNameLength characters of a name, for a FastA file written from it as well.
+        if (entry.header.size() > kSequenceNameLength)
+            converter.warn(label + ": header of " + std::to_string(entry.header.size()) + " characters cut to " +
+                           std::to_string(kSequenceNameLength));
         SetResidues(*record, residues);
         converter.add(*record, tAnnotList{});
     }

@@ -106,6 +106,8 @@ TEST_F(LibraryCommands, SequenceLinesAndBrokenFlatFileEntries) {
     };
     const std::vector<Case> cases = {
         {"numbered.fasta", ">n\n 1 MKVLA AGIVG 10\n 11 HHK\n", {"convert", "--to", "fasta"}, 0, "", "n\nMKVLAAGIVGHHK\n"},
+        {"long_header.fasta", ">h " + std::string(300, 'x') + "\nMKV\n", {"convert", "--to", "fasta"}, 1,
+         "korva convert: h: header of 302 characters cut to 255\n", std::string(253, 'x') + "\nMKV"},
         {"pyl.txt", sq + "SQ   SEQUENCE   12 AA;\n     MKOLA AGJVG HK\n//\n", {"convert", "--to", "library"}, 1,
          "korva convert: PYRR_TEST: O, J dropped: no residue code of the mass table\n", ""},
         {"cut.txt", sq + "SQ   SEQUENCE   12 AA;\n     MKVLA AGIVG HK\n", {"mass", "--fasta"}, 1,
