@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/number_format.h"
@@ -120,6 +122,30 @@ std::string MassTable::codesWithoutFormula(std::string_view residues) const {
         missing += c;
     }
     return missing;
+}
+
+std::string ImpossibleMassText(const MassTable& table) {
+    auto formatGeneral = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    auto possible = [](double mass, double highest) { return std::isfinite(mass) && mass >= 0 && mass <= highest; };
+    const ElementTable& elements = table.elements;
+    for (int slot = 1; slot <= kElementSlots; ++slot) {
+        if (elements.symbol[slot].empty()) continue;
+        if (!possible(elements.averageMass[slot], kMaxElementMass))
+            return "element " + elements.symbol[slot] + ": average mass " + formatGeneral(elements.averageMass[slot]);
+        if (!possible(elements.monoMass[slot], kMaxElementMass))
+            return "element " + elements.symbol[slot] + ": monoisotopic mass " + formatGeneral(elements.monoMass[slot]);
+    }
+    for (const MassEntry& entry : table.entries) {
+        if (entry.code == 0) continue;
+        for (int type = kAverageMass; type <= kMonoMass; ++type)
+            if (!std::isfinite(entry.mass[type]) || std::fabs(entry.mass[type]) > kMaxResidueMass)
+                return std::string("residue ") + entry.code + ": mass " + formatGeneral(entry.mass[type]);
+    }
+    return {};
 }
 
 MassTable& globalMassTable() {

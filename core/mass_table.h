@@ -53,6 +53,15 @@ struct MassTable {
     std::string codesWithoutFormula(std::string_view residues) const;
 };
 
+// Heavier than any element or residue can be: an element of the settings or a residue of a mass file beyond
+// these (1e308 typed into a settings file, a binary file read as a mass file) gives masses that are no masses.
+constexpr double kMaxElementMass = 1000;
+constexpr double kMaxResidueMass = 100000;
+
+// What in the table no mass can be, as "element Xx: average mass 1e+308" or "residue Q: ...", naming the first
+// such value; empty when every element of a formula in use and every residue entry weighs something possible.
+std::string ImpossibleMassText(const MassTable& table);
+
 // The one table the whole program computes with; changed only through its editors, the mass-file box and the
 // Cys button, after which every window gets MassesChanged. Holds defaultMassTable() until start-up loads files.
 MassTable& globalMassTable();

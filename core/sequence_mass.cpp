@@ -171,6 +171,40 @@ MassTriple PeptideMasses(const MassTable& table, const SequenceRecord& record, i
     return mass;
 }
 
+ResidueTally TallyResidues(std::string_view residues) {
+    ResidueTally tally;
+    for (char c : residues) ++tally.count[static_cast<uint8_t>(c)];
+    for (int code = 0; code < 256; ++code)
+        if (tally.count[code] != 0) tally.codes[tally.codeCount++] = static_cast<uint8_t>(code);
+    return tally;
+}
+
+MassTriple PlainMasses(const MassTable& table, const ResidueTally& tally, const GroupSlot& n, const GroupSlot& c) {
+    MassTriple mass{};
+    for (int k = 0; k < tally.codeCount; ++k) {
+        const uint8_t code = tally.codes[k];
+        if (code < 33) continue;
+        const MassTriple& entry = table.entries[table.lookup[code]].mass;
+        for (int type = kIntegerMass; type <= kMonoMass; ++type)
+            mass[type] += static_cast<double>(tally.count[code]) * entry[type];
+    }
+    for (int type = kIntegerMass; type <= kMonoMass; ++type) mass[type] += n.mass[type] + c.mass[type];
+    return mass;
+}
+
+ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally, const GroupSlot& n,
+                               const GroupSlot& c) {
+    ElementCounts total{};
+    for (int k = 0; k < tally.codeCount; ++k) {
+        const uint8_t code = tally.codes[k];
+        if (code < 33) continue;
+        addCounts(total, table.entries[table.lookup[code]].counts, tally.count[code]);
+    }
+    addCounts(total, ParseFormula(table.elements, n.formula), 1);
+    addCounts(total, ParseFormula(table.elements, c.formula), 1);
+    return total;
+}
+
 ElementCounts ElementComposition(const MassTable& table, const SequenceRecord& record, int first, int last) {
     return ElementComposition(table, record, first, last, TallyResidues(record, first, last));
 }

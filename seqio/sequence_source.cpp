@@ -110,6 +110,16 @@ void appendResidues(std::string_view text, const MassTable& table, size_t limit,
     }
 }
 
+// The length an SQ line states ("SQ   SEQUENCE   467 AA;  53,052 MW; ..."): the first number on it, 0 when none.
+uint64_t sequenceLineLength(std::string_view line) {
+    const size_t digit = line.find_first_of("0123456789");
+    if (digit == std::string_view::npos) return 0;
+    uint64_t value = 0;
+    for (size_t i = digit; i < line.size() && line[i] >= '0' && line[i] <= '9' && value < (uint64_t{1} << 50); ++i)
+        value = value * 10 + static_cast<uint64_t>(line[i] - '0');
+    return value;
+}
+
 std::string_view flatFileStartTag(SequenceFileFormat format) {
     return format == SequenceFileFormat::SwissProt ? std::string_view("ID   ") : std::string_view("LOCUS ");
 }
@@ -344,6 +354,8 @@ bool SequenceSource::nextFlatFile(SequenceEntry& entry) {
     entry.annotations.clear();
     std::vector<std::string>& lines = entry.annotations.lines;
     bool inSequence = false;
+    bool ended = false;
+    uint64_t statedLength = 0;   // of the Swiss-Prot SQ line, 0 when there is none
     while (readLine(*in.text, in.line)) {
         if (in.line.starts_with(startTag)) {   // an entry that never got its "//"
             in.pending = std::move(in.line);
@@ -359,11 +371,18 @@ bool SequenceSource::nextFlatFile(SequenceEntry& entry) {
         }
         if (end) {
             lines.push_back(in.line);
+            ended = true;
             break;
         }
         header.push_back(in.line);
         inSequence = swissProt ? in.line.starts_with("SQ   ") : trimText(in.line).starts_with("ORIGIN");
+        if (swissProt && inSequence) statedLength = sequenceLineLength(in.line);
     }
+    entry.warnings.clear();
+    if (!ended) entry.warnings.push_back("the entry ends without its \"//\" line; its sequence may be cut");
+    if (statedLength != 0 && statedLength != entry.length)
+        entry.warnings.push_back("the SQ line states " + std::to_string(statedLength) + " residues, " +
+                                 std::to_string(entry.length) + " were read");
     // Keep the annotation in file order: the header lines come first.
     lines.insert(lines.begin(), header.begin(), header.end());
     if (lines.size() > static_cast<size_t>(kMaxTextLines)) lines.resize(static_cast<size_t>(kMaxTextLines));

@@ -45,6 +45,9 @@ struct SequenceEntry {
     // chains assigned.
     std::unique_ptr<SequenceRecord> record;
     tAnnotList annotations;    // the lines of a flat-file entry, a library record's annotation
+    // What is wrong with the entry though it was read (a flat-file entry without its "//" line, an SQ line whose
+    // length is not what was read): its residues may not be the whole sequence.
+    std::vector<std::string> warnings;
 
     bool truncated() const { return cut || length > residues.size(); }
 };

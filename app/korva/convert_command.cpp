@@ -15,6 +15,7 @@
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
 #include "seqio/sequence_source.h"
+#include "seqio/text_entry.h"
 
 namespace korva::cli {
 
@@ -42,6 +43,7 @@ public:
         call_.err() << "korva convert: " << cp1252ToUtf8(text) << '\n';
     }
     bool warned() const { return warned_; }
+    bool toLibrary() const { return toLibrary_; }
 
     int finish(const std::optional<std::string>& outPath) {
         if (toLibrary_ && static_cast<int64_t>(out_.size()) > kMaxLibraryFileSize)
@@ -84,6 +86,31 @@ void convertLibrary(const std::string& path, const MassTable& table, Converter& 
     }
 }
 
+// What a record keeps of sequence text, the same for every input: letters (raised) and korva's own codes that the
+// mass table carries, and "-" chain breaks. Digits are the numbering of sequence lines and a stop codon's "*"
+// ends many entries: neither is a residue, nor worth a word. Every other dropped byte is named in `dropped`.
+std::string recordResidues(std::string_view text, const MassTable& table, std::string& dropped) {
+    std::string residues;
+    residues.reserve(text.size());
+    dropped.clear();
+    for (char c : text) {
+        if (static_cast<uint8_t>(c) <= 32 || (c >= '0' && c <= '9') || c == '*') continue;
+        const char letter = ResidueLetter(c, &table);
+        if (c == kChainSeparator || (letter && table.isResidueCode(letter))) {
+            residues += letter ? letter : c;
+            continue;
+        }
+        if (dropped.find(c) == std::string::npos && dropped.size() < 40) dropped += c;
+    }
+    return residues;
+}
+
+std::string droppedWarning(std::string_view label, std::string_view dropped) {
+    std::string listed;
+    for (char c : dropped) listed += (listed.empty() ? "" : ", ") + std::string(1, c);
+    return std::string(label) + ": " + listed + " dropped: no residue code of the mass table";
+}
+
 void convertFasta(const std::string& path, const MassTable& table, Converter& converter) {
     FastaReader reader;
     if (!reader.open(path)) throw InputError(reader.error());
@@ -93,19 +120,18 @@ void convertFasta(const std::string& path, const MassTable& table, Converter& co
     while (reader.next(entry)) {
         InitRecord(*record, table.terminals);
         record->name = entry.header.substr(0, kSequenceNameLength);
-        std::string residues;
-        size_t dropped = 0;
-        for (char c : entry.residues) {
-            const char code = asciiUpper(c);
-            if (code == kChainSeparator || table.isResidueCode(code)) residues += code;
-            else if (code != '*') ++dropped;   // a stop codon's "*" ends many entries and is no residue
-        }
+        std::string dropped;
+        const std::string residues = recordResidues(entry.residues, table, dropped);
         const std::string label = entry.name().empty() ? "entry " + std::to_string(entry.number)
                                                         : std::string(entry.name());
         if (entry.truncated())
             converter.warn(label + ": " + std::to_string(entry.length) +
                            " residues, more than the 10000 a record holds; the rest was dropped");
-        if (dropped > 0) converter.warn(label + ": " + std::to_string(dropped) + " characters that are no residue code were dropped");
+        if (!dropped.empty()) converter.warn(droppedWarning(label, dropped));
+        // A record keeps kSequenceNameLength characters of a name, for a FastA file written from it as well.
+        if (entry.header.size() > kSequenceNameLength)
+            converter.warn(label + ": header of " + std::to_string(entry.header.size()) + " characters cut to " +
+                           std::to_string(kSequenceNameLength));
         SetResidues(*record, residues);
         converter.add(*record, tAnnotList{});
     }
@@ -119,7 +145,15 @@ void convertFlatFile(const std::string& path, const MassTable& table, Converter&
     source.setMassTable(&table);
     if (!source.open(path)) throw InputError(source.error());
     SequenceEntry entry;
+    std::string dropped;
     while (source.next(entry)) {
+        for (const std::string& warning : entry.warnings) converter.warn(entry.name + ": " + warning);
+        // The record is written with the letters the reader took; a library read back keeps only residue codes
+        // (pyrrolysine's O is none in the shipped table), so those are said here, not lost without a word.
+        if (converter.toLibrary()) {
+            recordResidues(entry.record->sequence(), table, dropped);
+            if (!dropped.empty()) converter.warn(droppedWarning(entry.name, dropped));
+        }
         if (entry.truncated())
             converter.warn(entry.name + ": " + std::to_string(entry.length) +
                            " residues, more than the 10000 a record holds; the rest was dropped");

@@ -30,7 +30,12 @@ void Invocation::loadEngine() {
     std::string massPath;
     if (massFile_) {
         massPath = inputPath(*massFile_);
-        if (!readWholeFile(massPath)) throw InputError("cannot read mass file " + *massFile_);
+        const auto text = readWholeFile(massPath);
+        if (!text) throw InputError("cannot read mass file " + *massFile_);
+        // A mass file is four text lines per residue; a NUL byte means a binary file, whose bytes would make
+        // residue codes and formulas of junk.
+        if (text->find('\0') != std::string::npos)
+            throw InputError("mass file " + *massFile_ + " is a binary file, not a mass file");
     }
 
     StartUp(folders, startArgs);
@@ -38,6 +43,10 @@ void Invocation::loadEngine() {
         LoadMassFile(globalMassTable(), massPath);
         globalSettings().massFile = fileNameOf(massPath).substr(0, kMassFileNameLength);
     }
+    // A table that weighs a residue at 1e308 would print "inf" as a result: refuse it before anything is computed.
+    if (const std::string impossible = ImpossibleMassText(globalMassTable()); !impossible.empty())
+        throw InputError((massFile_ ? "mass file " + *massFile_ : std::string("the settings' tables")) + ": " +
+                         impossible + " is no mass");
     engineLoaded_ = true;
 }
 

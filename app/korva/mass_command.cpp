@@ -58,6 +58,13 @@ public:
     // One row of bare residues (an argument, a FastA entry); `length` counts every residue, also those beyond
     // what `residues` holds.
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
+        // A plain single chain weighs from its residue counts alone, whatever its length (titin has 34,350
+        // residues); a --mod and chain breaks need the positions a record keeps.
+        if (length > static_cast<uint64_t>(kMaxResidues) && residues.size() == length && modifications_.empty() &&
+            residues.find(kChainSeparator) == std::string_view::npos) {
+            addPlain(name, residues, label);
+            return;
+        }
         if (tooLong(name, length, label)) return;
         // The termini alone are no protein: a mass of 18 for an empty entry would pass for a result.
         if (length == 0) {
@@ -115,6 +122,35 @@ private:
         }
         // One pass over the residues; the check, the three masses and the formula all come from the tally.
         const ResidueTally tally = TallyResidues(record, 1, record.length);
+        if (const std::string missing = missingCodes(tally); !missing.empty()) {
+            warn(label, "no mass-table formula for " + missing + "; no mass printed");
+            addRow(name, record.length, nullptr, tally);
+            return;
+        }
+        addRow(name, record.length, &record, tally);
+    }
+
+    void addPlain(std::string_view name, std::string_view residues, std::string_view label) {
+        const ResidueTally tally = TallyResidues(residues);
+        const long long length = static_cast<long long>(residues.size());
+        if (const std::string missing = missingCodes(tally); !missing.empty()) {
+            warn(label, "no mass-table formula for " + missing + "; no mass printed");
+            addRow(name, length, nullptr, tally);
+            return;
+        }
+        const GroupSlot& n = record_->nTerminus;
+        const GroupSlot& c = record_->cTerminus;
+        const MassTriple mass = PlainMasses(table_, tally, n, c);
+        std::get<std::string>(row_[0]).assign(name);
+        row_[1] = length;
+        row_[2] = static_cast<long long>(roundHalfEven(mass[kIntegerMass]));
+        row_[3] = Fixed{mass[kAverageMass], kMassDecimals};
+        row_[4] = Fixed{mass[kMonoMass], kMassDecimals};
+        row_[5] = FormulaFromCounts(table_.elements, PlainComposition(table_, tally, n, c));
+        out_.addRow(row_);
+    }
+
+    std::string missingCodes(const ResidueTally& tally) const {
         std::string missing;
         for (int k = 0; k < tally.codeCount; ++k) {
             const uint8_t code = tally.codes[k];
@@ -122,12 +158,7 @@ private:
             missing += missing.empty() ? "" : ", ";
             missing += static_cast<char>(code);
         }
-        if (!missing.empty()) {
-            warn(label, "no mass-table formula for " + missing + "; no mass printed");
-            addRow(name, record.length, nullptr, tally);
-            return;
-        }
-        addRow(name, record.length, &record, tally);
+        return missing;
     }
 
     // The cells are assigned in place (row_ keeps its strings' buffers from row to row), which matters when a
@@ -171,7 +202,7 @@ private:
 
 int runMass(Invocation& call) {
     // Any sequence file is read (FastA, Swiss-Prot/EMBL, GenBank, library), told apart by its content.
-    SequenceInput input(call, {.fastaRecords = false});
+    SequenceInput input(call, {.residueLimit = kMaxPlainResidues, .fastaRecords = false});
     ModificationOptions modifications(call);
     call.loadEngine();
     modifications.load();
@@ -200,8 +231,9 @@ CommandSpec massCommand() {
             "input; gzip-compressed files are read directly) and named by its header up to the first blank.\n"
             "A library record and a Swiss-Prot/EMBL or GenBank entry weigh with their own modifications (library\n"
             "records, MOD_RES features) and terminal groups; FastA entries and arguments carry none.\n"
-            "A sequence with a letter that has no formula in the mass file, or longer than the 10000 residues\n"
-            "a sequence holds, gets a warning on stderr, \"nan\" masses and exit code 1.\n"
+            "A sequence with a letter that has no formula in the mass file gets a warning on stderr, \"nan\"\n"
+            "masses and exit code 1, as does one longer than the 10000 residues a record holds that comes with\n"
+            "its record (library, Swiss-Prot/EMBL, GenBank) or takes a --mod; plain sequences weigh at any length.\n"
             "--mod puts a modification of the modification table (see \"korva mods\") on a residue of every\n"
             "sequence; one that does not sit on that residue gives the same warning.\n"
             "The command line wins over a file: --nterm and --cterm replace an entry's own terminal groups, and\n"

@@ -8,6 +8,7 @@
 #include "app/korva/sequence_input.h"
 #include "core/isoelectric_point.h"
 #include "core/mass_table.h"
+#include "core/sequence_mass.h"
 #include "core/sequence_record.h"
 #include "core/settings.h"
 #include "platform/number_format.h"
@@ -63,6 +64,13 @@ public:
 
     // One row; `length` counts every residue, also those beyond what `residues` holds.
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
+        // Beyond what a record holds, a plain single chain is computed from its residue counts (titin has
+        // 34,350 residues); several chains need the record's positions.
+        if (length > static_cast<uint64_t>(kMaxResidues) && residues.size() == length &&
+            residues.find(kChainSeparator) == std::string_view::npos) {
+            addPlain(name, residues, label);
+            return;
+        }
         if (tooLong(name, length, label)) return;
         SequenceRecord& record = *record_;
         SetResidues(record, residues);
@@ -108,6 +116,24 @@ public:
         out_.addRow({std::string(name), static_cast<long long>(last),
                      noPI ? none : Fixed{pI.pI, kPIDecimals}, Fixed{charge, kChargeDecimals},
                      static_cast<long long>(extinction)});
+    }
+
+    void addPlain(std::string_view name, std::string_view residues, std::string_view label) {
+        const auto length = static_cast<uint64_t>(residues.size());
+        if (const std::string missing = table_.codesWithoutFormula(residues); !missing.empty()) {
+            skip(name, length, label, "no mass-table formula for " + missing + "; nothing computed");
+            return;
+        }
+        const ResidueCountArray counts = ResidueCounts(residues);
+        const IonisableGroups groups =
+            CollectIonisableGroups(table_, counts, residues.front(), residues.back(), options_.pkSet, false);
+        const PISolution pI = SolveIsoelectricPoint(groups, kSummaryPITolerance);
+        const bool noPI = pI.solver == PISolver::Failed;
+        if (noPI) warn(label, "Error in pI calculation!");
+        const Fixed none{std::nan(""), 0};
+        out_.addRow({std::string(name), static_cast<long long>(length), noPI ? none : Fixed{pI.pI, kPIDecimals},
+                     Fixed{ChargeOf(groups, options_.pH).charge, kChargeDecimals},
+                     static_cast<long long>(ExtinctionCoefficient(counts, options_.cystinesCounted))});
     }
 
     // A row of "nan" for a sequence that cannot be computed, with the reason on stderr.
@@ -167,7 +193,7 @@ int runLibrary(Invocation& call, const std::string& path, const std::string& sho
 }
 
 int runPI(Invocation& call) {
-    SequenceInput input(call, {.otherFileOptions = {"--in"}, .fastaRecords = false});
+    SequenceInput input(call, {.otherFileOptions = {"--in"}, .residueLimit = kMaxPlainResidues, .fastaRecords = false});
     if (input.otherFileOption() == "--in") {
         // File names keep the system's bytes: engine text (CP1252) would name another file.
         const std::optional<std::string> in = call.rawOption("--in");
@@ -208,7 +234,8 @@ CommandSpec piCommand() {
             "--ph (default: the CHARGEATPH setting), exact model. extinction: 1/(M cm) at 280 nm, cystines\n"
             "counted when the mass file's cysteine is oxidised. pK set: the settings' choice unless --pk-set.\n"
             "--in reads a sequence library (every record, with its termini and modifications) or a FastA file.\n"
-            "An empty sequence, one longer than the 10000 residues a sequence holds, or one whose pI cannot be\n"
+            "Plain sequences of one chain are computed at any length; a library record or flat-file entry longer\n"
+            "than the 10000 residues a record holds, an empty sequence, or one whose pI cannot be\n"
             "found (a lone residue outside the twenty among them) gets a warning on stderr, \"nan\" and exit\n"
             "code 1.",
         .options =

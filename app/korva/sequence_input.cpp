@@ -59,12 +59,19 @@ bool SequenceInput::forEach(const std::function<void(const InputSequence&)>& vis
     }
     SequenceEntry entry;
     std::string numbered;
+    bool sound = true;
     while (source_.next(entry)) {
         if (entry.name.empty()) numbered = "entry " + std::to_string(entry.number);
         const std::string_view label = entry.name.empty() ? std::string_view(numbered) : std::string_view(entry.name);
+        // Said before the entry's row, which is still given: the exit code tells that it may not be whole.
+        for (const std::string& warning : entry.warnings) {
+            call_.err() << "korva " << call_.command().name << ": " << cp1252ToUtf8(label) << ": "
+                        << cp1252ToUtf8(warning) << '\n';
+            sound = false;
+        }
         visit({entry.name, label, entry.residues, &entry});
     }
-    if (!source_.failed()) return true;
+    if (!source_.failed()) return sound;
     call_.err() << "korva " << call_.command().name << ": " << cp1252ToUtf8(source_.error()) << '\n';
     return false;
 }

@@ -35,6 +35,10 @@ namespace korva::cli {
 inline constexpr OptionSpec kFastaOption = {
     "--fasta", "FILE", "every entry of a sequence file (\"-\" = standard input, .gz read directly)"};
 
+// What a command that works on plain residue strings (no record) takes of one entry: far beyond any protein
+// (titin has 34,350 residues), yet bounded so that a gigabyte-long junk line is refused rather than held whole.
+inline constexpr size_t kMaxPlainResidues = size_t{1} << 26;
+
 struct SequenceInputOptions {
     std::string_view noun = "sequences";        // in "give sequences or --fasta FILE, not both"
     std::string_view arguments = "SEQUENCE..."; // in "missing SEQUENCE... or --fasta FILE"
@@ -76,7 +80,8 @@ public:
     SequenceSource& source() { return source_; }
 
     // Calls `visit` for every argument or every entry of the file, in order. False when the file turned out
-    // broken part-way; the reason is then on stderr as "korva COMMAND: ...", after the entries read before it.
+    // broken part-way; the reason is then on stderr as "korva COMMAND: ...", after the entries read before it. False
+    // too when an entry came with a warning (a flat-file entry without "//"), said on stderr before its visit.
     bool forEach(const std::function<void(const InputSequence&)>& visit);
 
     // forEach for a command that makes one row per sequence through two calls of `rows`:

@@ -167,6 +167,32 @@ TEST_F(CommandLine, SettingsFileGivesTheElementTable) {
     }
 }
 
+// Tables that give no possible mass are refused before anything is computed: "inf" with exit 0 would pass for
+// a result.
+TEST_F(CommandLine, TablesWithImpossibleMassesAreRefused) {
+    folder.write("huge.ini", "[DISPLAY]\r\n[ATOM MASS]\r\nAM1=H,Hydrogen,  1e308,  1e308\r\n");
+    folder.write("negative.ini", "[DISPLAY]\r\n[ATOM MASS]\r\nAM1=H,Hydrogen,  -1.0,  1.0078250\r\n");
+    constexpr char kBinary[] = "A\r\nAla\0\x01\xff\r\nAlanine\r\nC3H5N1O1\r\n";
+    folder.write("binary.mss", std::string(kBinary, sizeof kBinary - 1));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"mass", "--settings", folder.file("huge.ini"), "AG"}, "element H: average mass 1e+308 is no mass"},
+             {{"mass", "--settings", folder.file("negative.ini"), "AG"}, "element H: average mass -1 is no mass"},
+             {{"formula", "--settings", folder.file("huge.ini"), "H2O1"}, "is no mass"},
+             {{"mass", "--mass-file", folder.file("binary.mss"), "A"}, "is a binary file, not a mass file"},
+         }) {
+        SCOPED_TRACE(c.args[2]);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, kExitBadInput);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("korva " + c.args[0] + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CommandLine, ResiduesOfTheShippedMassFileHaveAlanineAtItsMass) {
     Result r = run({"residues"});
     ASSERT_EQ(r.code, 0) << r.err;

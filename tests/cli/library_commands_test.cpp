@@ -76,7 +76,7 @@ TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles)
     Result r = run({"convert", fasta, "--to", "library"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "one first entry$\r\nACDEF*\r\ntwo$\r\nACDE*\r\n");
-    EXPECT_EQ(r.err, "korva convert: two: 2 characters that are no residue code were dropped\n");
+    EXPECT_EQ(r.err, "korva convert: two: #, J dropped: no residue code of the mass table\n");
 
     // Every sequence file lists its entries, told apart by content; "J" has no formula, so entry two has no mass.
     r = run({"list", fasta});
@@ -90,6 +90,42 @@ TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles)
     EXPECT_EQ(run({"convert", fasta}).code, 2);
     EXPECT_EQ(run({"convert", fasta, "--to", "xml"}).code, 2);
     EXPECT_EQ(run({"convert", folder.file("KORVA.INI"), "--to", "fasta"}).code, 1);
+}
+
+// Bad inputs of the sequence readers: numbering in sequence lines is no residue, and what a reader cannot keep
+// or finds wrong with an entry is said, naming the entry, with exit code 1.
+TEST_F(LibraryCommands, SequenceLinesAndBrokenFlatFileEntries) {
+    const std::string sq = "ID   PYRR_TEST   Reviewed;   12 AA.\nAC   P00001;\nDE   RecName: Full=Test;\n";
+    struct Case {
+        std::string file;
+        std::string text;
+        std::vector<std::string> args;
+        int code;
+        std::string err;   // the whole of stderr
+        std::string outPart;
+    };
+    const std::vector<Case> cases = {
+        {"numbered.fasta", ">n\n 1 MKVLA AGIVG 10\n 11 HHK\n", {"convert", "--to", "fasta"}, 0, "", "n\nMKVLAAGIVGHHK\n"},
+        {"long_header.fasta", ">h " + std::string(300, 'x') + "\nMKV\n", {"convert", "--to", "fasta"}, 1,
+         "korva convert: h: header of 302 characters cut to 255\n", std::string(253, 'x') + "\nMKV"},
+        {"pyl.txt", sq + "SQ   SEQUENCE   12 AA;\n     MKOLA AGJVG HK\n//\n", {"convert", "--to", "library"}, 1,
+         "korva convert: PYRR_TEST: O, J dropped: no residue code of the mass table\n", ""},
+        {"cut.txt", sq + "SQ   SEQUENCE   12 AA;\n     MKVLA AGIVG HK\n", {"mass", "--fasta"}, 1,
+         "korva mass: PYRR_TEST: the entry ends without its \"//\" line; its sequence may be cut\n", "PYRR_TEST\t12\t"},
+        {"short.txt", sq + "SQ   SEQUENCE   12 AA;\n     MKVLA AGIVG\n//\n", {"mass", "--fasta"}, 1,
+         "korva mass: PYRR_TEST: the SQ line states 12 residues, 10 were read\n", "PYRR_TEST\t10\t"},
+        {"cut.gb", "LOCUS       CUT   6 aa\nORIGIN\n        1 mkvlaa\n", {"convert", "--to", "fasta"}, 1,
+         "korva convert: CUT: the entry ends without its \"//\" line; its sequence may be cut\n", "MKVLAA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args = c.args;
+        args.push_back(folder.write(c.file, c.text));
+        const Result r = run(args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_NE(r.out.find(c.outPart), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(LibraryCommands, ConvertsCompressedFastA) {

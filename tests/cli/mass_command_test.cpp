@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 
 #include "core/mass_table.h"
 #include "tests/cli/cli_test_support.h"
@@ -71,11 +73,12 @@ TEST_F(MassCommand, UnweighableSequencesWarnAndPrintNoMass) {
     ASSERT_EQ(t.size(), 5u) << r.out;
     EXPECT_EQ(t[1][0], "ok");
     EXPECT_EQ(t[2], (std::vector<std::string>{"letters", "4", "nan", "nan", "nan", ""}));
-    EXPECT_EQ(t[3], (std::vector<std::string>{"long", "10001", "nan", "nan", "nan", ""}));
+    // Beyond what a record holds, a plain entry still weighs whole.
+    EXPECT_EQ(t[3], (std::vector<std::string>{"long", "10001", "710089", "710868.09318", "710460.18368",
+                                              "C30003H50007N10001O10002"}));
     EXPECT_EQ(t[4][0], "");
     EXPECT_EQ(t[4][5], "C11H12N2O2");
     EXPECT_NE(r.err.find("letters: no mass-table formula for B, J"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("long: 10001 residues"), std::string::npos) << r.err;
 
     r = run({"--json", "AG", "AXJ"});
     EXPECT_EQ(r.code, kExitBadInput);
@@ -204,6 +207,51 @@ TEST_F(MassCommand, AnEmptyEntryIsNoProtein) {
         const auto& empty = t[1][1] == "0" ? t[1] : t[2];
         EXPECT_EQ(empty[2], "nan");
     }
+}
+
+// A protein of titin's length weighs from its residue counts; the record path weighs the first 200 copies of the
+// same block, and the residues of both are in proportion.
+TEST_F(MassCommand, AnEntryBeyondWhatARecordHoldsWeighsWhole) {
+    const std::string block = "ACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYMKVLAGIVGH";   // 50 residues
+    std::string shortSequence, longSequence;
+    for (int k = 0; k < 200; ++k) shortSequence += block;
+    for (int k = 0; k < 687; ++k) longSequence += block;
+    ASSERT_EQ(longSequence.size(), 34350u);
+    const Result reference = run({"--fasta", "-"}, ">short\n" + shortSequence + "\n");
+    ASSERT_EQ(reference.code, 0) << reference.err;
+    const auto r200 = rowsOf(reference.out).at(1);
+    auto elements = [](const std::string& formula) {
+        std::map<std::string, long long> counts;
+        const std::regex part("([A-Z][a-z]?)([0-9]+)");
+        for (auto it = std::sregex_iterator(formula.begin(), formula.end(), part); it != std::sregex_iterator(); ++it)
+            counts[(*it)[1]] = std::stoll((*it)[2]);
+        return counts;
+    };
+    const auto short200 = elements(r200[5]);
+    for (const auto& [args, input] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--fasta", "-"}, ">titin-sized\n" + longSequence + "\n"}, {{"-"}, longSequence + "\n"}}) {
+        const Result r = run(args, input);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const auto row = rowsOf(r.out).at(1);
+        EXPECT_EQ(row[1], "34350");
+        const double water[] = {18.01528, 18.010565};   // average, monoisotopic: the default termini
+        for (int column : {3, 4}) {
+            const double residues200 = std::stod(r200[column]) - water[column - 3];
+            EXPECT_NEAR(std::stod(row[column]), residues200 * 687 / 200 + water[column - 3], 1e-3) << column;
+        }
+        // Every element but the termini's two hydrogens and one oxygen grows with the residues.
+        auto expected = short200;
+        for (auto& [element, count] : expected) {
+            const long long termini = element == "H" ? 2 : element == "O" ? 1 : 0;
+            count = (count - termini) * 687 / 200 + termini;
+        }
+        EXPECT_EQ(elements(row[5]), expected) << row[5];
+    }
+    // A --mod needs the positions a record keeps: still refused.
+    const Result withMod = run({"--mod", "1:Methyl", "--fasta", "-"}, ">t\n" + longSequence + "\n");
+    EXPECT_EQ(withMod.code, kExitBadInput);
+    EXPECT_NE(withMod.err.find("34350 residues, more than the 10000"), std::string::npos) << withMod.err;
 }
 
 }  // namespace

@@ -64,13 +64,13 @@ TEST_F(PiCommand, ReadsFastaAndStandardInput) {
     const std::string fasta = folder.write("proteins.fasta", ">ubq ubiquitin\r\n" + std::string(kUbiquitin) +
                                                                  "\r\n>too_long\r\n" + longEntry + "\r\n>pep\r\nkkk\r\n");
     Result r = run({"pi", "--fasta", fasta, "--ph", "7"});
-    EXPECT_EQ(r.code, kExitBadInput);
-    EXPECT_NE(r.err.find("korva pi: too_long: 10001 residues"), std::string::npos) << r.err;
+    // An entry longer than a record is computed from its residue counts.
+    EXPECT_EQ(r.code, kExitOk) << r.err;
     const auto rows = rowsOf(r.out);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1][0], "ubq");
     EXPECT_EQ(rows[1][2], "7.5775");
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"too_long", "10001", "nan", "nan", "nan"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"too_long", "10001", "6.1500", "0.00", "0"}));
     EXPECT_EQ(rows[3][0], "pep");
 
     Result piped = run({"pi", "-", "--ph", "7"}, std::string(kUbiquitin) + "\n\nKKK\n");
@@ -181,6 +181,23 @@ TEST_F(PiCommand, RetentionPrintsMinutesOrNoPrediction) {
     Result wrong = run({"retention", "K", "--model", folder.write("bad.lcp", "not a parameter file\r\n")});
     EXPECT_EQ(wrong.code, kExitBadInput);
     EXPECT_NE(wrong.err.find("File not in correct format!"), std::string::npos) << wrong.err;
+}
+
+// Titin has 34,350 residues: a FastA entry of that length is computed from its residue counts, and agrees with
+// the record path on 200 copies of the same block (the termini weigh less in the longer one).
+TEST_F(PiCommand, AnEntryBeyondWhatARecordHoldsIsComputedWhole) {
+    const std::string block = "ACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYMKVLAGIVGH";
+    std::string shortSequence, longSequence;
+    for (int k = 0; k < 200; ++k) shortSequence += block;
+    for (int k = 0; k < 687; ++k) longSequence += block;
+    const Result r = run({"pi", "--ph", "7", "--fasta", "-"}, ">short\n" + shortSequence + "\n>long\n" + longSequence + "\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][1], "34350");
+    EXPECT_NEAR(std::stod(rows[2][2]), std::stod(rows[1][2]), 0.01);
+    EXPECT_NEAR(std::stod(rows[2][3]), std::stod(rows[1][3]) * 687 / 200, 0.05 * 687 / 200 + 1);
+    EXPECT_EQ(std::stoll(rows[2][4]), std::stoll(rows[1][4]) * 687 / 200);
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+LOCUS       CUT   6 aa
+ORIGIN
+        1 mkvlaa
