@@ -18,6 +18,7 @@ CommandSpec indexCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
+CommandSpec motifCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -35,6 +36,7 @@ const std::vector<CommandSpec>& commands() {
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),
+        motifCommand(),
     };
     return all;
 }
