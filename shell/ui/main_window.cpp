@@ -526,8 +526,7 @@ void MainWindow::createMenus() {
     // A disabled command tells why when the pointer rests on it, in the menus as on the buttons.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setToolTipsVisible(true);
 
-    // The drop-down menus of the tool area. Quick highlighting is done by the sequence window, so its items
-    // wait disabled until that window answers QuickHighlightCommand.
+    // The drop-down menus of the tool area. Quick highlighting is done by the active sequence window.
     highlightMenu_ = new QMenu(this);
     highlightMenu_->setObjectName(QStringLiteral("hiLightPop"));
     const char* const highlightItems[] = {"Clear coloring",    "Basic (R, K)",     "Acidic (E, D)",
@@ -537,9 +536,11 @@ void MainWindow::createMenus() {
     int highlightTag = 11;
     for (const char* caption : highlightItems) {
         QAction* item = highlightMenu_->addAction(QString::fromLatin1(caption));
-        item->setObjectName(QStringLiteral("actionQuickHighlight%1").arg(highlightTag++));
-        item->setEnabled(false);
-        item->setProperty("missing", QStringLiteral("needs the sequence editor, which this build does not include"));
+        const int tag = highlightTag++;
+        item->setObjectName(QStringLiteral("actionQuickHighlight%1").arg(tag));
+        connect(item, &QAction::triggered, this,
+                [tag] { qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, tag, {}}); });
+        sequenceActions_.push_back(item);
     }
     digestMenu_ = new QMenu(this);
     digestMenu_->setObjectName(QStringLiteral("digestMenu"));
@@ -637,6 +638,7 @@ void MainWindow::updateActions() {
     const bool sequence = child && child->isSequenceWindow();
     for (QAction* item : childActions_) item->setEnabled(anyChild);
     for (QAction* item : sequenceActions_) item->setEnabled(sequence);
+    if (markButton_) markButton_->setEnabled(sequence);
     if (QMenu* exportMenu = findChild<QMenu*>(QStringLiteral("exportMenu"))) exportMenu->setEnabled(sequence || anyChild);
     updateToolTips();
 }
