@@ -117,7 +117,14 @@ void SequencePaintBox::paintEvent(QPaintEvent* event) {
         painter.setPen(QColor(0, 0, 128));
         painter.drawText(metrics_.leftMargin, y + fm.ascent(), QString::fromLatin1(line.number.c_str()));
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(x0, y + fm.ascent(), QString::fromLatin1(line.text.c_str()));
+        // Cell by cell: a font's fractional advances would otherwise let long lines drift off the cell grid
+        // that hit testing, highlights and ticks use.
+        const int perCell = metrics_.threeLetter ? kThreeLetterCell : 1;
+        for (int p = line.first; p <= line.last; ++p) {
+            const size_t at = static_cast<size_t>(p - line.first) * static_cast<size_t>(perCell);
+            painter.drawText(x0 + (p - line.first) * cell, y + fm.ascent(),
+                             QString::fromLatin1(line.text.data() + at, perCell));
+        }
         for (const StyledResidue& r : line.styled) {
             const int x = x0 + (r.position - line.first) * cell;
             const QRect box(x, y, cell, lh);
