@@ -1,4 +1,5 @@
 #include "shell/ui/main_window.h"
+#include "shell/ui/plain_sequence_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,7 +115,7 @@ const MissingWindows kMissingWindows[] = {
     {"needs the sequence editor, which this build does not include",
      {"actionEditSequence", "actionEditNewSequence", "actionEditCrossLinks", "actionModifyResidue", "actionUnderlineRange",
       "actionUnderlineHighlight", "actionClearUnderline", "actionClearHighlightedUnderline", "actionHighlight",
-      "actionFitSequenceWindow", "actionProteinExplorer"}},
+      "actionProteinExplorer"}},
     {"needs the digest windows, which this build does not include",
      {"actionAutomaticDigest", "actionCoverage", "actionMakeDigestDatabase"}},
     {"needs the mass spectrometry windows, which this build does not include",
@@ -127,7 +128,7 @@ const MissingWindows kMissingWindows[] = {
       "actionCombineDigestSearch", "actionProteinMassSearch", "actionSearchPeptideList", "actionProteinCrossLink"}},
     {"needs web retrieval, which this build does not include", {"actionWebEntrez", "actionRetrieveList", "actionSetupProxy"}},
     {"needs the printing services, which this build does not include",
-     {"actionPrint", "actionPrinterSetup", "actionCopyGraphics"}},
+     {"actionPrint", "actionPrinterSetup"}},
     {"needs the table editors, which this build does not include",
      {"actionEditMassFiles", "actionEditModificationFile", "actionManageModificationFiles", "actionSetupSystem"}},
 };
@@ -330,7 +331,7 @@ void MainWindow::createActions() {
         {"actionClearUnderline", "&Clear all underline", {}, {}, N::Sequence},
         {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, {}, N::Sequence},
         {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child},
-        {"actionCopyGraphics", "Copy as &graphics", {}, {}, N::Sequence},
+        {"actionCopyGraphics", "Copy as &graphics", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::CopyAsGraphics); }, N::Sequence},
         {"actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), {}},
         {"actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), {}},
         {"actionManageModificationFiles", "M&anage modification files", {}, {}},
@@ -365,7 +366,9 @@ void MainWindow::createActions() {
         // Window
         {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child},
         {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child},
-        {"actionFitSequenceWindow", "&Fit sequence window", {}, {}, N::Sequence},
+        {"actionFitSequenceWindow", "&Fit sequence window", {}, [self] {
+             if (auto* window = qobject_cast<PlainSequenceWindow*>(self->activeSequenceWindow())) window->fitWindow();
+         }, N::Sequence},
         {"actionTileSequenceWindow", "Tile &sequence window", {}, [self] { self->tileSequenceWindow(); }, N::Sequence},
         {"actionArrangeIcons", "&Arrange Icons", {}, [self] { self->arrangeIcons(); }, N::Child},
         {"actionMinimizeAll", "&Minimize All", {}, [self] { self->minimizeAll(); }, N::Child},

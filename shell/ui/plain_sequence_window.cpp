@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QBuffer>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,6 +90,15 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
            settings.defaults.seqWinY > 0 ? settings.defaults.seqWinY : 240);
     setCaptionFromRecord();
     refresh();
+}
+
+void PlainSequenceWindow::fitWindow() {
+    // As tall as every line needs (with the panels above), no taller than the area the window lives in.
+    const int wanted = height() - residues_->height() + residues_->pictureSize().height() + 2 * residues_->metrics().lineHeight;
+    QWidget* area = parentWidget() && parentWidget()->parentWidget() ? parentWidget()->parentWidget() : nullptr;
+    const int limit = area ? area->height() : wanted;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    frame->resize(frame->width(), std::min(wanted + (frame->height() - height()), limit));
 }
 
 void PlainSequenceWindow::setCaptionFromRecord() {
@@ -204,6 +217,32 @@ bool PlainSequenceWindow::handleNotice(const qt::Notice& notice) {
             }
             if (command != kQuickClear) ApplyHighlights(record_, table, {}, 0);
             residues_->update();
+            return true;
+        }
+        case Notification::CopyAsGraphics: {
+            // A bitmap for programs that paste pictures, and SVG for those that keep it sharp at any size.
+            const QSize size = residues_->pictureSize();
+            QImage image(size, QImage::Format_RGB32);
+            {
+                QPainter painter(&image);
+                residues_->paintAll(painter);
+            }
+            QByteArray svg;
+            {
+                QBuffer buffer(&svg);
+                buffer.open(QIODevice::WriteOnly);
+                QSvgGenerator generator;
+                generator.setOutputDevice(&buffer);
+                generator.setSize(size);
+                generator.setViewBox(QRect(QPoint(0, 0), size));
+                generator.setTitle(shownCaption());
+                QPainter painter(&generator);
+                residues_->paintAll(painter);
+            }
+            auto* data = new QMimeData;
+            data->setImageData(image);
+            data->setData(QStringLiteral("image/svg+xml"), svg);
+            QApplication::clipboard()->setMimeData(data);
             return true;
         }
         case Notification::ApplyHighlights:

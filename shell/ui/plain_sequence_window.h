@@ -24,6 +24,8 @@ public:
     // The caption without the unsaved-changes mark: the sequence's name, "Unnamed sequence" without one.
     QString shownCaption() const;
     SequencePaintBox* paintBox() const { return residues_; }
+    // Height to show every line ("Fit sequence window").
+    void fitWindow();
 
     // Save in place (SaveSequence); switches to save as when the record has no place in a library file.
     // False when nothing was written.

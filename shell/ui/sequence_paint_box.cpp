@@ -100,6 +100,14 @@ QPoint SequencePaintBox::residuePoint(int n) const {
 
 void SequencePaintBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    paintLines(painter, firstLine_, height(), event->rect(), true);
+}
+
+void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const QRect& dirty, bool withSelections) const {
+    const auto residuePoint = [&](int n) {
+        const PixelPoint at = ResiduePixel(layout_, metrics_, n, top);
+        return QPoint(at.x, at.y);
+    };
     painter.setFont(font());
     const QFontMetrics fm(font());
     const MassTable& table = globalMassTable();
@@ -107,10 +115,9 @@ void SequencePaintBox::paintEvent(QPaintEvent* event) {
                               .showCleavages = (globalSettings().defaults.displayFlags & 0x80) != 0,
                               .decadeTicks = (globalSettings().defaults.advanced & 0x10) == 0};
     const int cw = metrics_.charWidth, lh = metrics_.lineHeight, cell = layout_.cellWidth;
-    const int rows = height() / lh + 1;
-    const QRect dirty = event->rect();
+    const int rows = height / lh + 1;
     for (int row = std::max(dirty.top() / lh, 0); row <= std::min(dirty.bottom() / lh, rows); ++row) {
-        const SequenceLine line = BuildLine(table, record_, layout_, firstLine_ + row, options);
+        const SequenceLine line = BuildLine(table, record_, layout_, top + row, options);
         if (line.first == 0) break;
         const int y = row * lh;
         const int x0 = metrics_.leftMargin + kNumberColumns * cw;
@@ -166,7 +173,7 @@ void SequencePaintBox::paintEvent(QPaintEvent* event) {
     for (const LinkBracket& b : CrossLinkBrackets(record_, reduced)) {
         const QPoint a = residuePoint(b.first) + QPoint(cell / 2, lh - 1);
         const QPoint c = residuePoint(b.second) + QPoint(cell / 2, lh - 1);
-        if (std::max(a.y(), c.y()) < 0 || std::min(a.y(), c.y()) > height()) continue;
+        if (std::max(a.y(), c.y()) < 0 || std::min(a.y(), c.y()) > height) continue;
         painter.setPen(QPen(kBracketColours[b.colour], 2));
         const int drop = 3;
         if (a.y() == c.y()) {
@@ -176,6 +183,7 @@ void SequencePaintBox::paintEvent(QPaintEvent* event) {
             painter.drawLine(c, c + QPoint(0, drop));
         }
     }
+    if (!withSelections) return;
     // Selections are shown inverted, as the highlight backgrounds they cover stay readable through them.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (int k = 1; k <= 3; ++k) {
@@ -184,11 +192,23 @@ void SequencePaintBox::paintEvent(QPaintEvent* event) {
         for (int p = s.first; p <= s.last;) {
             const int lineEnd = std::min(s.last, ((p - 1) / layout_.residuesPerLine + 1) * layout_.residuesPerLine);
             const QPoint at = residuePoint(p);
-            if (at.y() > height()) break;
+            if (at.y() > height) break;
             if (at.y() + lh >= 0) painter.fillRect(QRect(at.x(), at.y(), (lineEnd - p + 1) * cell, lh), Qt::white);
             p = lineEnd + 1;
         }
     }
+}
+
+QSize SequencePaintBox::pictureSize() const {
+    const int columns = layout_.residuesPerLine * (metrics_.threeLetter ? kThreeLetterCell : 1) + kNumberColumns + 1;
+    return {metrics_.leftMargin + columns * metrics_.charWidth, std::max(layout_.lines, 1) * metrics_.lineHeight + 4};
+}
+
+void SequencePaintBox::paintAll(QPainter& painter) const {
+    painter.setFont(font());
+    const QSize size = pictureSize();
+    painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Base));
+    paintLines(painter, 0, size.height(), QRect(QPoint(0, 0), size), false);
 }
 
 void SequencePaintBox::resizeEvent(QResizeEvent*) { relayout(); }

@@ -6,6 +6,7 @@
 
 #include "shell/sequence_view.h"
 
+class QPainter;
 class QScrollBar;
 
 namespace korva {
@@ -31,6 +32,9 @@ public:
     int residueAt(QPoint point) const;
     // Top-left of residue n's cell in this widget.
     QPoint residuePoint(int n) const;
+    // Every line, with numbers, styling and cross-links but without selections, for a picture of the sequence.
+    QSize pictureSize() const;
+    void paintAll(QPainter& painter) const;
 
 signals:
     // A selection changed: the current one, 0/0 when there is none.
@@ -49,6 +53,7 @@ protected:
 
 private:
     void announce();
+    void paintLines(QPainter& painter, int top, int height, const QRect& dirty, bool withSelections) const;
 
     SequenceRecord& record_;
     ViewMetrics metrics_;

@@ -658,9 +658,25 @@ TEST_F(MainWindowTest, CommandsNoWindowAnswersYetStayDisabledAndRecentCaptionsKe
     ASSERT_NE(window->activeSequenceWindow(), nullptr);
     EXPECT_TRUE(window->action("actionSave")->isEnabled());
     EXPECT_TRUE(window->action("actionClose")->isEnabled());
-    // Sequence windows print; nothing answers CopyAsGraphics yet, so it must not look as if it worked.
+    // Sequence windows print and copy themselves as pictures: every line, as bitmap and SVG.
     EXPECT_TRUE(window->action("actionPrint")->isEnabled());
-    EXPECT_FALSE(window->action("actionCopyGraphics")->isEnabled());
+    ASSERT_TRUE(window->action("actionCopyGraphics")->isEnabled());
+    window->action("actionCopyGraphics")->trigger();
+    {
+        const QMimeData* pasted = QApplication::clipboard()->mimeData();
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_TRUE(pasted->hasImage());
+        const auto* box = window->activeSequenceWindow()->findChild<SequencePaintBox*>();
+        EXPECT_EQ(qvariant_cast<QImage>(pasted->imageData()).size(), box->pictureSize());
+        EXPECT_TRUE(pasted->data(QStringLiteral("image/svg+xml")).startsWith("<?xml"));
+    }
+    // Fitting shows every line of the paint box.
+    window->action("actionFitSequenceWindow")->trigger();
+    QApplication::processEvents();
+    {
+        const auto* box = window->activeSequenceWindow()->findChild<SequencePaintBox*>();
+        EXPECT_FALSE(box->layout().scrollBar);
+    }
     auto* highlight = window->findChild<QMenu*>(QStringLiteral("hiLightPop"));
     ASSERT_NE(highlight, nullptr);
     ASSERT_EQ(highlight->actions().size(), 11);
