@@ -21,6 +21,7 @@ CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
 CommandSpec matchCommand();
+CommandSpec motifCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -41,6 +42,7 @@ const std::vector<CommandSpec>& commands() {
         fragmentsCommand(),
         profileCommand(),
         matchCommand(),
+        motifCommand(),
     };
     return all;
 }

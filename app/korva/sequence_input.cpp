@@ -29,7 +29,11 @@ SequenceInput::SequenceInput(Invocation& call, SequenceInputOptions options)
             otherOption_ = other;
         }
     }
-    if (!call.arguments().empty()) ++given;
+    if (!call.arguments().empty() && options_.argumentsAreSequences) ++given;
+    if (given == 0 && !options_.argumentsAreSequences) {
+        open("-");
+        return;
+    }
     if (given > 1) {
         if (sources.size() == 1) throw UsageError("give " + std::string(options_.noun) + " or --fasta FILE, not both");
         std::string list = "give " + std::string(options_.noun);

@@ -48,6 +48,9 @@ struct SequenceInputOptions {
     size_t residueLimit = kMaxResidues;         // SequenceSource::setResidueLimit
     bool fastaRecords = true;                   // SequenceSource::setFastaRecords
     bool importFeatures = true;                 // SequenceSource::setImportFeatures
+    // False for a command whose arguments are something else (patterns): its sequences then come from --fasta,
+    // or from standard input when that is not given.
+    bool argumentsAreSequences = true;
 };
 
 // Residue letters of a sequence typed on the command line: bytes up to the blank dropped, and lower case raised to

@@ -1,4 +1,5 @@
 #include "shell/ui/main_window.h"
+#include "shell/ui/plain_sequence_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,7 +115,7 @@ const MissingWindows kMissingWindows[] = {
     {"needs the sequence editor, which this build does not include",
      {"actionEditSequence", "actionEditNewSequence", "actionEditCrossLinks", "actionModifyResidue", "actionUnderlineRange",
       "actionUnderlineHighlight", "actionClearUnderline", "actionClearHighlightedUnderline", "actionHighlight",
-      "actionFitSequenceWindow", "actionProteinExplorer"}},
+      "actionProteinExplorer"}},
     {"needs the digest windows, which this build does not include",
      {"actionAutomaticDigest", "actionCoverage", "actionMakeDigestDatabase"}},
     {"needs the mass spectrometry windows, which this build does not include",
@@ -127,7 +128,7 @@ const MissingWindows kMissingWindows[] = {
       "actionCombineDigestSearch", "actionProteinMassSearch", "actionSearchPeptideList", "actionProteinCrossLink"}},
     {"needs web retrieval, which this build does not include", {"actionWebEntrez", "actionRetrieveList", "actionSetupProxy"}},
     {"needs the printing services, which this build does not include",
-     {"actionPrint", "actionPrinterSetup", "actionCopyGraphics"}},
+     {"actionPrint", "actionPrinterSetup"}},
     {"needs the table editors, which this build does not include",
      {"actionEditMassFiles", "actionEditModificationFile", "actionManageModificationFiles", "actionSetupSystem"}},
 };
@@ -331,7 +332,7 @@ void MainWindow::createActions() {
         {"actionClearUnderline", "&Clear all underline", {}, {}, N::Sequence},
         {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, {}, N::Sequence},
         {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child},
-        {"actionCopyGraphics", "Copy as &graphics", {}, {}, N::Sequence},
+        {"actionCopyGraphics", "Copy as &graphics", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::CopyAsGraphics); }, N::Sequence},
         {"actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), {}},
         {"actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), {}},
         {"actionManageModificationFiles", "M&anage modification files", {}, {}},
@@ -366,7 +367,9 @@ void MainWindow::createActions() {
         // Window
         {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child},
         {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child},
-        {"actionFitSequenceWindow", "&Fit sequence window", {}, {}, N::Sequence},
+        {"actionFitSequenceWindow", "&Fit sequence window", {}, [self] {
+             if (auto* window = qobject_cast<PlainSequenceWindow*>(self->activeSequenceWindow())) window->fitWindow();
+         }, N::Sequence},
         {"actionTileSequenceWindow", "Tile &sequence window", {}, [self] { self->tileSequenceWindow(); }, N::Sequence},
         {"actionArrangeIcons", "&Arrange Icons", {}, [self] { self->arrangeIcons(); }, N::Child},
         {"actionMinimizeAll", "&Minimize All", {}, [self] { self->minimizeAll(); }, N::Child},
@@ -527,8 +530,7 @@ void MainWindow::createMenus() {
     // A disabled command tells why when the pointer rests on it, in the menus as on the buttons.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setToolTipsVisible(true);
 
-    // The drop-down menus of the tool area. Quick highlighting is done by the sequence window, so its items
-    // wait disabled until that window answers QuickHighlightCommand.
+    // The drop-down menus of the tool area. Quick highlighting is done by the active sequence window.
     highlightMenu_ = new QMenu(this);
     highlightMenu_->setObjectName(QStringLiteral("hiLightPop"));
     const char* const highlightItems[] = {"Clear coloring",    "Basic (R, K)",     "Acidic (E, D)",
@@ -538,9 +540,11 @@ void MainWindow::createMenus() {
     int highlightTag = 11;
     for (const char* caption : highlightItems) {
         QAction* item = highlightMenu_->addAction(QString::fromLatin1(caption));
-        item->setObjectName(QStringLiteral("actionQuickHighlight%1").arg(highlightTag++));
-        item->setEnabled(false);
-        item->setProperty("missing", QStringLiteral("needs the sequence editor, which this build does not include"));
+        const int tag = highlightTag++;
+        item->setObjectName(QStringLiteral("actionQuickHighlight%1").arg(tag));
+        connect(item, &QAction::triggered, this,
+                [tag] { qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, tag, {}}); });
+        sequenceActions_.push_back(item);
     }
     digestMenu_ = new QMenu(this);
     digestMenu_->setObjectName(QStringLiteral("digestMenu"));
@@ -638,6 +642,7 @@ void MainWindow::updateActions() {
     const bool sequence = child && child->isSequenceWindow();
     for (QAction* item : childActions_) item->setEnabled(anyChild);
     for (QAction* item : sequenceActions_) item->setEnabled(sequence);
+    if (markButton_) markButton_->setEnabled(sequence);
     if (QMenu* exportMenu = findChild<QMenu*>(QStringLiteral("exportMenu"))) exportMenu->setEnabled(sequence || anyChild);
     updateToolTips();
 }

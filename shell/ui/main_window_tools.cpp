@@ -128,7 +128,8 @@ void MainWindow::createToolArea() {
         const int cursor = entrezEdit_->cursorPosition();
         entrezEdit_->setText(text.toUpper());
         entrezEdit_->setCursorPosition(cursor);
-        if (markButton_->isChecked()) qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 22, {}});
+        if (markButton_->isChecked())
+            qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 22, entrezEdit_->text()});
     });
     web->addWidget(entrezEdit_);
     auto* webButton = new QToolButton(web);
@@ -141,12 +142,10 @@ void MainWindow::createToolArea() {
     markButton_->setObjectName(QStringLiteral("markButton"));
     markButton_->setText(QStringLiteral(" &Mark"));
     markButton_->setCheckable(true);
-    // Marking is quick highlighting of the typed sequence, which the sequence window does not answer yet: like
-    // the quick-highlight items it waits disabled, so it never looks as if it worked.
+    // Marking is quick highlighting of the typed sequence in the active sequence window.
     markButton_->setEnabled(false);
-    markButton_->setProperty("later", true);
-    connect(markButton_, &QToolButton::toggled, this, [](bool on) {
-        if (on) qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 22, {}});
+    connect(markButton_, &QToolButton::toggled, this, [this](bool on) {
+        if (on) qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 22, entrezEdit_->text()});
     });
     web->addWidget(markButton_);
 

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QScrollBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QBuffer>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,10 +22,19 @@
 #include "platform/qt/user_dialogs.h"
 #include "seqio/clipboard_export.h"
 #include "seqio/ui/clipboard_export_dialog.h"
+#include "shell/quick_highlight.h"
 #include "shell/sequence_document.h"
+#include "shell/sequence_view.h"
+#include "shell/ui/sequence_paint_box.h"
 #include "shell/ui/sequence_commands.h"
 
 namespace korva {
+
+// One table for every sequence window, as a highlight made in one window is the user's current motif set.
+PatternTable& quickHighlightTable() {
+    static PatternTable table{};
+    return table;
+}
 
 PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending, parent) {
     record_.name = ShownSequenceName(record_.name);
@@ -39,16 +50,15 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
     nameLabel_->setFont(bold);
     summaryLabel_ = new QLabel(this);
     summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    residues_ = new QPlainTextEdit(this);
-    residues_->setReadOnly(true);
-    // Files dropped on a sequence window reach the main window, which opens them.
-    residues_->setAcceptDrops(false);
-    residues_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    residues_ = new SequencePaintBox(record_, this);
+    residues_->setThreeLetter(false);
+    connect(residues_, &SequencePaintBox::selectionChanged, this, [this](int first, int last) {
+        // Children follow selection 1 (a fragment window shows its masses, for instance).
+        for (int slot = 1; slot <= 20; ++slot)
+            if (qt::ChildWindow* window = child(slot))
+                window->handleNotice({qt::Notification::SelectionChanged, first, last, {}});
+    });
     const Settings& settings = globalSettings();
-    QFont fixed(qt::fromCp1252(settings.defaults.fontName), settings.defaults.fontSize > 0 ? settings.defaults.fontSize : 10);
-    if (!fixed.exactMatch()) fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setStyleHint(QFont::TypeWriter);
-    residues_->setFont(fixed);
     // The "&Graph" menu: each graph is a result window of its own library, found through the window factory,
     // so an entry is enabled only when that library registered its window.
     auto* menus = new QMenuBar(this);
@@ -73,14 +83,22 @@ PlainSequenceWindow::PlainSequenceWindow(bool changed, QWidget* parent) : tBaseS
     summaryLabel_->setWordWrap(true);
     summaryLabel_->setTextFormat(Qt::PlainText);
 
-    // Wide enough by default for a full line of sixty residues with its number, whatever the font's size.
-    const int fullLine = residues_->fontMetrics().horizontalAdvance(QString(8 + 6 * 11, QLatin1Char('M')));
-    const int defaultWidth = std::max(640, fullLine + 2 * residues_->frameWidth() +
-                                               residues_->verticalScrollBar()->sizeHint().width() + 24);
+    // Wide enough by default for sixty residues a line with their numbers, whatever the font's size.
+    const int fullLine = residues_->fontMetrics().horizontalAdvance(QString(8 + 60, QLatin1Char('M')));
+    const int defaultWidth = std::max(640, fullLine + 48);
     resize(settings.defaults.seqWinX > 0 ? settings.defaults.seqWinX : defaultWidth,
            settings.defaults.seqWinY > 0 ? settings.defaults.seqWinY : 240);
     setCaptionFromRecord();
     refresh();
+}
+
+void PlainSequenceWindow::fitWindow() {
+    // As tall as every line needs (with the panels above), no taller than the area the window lives in.
+    const int wanted = height() - residues_->height() + residues_->pictureSize().height() + 2 * residues_->metrics().lineHeight;
+    QWidget* area = parentWidget() && parentWidget()->parentWidget() ? parentWidget()->parentWidget() : nullptr;
+    const int limit = area ? area->height() : wanted;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    frame->resize(frame->width(), std::min(wanted + (frame->height() - height()), limit));
 }
 
 void PlainSequenceWindow::setCaptionFromRecord() {
@@ -113,7 +131,7 @@ void PlainSequenceWindow::refresh() {
             .replace(QLatin1Char('-'), QChar(0x2011))
             .replace(QLatin1Char('/'), QStringLiteral("/") + QChar(0x2060));
     summaryLabel_->setText(fields.join(QStringLiteral("   ")));
-    residues_->setPlainText(residueText());
+    residues_->relayout();
 }
 
 bool PlainSequenceWindow::save(bool withHighlights) {
@@ -177,7 +195,70 @@ bool PlainSequenceWindow::handleNotice(const qt::Notice& notice) {
             PrintSequenceWindow(*this);
             return true;
         case Notification::CopyToClipboard:
-            QApplication::clipboard()->setText(qt::fromCp1252(record_.name) + "\n" + residueText());
+            // The selections alone when there are any, as a user marking residues expects to paste those.
+            if (residues_->selections().any())
+                QApplication::clipboard()->setText(qt::fromCp1252(
+                    SelectionCopyText(globalMassTable(), record_, residues_->selections(), residues_->threeLetter())));
+            else
+                QApplication::clipboard()->setText(qt::fromCp1252(record_.name) + "\n" + residueText());
+            return true;
+        case Notification::QuickHighlightCommand: {
+            PatternTable& table = quickHighlightTable();
+            const int command = static_cast<int>(notice.lParam);
+            if (command == kQuickClear) {
+                ClearHighlights(record_, table);
+                markColour_ = 0;
+            } else if (command == kQuickMark) {
+                markColour_ = ApplyMark(table, markColour_, notice.text.toLatin1().toUpper().toStdString());
+            } else if (!QuickHighlightPatterns(command).empty()) {
+                SetHighlightPatterns(table, QuickHighlightPatterns(command));
+            } else {
+                return false;
+            }
+            if (command != kQuickClear) ApplyHighlights(record_, table, {}, 0);
+            residues_->update();
+            return true;
+        }
+        case Notification::CopyAsGraphics: {
+            // A bitmap for programs that paste pictures, and SVG for those that keep it sharp at any size.
+            const QSize size = residues_->pictureSize();
+            QImage image(size, QImage::Format_RGB32);
+            {
+                QPainter painter(&image);
+                residues_->paintAll(painter);
+            }
+            QByteArray svg;
+            {
+                QBuffer buffer(&svg);
+                buffer.open(QIODevice::WriteOnly);
+                QSvgGenerator generator;
+                generator.setOutputDevice(&buffer);
+                generator.setSize(size);
+                generator.setViewBox(QRect(QPoint(0, 0), size));
+                generator.setTitle(shownCaption());
+                QPainter painter(&generator);
+                residues_->paintAll(painter);
+            }
+            auto* data = new QMimeData;
+            data->setImageData(image);
+            data->setData(QStringLiteral("image/svg+xml"), svg);
+            QApplication::clipboard()->setMimeData(data);
+            return true;
+        }
+        case Notification::ApplyHighlights:
+            ApplyHighlights(record_, quickHighlightTable(), HighlightOptions::fromBits(static_cast<uint32_t>(notice.lParam)), 0);
+            residues_->update();
+            return true;
+        case Notification::UnderlineRange: {
+            const int64_t range = notice.lParam;
+            UnderlineRange(record_, static_cast<int>(range >> 16), static_cast<int>(range & 0xFFFF),
+                           static_cast<UnderlineAction>(std::clamp<int64_t>(notice.wParam, 0, 2)));
+            residues_->update();
+            return true;
+        }
+        case Notification::ClearUnderlines:
+            ClearUnderlines(record_);
+            residues_->update();
             return true;
         case Notification::DigestWithPreset: {
             // Peptide windows take the first free of slots 1..3; with all three taken, slot 1 is reused.

@@ -4,9 +4,10 @@
 #include "core/ui/base_seq_window.h"
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace korva {
+
+class SequencePaintBox;
 
 class PlainSequenceWindow : public tBaseSeq {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     QString residueText() const;
     // The caption without the unsaved-changes mark: the sequence's name, "Unnamed sequence" without one.
     QString shownCaption() const;
+    SequencePaintBox* paintBox() const { return residues_; }
+    // Height to show every line ("Fit sequence window").
+    void fitWindow();
 
     // Save in place (SaveSequence); switches to save as when the record has no place in a library file.
     // False when nothing was written.
@@ -41,7 +45,8 @@ private:
 
     QLabel* nameLabel_ = nullptr;
     QLabel* summaryLabel_ = nullptr;
-    QPlainTextEdit* residues_ = nullptr;
+    SequencePaintBox* residues_ = nullptr;
+    int markColour_ = 0;   // the highlight colour the last Mark used, 0 = none
 };
 
 }  // namespace korva

@@ -45,6 +45,7 @@
 #include "shell/ui/help_window.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/sequence_paint_box.h"
 #include "shell/ui/tool_area.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
@@ -657,26 +658,64 @@ TEST_F(MainWindowTest, CommandsNoWindowAnswersYetStayDisabledAndRecentCaptionsKe
     ASSERT_NE(window->activeSequenceWindow(), nullptr);
     EXPECT_TRUE(window->action("actionSave")->isEnabled());
     EXPECT_TRUE(window->action("actionClose")->isEnabled());
-    // Sequence windows print; nothing answers CopyAsGraphics yet, so it must not look as if it worked.
+    // Sequence windows print and copy themselves as pictures: every line, as bitmap and SVG.
     EXPECT_TRUE(window->action("actionPrint")->isEnabled());
-    EXPECT_FALSE(window->action("actionCopyGraphics")->isEnabled());
+    ASSERT_TRUE(window->action("actionCopyGraphics")->isEnabled());
+    window->action("actionCopyGraphics")->trigger();
+    {
+        const QMimeData* pasted = QApplication::clipboard()->mimeData();
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_TRUE(pasted->hasImage());
+        const auto* box = window->activeSequenceWindow()->findChild<SequencePaintBox*>();
+        EXPECT_EQ(qvariant_cast<QImage>(pasted->imageData()).size(), box->pictureSize());
+        EXPECT_TRUE(pasted->data(QStringLiteral("image/svg+xml")).startsWith("<?xml"));
+    }
+    // Fitting shows every line of the paint box.
+    window->action("actionFitSequenceWindow")->trigger();
+    QApplication::processEvents();
+    {
+        const auto* box = window->activeSequenceWindow()->findChild<SequencePaintBox*>();
+        EXPECT_FALSE(box->layout().scrollBar);
+    }
     auto* highlight = window->findChild<QMenu*>(QStringLiteral("hiLightPop"));
     ASSERT_NE(highlight, nullptr);
     ASSERT_EQ(highlight->actions().size(), 11);
     EXPECT_EQ(highlight->actions().front()->text(), "Clear coloring");
     EXPECT_EQ(highlight->actions().back()->text(), "Aspartic acid (D)");
     EXPECT_EQ(window->action("actionRecent1")->text().toStdString(), "&1 " + folder.file("R&&D/EXAMPLES.SEQ"));
-    // Marking the typed sequence is quick highlighting too.
+    // Marking the typed sequence is quick highlighting too, answered by the sequence window.
     auto* mark = window->findChild<QToolButton*>(QStringLiteral("markButton"));
     ASSERT_NE(mark, nullptr);
-    EXPECT_FALSE(mark->isEnabled());
+    EXPECT_TRUE(mark->isEnabled());
+    {
+        const SequenceRecord& shown = window->activeSequenceWindow()->record();
+        const std::string text(shown.sequence().substr(1, 3));
+        window->findChild<QLineEdit*>(QStringLiteral("EntrezEdit"))->setText(QString::fromLatin1(text.c_str()));
+        mark->setChecked(true);
+        EXPECT_NE(shown.attributes[1] & kHighlightBits, 0) << text;
+        EXPECT_NE(shown.attributes[3] & kHighlightBits, 0) << text;
+        mark->setChecked(false);
+        window->findChild<QAction*>(QStringLiteral("actionQuickHighlight11"))->trigger();
+    }
 
     // A new sequence window shows a full line of sixty residues without scrolling sideways.
     window->openFile(library, true, 1);
     QApplication::processEvents();
-    auto* residues = window->activeSequenceWindow()->findChild<QPlainTextEdit*>();
+    auto* residues = window->activeSequenceWindow()->findChild<SequencePaintBox*>();
     ASSERT_NE(residues, nullptr);
-    EXPECT_EQ(residues->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(residues->layout().residuesPerLine, 60);
+    // With a sequence window active, the quick highlights reach it.
+    window->findChild<QAction*>(QStringLiteral("actionQuickHighlight12"))->trigger();
+    const SequenceRecord& shown = window->activeSequenceWindow()->record();
+    int basic = 0;
+    for (int p = 1; p <= shown.length; ++p)
+        if (shown.attributes[p - 1] & kHighlightBits) {
+            ++basic;
+            EXPECT_TRUE(shown.residueAt(p) == 'R' || shown.residueAt(p) == 'K');
+        }
+    EXPECT_GT(basic, 0);
+    window->findChild<QAction*>(QStringLiteral("actionQuickHighlight11"))->trigger();
+    for (int p = 1; p <= shown.length; ++p) EXPECT_EQ(shown.attributes[p - 1] & kHighlightBits, 0);
 
     // The toolbar's Paste button follows the clipboard, not only the Import menu's last opening.
     QApplication::clipboard()->clear();

@@ -1,0 +1,66 @@
+#pragma once
+// The residues of a sequence as the sequence window draws them: numbered lines, highlight backgrounds,
+// underlines, marks and cross-link brackets, with the three mouse selections and the arrow keys. Only the
+// visible lines are painted, so a 10,000-residue protein scrolls and selects without lag.
+#include <QWidget>
+
+#include "shell/sequence_view.h"
+
+class QPainter;
+class QScrollBar;
+
+namespace korva {
+
+struct SequenceRecord;
+
+class SequencePaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit SequencePaintBox(SequenceRecord& record, QWidget* parent = nullptr);
+
+    void setThreeLetter(bool on);
+    bool threeLetter() const { return metrics_.threeLetter; }
+    // Layout again after the record or the font changed.
+    void relayout();
+
+    const SelectionSet& selections() const { return selections_; }
+    const SequenceLayout& layout() const { return layout_; }
+    const ViewMetrics& metrics() const { return metrics_; }
+    int firstLine() const { return firstLine_; }
+    void scrollToLine(int line);
+    // The residue under a point of this widget, 0 for none.
+    int residueAt(QPoint point) const;
+    // Top-left of residue n's cell in this widget.
+    QPoint residuePoint(int n) const;
+    // Every line, with numbers, styling and cross-links but without selections, for a picture of the sequence.
+    QSize pictureSize() const;
+    void paintAll(QPainter& painter) const;
+
+signals:
+    // A selection changed: the current one, 0/0 when there is none.
+    void selectionChanged(int first, int last);
+    // The mouse is over residue n (0 = none): the window refreshes its panels.
+    void residueHovered(int n);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void announce();
+    void paintLines(QPainter& painter, int top, int height, const QRect& dirty, bool withSelections) const;
+
+    SequenceRecord& record_;
+    ViewMetrics metrics_;
+    SequenceLayout layout_;
+    SelectionSet selections_;
+    QScrollBar* scrollBar_ = nullptr;
+    int firstLine_ = 0;
+};
+
+}  // namespace korva
