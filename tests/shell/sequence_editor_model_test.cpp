@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/message_sink.h"
+#include "platform/text_case.h"
+#include "seqio/library_file.h"
+#include "seqio/library_record.h"
 #include "tests/test_support.h"
 
 namespace korva {
@@ -248,6 +254,54 @@ TEST(SequenceEditorModel, PasteTakesEntriesWholeAndUpperCasesPlainText) {
         if (std::string_view(file) != "mixed_headers.fasta") {
             EXPECT_FALSE(entry.accession.empty()) << file;
         }
+    }
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// The example library's proteins typed into the editor: its "M" status mass against Biopython's monoisotopic
+// ProteinAnalysis weight (which counts free cysteines, so the table is put in the reduced state first).
+TEST(SequenceEditorModel, MonoisotopicMassOfTheExampleProteinsMatchesBiopython) {
+    if (std::system("/usr/bin/python3 -c 'import Bio.SeqUtils.ProtParam' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Biopython is not installed for /usr/bin/python3";
+    MassTable table = defaultMassTable();
+    if (CysState(table) == 0) AdjustElementCount(table, 'C', "H", +1);
+    const std::optional<LibraryText> library = LoadLibraryText(test::dataFolder() + "EXAMPLES.SEQ");
+    ASSERT_TRUE(library.has_value());
+    std::vector<std::string> proteins;
+    for (size_t start : library->starts) {
+        SequenceRecord record;
+        tAnnotList annotations;
+        ReadRecord(library->lines, start, table, record, annotations);
+        const std::string residues(record.sequence());
+        // Biopython weighs one chain of the twenty.
+        if (residues.find_first_not_of("ACDEFGHIKLMNPQRSTVWY") == std::string::npos) proteins.push_back(residues);
+    }
+    ASSERT_GE(proteins.size(), 2u);
+    test::ScratchFolder folder;
+    std::string script = "from Bio.SeqUtils.ProtParam import ProteinAnalysis\nfor s in [";
+    for (const std::string& protein : proteins) script += "'" + protein + "',";
+    script += "]:\n    print('%.6f' % ProteinAnalysis(s, monoisotopic=True).molecular_weight())\n";
+    const std::string path = folder.write("weigh.py", script);
+    std::vector<double> expected;
+    if (FILE* pipe = popen(("/usr/bin/python3 '" + path + "'").c_str(), "r")) {
+        double mass = 0;
+        while (std::fscanf(pipe, "%lf", &mass) == 1) expected.push_back(mass);
+        pclose(pipe);
+    }
+    ASSERT_EQ(expected.size(), proteins.size());
+    for (size_t i = 0; i < proteins.size(); ++i) {
+        SequenceRecord record;
+        InitRecord(record, table.terminals);
+        SequenceEditorModel model(table, record);
+        std::string typed;
+        for (char c : proteins[i]) typed += static_cast<char>(model.filterKey(static_cast<char32_t>(asciiLower(c))));
+        model.setText(typed);
+        EXPECT_NEAR(model.statusMass(kMonoMass), expected[i], 0.001) << proteins[i].substr(0, 20);
     }
 }
 
