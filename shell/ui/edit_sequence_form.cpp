@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "core/chains.h"
@@ -231,6 +233,22 @@ TEditSeqForm::TEditSeqForm(const MassTable& table, SequenceRecord& record, QWidg
     connect(links_, &QListWidget::itemDoubleClicked, this, &TEditSeqForm::editCrossLinks);
     connect(residuesButton, &QPushButton::clicked, this, [this] { elemental_ = false; refreshComposition(); });
     connect(elementalButton, &QPushButton::clicked, this, [this] { elemental_ = true; refreshComposition(); });
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral("&Copy to clipboard"), text_, &QPlainTextEdit::copy);
+    menu_->addAction(QStringLiteral("Cu&t to clipboard"), text_, &QPlainTextEdit::cut);
+    menu_->addAction(QStringLiteral("&Paste from clipboard"), this, [this] { pasteText(QApplication::clipboard()->text()); });
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("&Undo"), text_, &QPlainTextEdit::undo);
+    menu_->addAction(QStringLiteral("&Redo"), text_, &QPlainTextEdit::redo);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("&Search"), this, [this] { searchDialog(false); });
+    menu_->addAction(QStringLiteral("Search and &replace"), this, [this] { searchDialog(true); });
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("Edit &modifications"), modButton, &QPushButton::click);
+    menu_->addAction(QStringLiteral("Edit cross-&links"), this, &TEditSeqForm::editCrossLinks);
+    text_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(text_, &QPlainTextEdit::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(text_->mapToGlobal(at)); });
     terminalChanged();
     refreshLists();
     resize(760, 560);
@@ -381,6 +399,49 @@ void TEditSeqForm::fitTextWidth() {
                          text_->verticalScrollBar()->sizeHint().width());
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gutter_->setFixedWidth(gutter_->sizeHint().width());
+}
+
+int TEditSeqForm::search(const QString& text, const std::optional<QString>& replacement) {
+    if (text.isEmpty()) return 0;
+    lastSearch_ = text;
+    QString wanted = text.toUpper();
+    wanted.replace(QChar('-'), kDashGlyph);
+    QTextDocument* document = text_->document();
+    if (replacement) {
+        QString with = qt::fromCp1252(SequenceEditorModel::capitalised(qt::toCp1252(*replacement)));
+        with.replace(QChar('-'), kDashGlyph);
+        int count = 0;
+        QTextCursor edit(document);
+        edit.beginEditBlock();
+        for (QTextCursor found = document->find(wanted, 0); !found.isNull(); found = document->find(wanted, found)) {
+            found.insertText(with);
+            ++count;
+        }
+        edit.endEditBlock();
+        return count;
+    }
+    QTextCursor found = document->find(wanted, text_->textCursor());
+    if (found.isNull()) found = document->find(wanted, 0);
+    if (found.isNull()) return 0;
+    text_->setTextCursor(found);
+    return 1;
+}
+
+void TEditSeqForm::searchDialog(bool replace) {
+    QDialog dialog(this);
+    dialog.setWindowTitle(replace ? QStringLiteral("Search and replace") : QStringLiteral("Search"));
+    auto* form = new QFormLayout(&dialog);
+    auto* find = new QLineEdit(lastSearch_, &dialog);
+    auto* with = new QLineEdit(&dialog);
+    form->addRow(QStringLiteral("&Find:"), find);
+    if (replace) form->addRow(QStringLiteral("Replace &with:"), with);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    if (replace ? search(find->text(), with->text()) == 0 : search(find->text()) == 0)
+        messages().showTransient("\"" + qt::toCp1252(find->text()) + "\" not found", 20);
 }
 
 void TEditSeqForm::cycleMassMode() {

@@ -4,6 +4,8 @@
 // works on the record it is given (the pending sequence) and leaves it as it was on Cancel.
 #include <QDialog>
 
+#include <optional>
+
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
 #include "shell/sequence_editor_model.h"
@@ -12,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -46,6 +49,11 @@ public:
     void editModification(int position);
     void editCrossLinks();
     void changeFontSize(int delta);
+    // "&Search" and "Search and &replace": the next match after the caret (wrapping round) is selected; with a
+    // replacement every match is replaced (upper-cased, as typed keys are). Returns the matches found.
+    int search(const QString& text, const std::optional<QString>& replacement = std::nullopt);
+    void searchDialog(bool replace);
+    QMenu* textMenu() const { return menu_; }
     void cycleMassMode();
     // "&Print": the dialog's fields, sequence and lists through the print service.
     void print();
@@ -78,6 +86,8 @@ private:
     QListWidget* links_ = nullptr;
     QTableWidget* composition_ = nullptr;
     QPushButton* massButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QString lastSearch_;
     bool elemental_ = false;
     int fontSize_ = 10;
     int mouseResidue_ = 0;

@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "core/mass_table.h"
 #include "core/pending_sequence.h"
 #include "core/ui/base_seq_window.h"
 #include "platform/message_sink.h"
@@ -188,6 +190,41 @@ TEST_F(EditSequenceFormTest, EditNewOpensAnUnsavedWindowOnlyForResidues) {
     EXPECT_EQ(sequence().record().sequence(), "PEPTIDE");
     EXPECT_EQ(sequence().origin().text, "New sequence");
     EXPECT_TRUE(sequence().isChanged());
+}
+
+TEST_F(EditSequenceFormTest, SearchReplaceCleanUpCapsUndoAndMassMode) {
+    SequenceRecord record;
+    InitRecord(record, globalMassTable().terminals);
+    TEditSeqForm form(globalMassTable(), record);
+    QPlainTextEdit* text = form.textEdit();
+    form.pasteText(QStringLiteral("kvfg-kvw"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("KVFG\u2013KVW"));
+    text->moveCursor(QTextCursor::Start);
+    EXPECT_EQ(form.search(QStringLiteral("kv")), 1);
+    EXPECT_EQ(form.search(QStringLiteral("kv")), 1);
+    EXPECT_EQ(text->textCursor().selectionStart(), 5);
+    EXPECT_EQ(form.statusLabel(2)->text(), QStringLiteral("Sel.: 6 -> 7"));
+    EXPECT_EQ(form.search(QStringLiteral("-k"), QStringLiteral("ww")), 1);
+    EXPECT_EQ(record.sequence(), "KVFGWWVW");
+    text->undo();
+    EXPECT_EQ(record.sequence(), "KVFG-KVW");
+
+    // Plain text as it was typed elsewhere: clean-up keeps codes of the twenty, X and "-"; caps upper-cases.
+    text->setPlainText(QStringLiteral("kv 1B\u2013x"));
+    EXPECT_EQ(record.sequence(), "1B-");
+    form.capitalise(false);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("KV 1B\u2013X"));
+    form.cleanUp(false);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("KV\u2013X"));
+    EXPECT_EQ(record.sequence(), "KV-X");
+
+    const double neutral = form.model().statusMass(kMonoMass);
+    form.cycleMassMode();
+    EXPECT_EQ(form.statusLabel(3)->text(), QString::asprintf("Mo. %6.4f", neutral + 1.007825));
+    for (int i = 0; i < 20; ++i) form.changeFontSize(+1);
+    EXPECT_EQ(text->font().pointSize(), 20);
+    for (int i = 0; i < 20; ++i) form.changeFontSize(-1);
+    EXPECT_EQ(text->font().pointSize(), 8);
 }
 
 TEST_F(EditSequenceFormTest, WithoutAWindowTheUserIsToldToChooseOne) {
