@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -49,10 +50,19 @@ constexpr int kMaxFont = 20;
 
 QString shown(const std::string& residues) { return qt::fromCp1252(residues).replace(QChar('-'), kDashGlyph); }
 
+// The text editor with its layout open to the gutter.
+class WrappedResidueText : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    using QPlainTextEdit::blockBoundingGeometry;
+    using QPlainTextEdit::contentOffset;
+    using QPlainTextEdit::firstVisibleBlock;
+};
+
 // The residue number of each wrapped line's first residue, beside the text.
 class ResidueGutter : public QWidget {
 public:
-    explicit ResidueGutter(QPlainTextEdit* text) : QWidget(text), text_(text) {}
+    explicit ResidueGutter(WrappedResidueText* text) : QWidget(text), text_(text) {}
     QSize sizeHint() const override { return {text_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 6, 0}; }
 
 protected:
@@ -60,23 +70,26 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
         painter.setFont(text_->font());
-        const QFontMetrics metrics(text_->font());
-        // One line of the text is 60 residues: the line's first residue follows from where it starts.
-        for (int y = 0; y < text_->viewport()->height(); y += metrics.height()) {
-            const QTextCursor cursor = text_->cursorForPosition(QPoint(2, y + metrics.height() / 2));
-            if (y > 0 && cursor.position() == 0) break;
-            const QRect line = text_->cursorRect(cursor);
-            const int first = cursor.position() - cursor.position() % kEditorLineWidth + 1;
-            if (first > text_->document()->characterCount() - 1 && first > 1) break;
-            painter.drawText(QRect(0, line.top() + text_->viewport()->y(), width() - 4, metrics.height()),
-                             Qt::AlignRight | Qt::AlignVCenter, QString::number(first));
-            if (line.height() <= 0) break;
-            y = line.top();
+        const int height = text_->viewport()->height();
+        const int shift = text_->viewport()->y() + text_->y() - y();
+        // Each laid-out line starts at a residue: its number is where the line starts in the text, plus one.
+        for (QTextBlock block = text_->firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF box = text_->blockBoundingGeometry(block).translated(text_->contentOffset());
+            if (box.top() > height) break;
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int top = static_cast<int>(box.top() + line.y()) + shift;
+                if (top > height + shift) break;
+                if (top + line.height() < 0) continue;
+                painter.drawText(QRect(0, top, width() - 4, static_cast<int>(line.height())), Qt::AlignRight | Qt::AlignVCenter,
+                                 QString::number(block.position() + line.textStart() + 1));
+            }
         }
     }
 
 private:
-    QPlainTextEdit* text_;
+    WrappedResidueText* text_;
 };
 
 }  // namespace
@@ -92,7 +105,8 @@ TEditSeqForm::TEditSeqForm(const MassTable& table, SequenceRecord& record, QWidg
     auto* sequencePage = new QWidget(tabs);
     auto* pageLayout = new QVBoxLayout(sequencePage);
     auto* textRow = new QHBoxLayout;
-    text_ = new QPlainTextEdit(sequencePage);
+    auto* residueText = new WrappedResidueText(sequencePage);
+    text_ = residueText;
     text_->setObjectName(QStringLiteral("sequenceText"));
     QFont font(QStringLiteral("Monospace"));
     font.setStyleHint(QFont::TypeWriter);
@@ -103,7 +117,7 @@ TEditSeqForm::TEditSeqForm(const MassTable& table, SequenceRecord& record, QWidg
     text_->installEventFilter(this);
     text_->viewport()->installEventFilter(this);
     text_->viewport()->setMouseTracking(true);
-    gutter_ = new ResidueGutter(text_);
+    gutter_ = new ResidueGutter(residueText);
     gutter_->setParent(sequencePage);
     fitTextWidth();
     textRow->addWidget(gutter_);
