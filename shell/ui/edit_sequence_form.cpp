@@ -1,6 +1,7 @@
 #include "shell/ui/edit_sequence_form.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,6 +26,8 @@
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "core/chains.h"
 #include "core/pending_sequence.h"
@@ -120,8 +123,10 @@ TEditSeqForm::TEditSeqForm(const MassTable& table, SequenceRecord& record, QWidg
     gutter_ = new ResidueGutter(residueText);
     gutter_->setParent(sequencePage);
     fitTextWidth();
+    textRow->setSpacing(0);
     textRow->addWidget(gutter_);
-    textRow->addWidget(text_, 1);
+    textRow->addWidget(text_);
+    textRow->addStretch(1);
     pageLayout->addLayout(textRow, 1);
 
     auto* fields = new QFormLayout;
@@ -407,10 +412,11 @@ void TEditSeqForm::changeFontSize(int delta) {
 
 void TEditSeqForm::fitTextWidth() {
     // A line holds exactly 60 residues, so a caret position is a residue number and the gutter counts by 60.
-    const QFontMetrics metrics(text_->font());
-    const int margins = 2 * static_cast<int>(text_->document()->documentMargin()) + 2 * text_->frameWidth() + 2;
-    text_->setFixedWidth(kEditorLineWidth * metrics.horizontalAdvance(QLatin1Char('W')) + margins +
-                         text_->verticalScrollBar()->sizeHint().width());
+    // Half a character to spare keeps a 61st residue off the line whatever the rounding of the glyph width.
+    const QFontMetricsF metrics(text_->font());
+    const double line = (kEditorLineWidth + 0.5) * metrics.horizontalAdvance(QLatin1Char('W'));
+    const int margins = static_cast<int>(std::ceil(2 * text_->document()->documentMargin())) + 2 * text_->frameWidth();
+    text_->setFixedWidth(static_cast<int>(std::ceil(line)) + margins + text_->verticalScrollBar()->sizeHint().width());
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gutter_->setFixedWidth(gutter_->sizeHint().width());
 }
