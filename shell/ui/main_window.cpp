@@ -40,6 +40,7 @@
 #include "platform/qt/user_dialogs.h"
 #include "core/pending_sequence.h"
 #include "platform/qt/print_service.h"
+#include "shell/ui/edit_sequence_form.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/sequence_commands.h"
 #include "core/ui/base_seq_window.h"
@@ -323,8 +324,8 @@ void MainWindow::createActions() {
         {"actionPrinterSetup", "Printer Set&up", {}, [self] { qt::printerSetup(self); }, N::None, "Printer"},
         {"actionExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X), [self] { self->close(); }, N::None, "Exit"},
         // Edit
-        {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), {}, N::Sequence, "Edit"},
-        {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), {}, N::None, "New"},
+        {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), [self] { EditSequence(self->activeSequenceWindow(), self); }, N::Sequence, "Edit"},
+        {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), [self] { if (EditNewSequence(self)) self->createSequenceWindow(true); }, N::None, "New"},
         {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) EditCrossLinks(*w); }, N::Sequence, "X-links"},
         {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) ModifyResidue(*w, 1); }, N::Sequence},
         {"actionUnderlineRange", "Underline &range", {}, {}, N::Sequence},
