@@ -49,7 +49,7 @@ TEST(QuickHighlight, PatternsMarkWholeMatchesOnly) {
     };
     for (const Case& c : cases) {
         auto record = recordOf(c.residues);
-        PatternTable table{};
+        PatternTable table;
         table[1][2] = c.pattern;
         const uint16_t flags = ApplyHighlights(*record, table, c.options, 0xFFFF);
         EXPECT_EQ(marked(*record, 2), c.expected) << c.residues << " / " << c.pattern;
@@ -71,7 +71,7 @@ TEST(QuickHighlight, FindMotifReportsOverlapsAndReversedMatchesOnce) {
 }
 
 TEST(QuickHighlight, SlotsFillFromTheTopAndMarkReusesItsOwn) {
-    PatternTable table{};
+    PatternTable table;
     EXPECT_EQ(SetHighlightPatterns(table, QuickHighlightPatterns(kQuickNGlycosylation)), 3);
     EXPECT_EQ(table[2][0], "N?T");
     EXPECT_EQ(table[2][2], "N?C");
@@ -82,7 +82,7 @@ TEST(QuickHighlight, SlotsFillFromTheTopAndMarkReusesItsOwn) {
     EXPECT_EQ(SetHighlightPatterns(table, QuickHighlightPatterns(kQuickAcidic)), 3);
     EXPECT_EQ(table[2], (std::array<std::string, 4>{"E", "D", "", ""}));
 
-    PatternTable marks{};
+    PatternTable marks;
     const int first = ApplyMark(marks, 0, "  ACDEFGHIKLMNPQ \n");
     EXPECT_EQ(first, 3);
     EXPECT_EQ(marks[2][0], "ACDEFGHIKLMN");
@@ -96,7 +96,7 @@ TEST(QuickHighlight, SlotsFillFromTheTopAndMarkReusesItsOwn) {
 
 TEST(QuickHighlight, ClearingEmptiesTheTableAndTheActiveRange) {
     auto record = recordOf("RKRKRK");
-    PatternTable table{};
+    PatternTable table;
     SetHighlightPatterns(table, QuickHighlightPatterns(kQuickBasic));
     ApplyHighlights(*record, table, {}, 0);
     record->attributes[0] |= kUnderlineBit;
