@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/cys_option.h"
 #include "app/korva/modification_options.h"
 #include "app/korva/sequence_input.h"
 #include "app/korva/table_writer.h"
@@ -107,19 +108,6 @@ std::string readSpecificity(const Invocation& call) {
     if (!slot || list.slot(*slot).specificity.empty())
         throw InputError("--enzyme: no enzyme \"" + cp1252ToUtf8(*enzyme) + "\" with a specificity in the settings");
     return list.slot(*slot).specificity;
-}
-
-// As the Cys button does: one hydrogen more or less on the C entry of this run's copy of the table.
-void applyCysOption(const Invocation& call, MassTable& table) {
-    const std::optional<std::string> state = call.option("--cys");
-    if (!state) return;
-    const bool reduced = *state == "reduced";
-    if (!reduced && *state != "oxidised" && *state != "oxidized")
-        throw UsageError("--cys takes reduced or oxidised, not \"" + cp1252ToUtf8(*state) + "\"");
-    const int current = CysState(table);
-    if (current == 2) throw InputError("--cys: the mass file's cysteine is modified (" + CysStatusText(table) + ")");
-    if (reduced && current == 0) AdjustElementCount(table, 'C', "H", +1);
-    if (!reduced && current == 1) AdjustElementCount(table, 'C', "H", -1);
 }
 
 struct Options {

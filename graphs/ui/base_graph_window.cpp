@@ -283,22 +283,8 @@ QString TBaseGraphWin::saveGraph() {
 
 bool TBaseGraphWin::printWindow() {
     QPrinter& printer = graphs::graphPrinter();
-    const std::optional<graphs::PrintOptions> options = graphs::askPrintOptions(this, printer);
-    if (!options) return false;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        qt::DialogRequest request;
-        request.kind = qt::DialogRequest::Kind::SaveFile;
-        request.title = QStringLiteral("Print to PDF file");
-        request.filters = {QStringLiteral("PDF file (*.pdf)")};
-        request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
-        const std::optional<qt::DialogAnswer> answer = qt::askUser(this, request);
-        if (!answer || answer->path.isEmpty()) return false;
-        printer.setOutputFileName(answer->path);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (qt::runModal(dialog) != QDialog::Accepted) return false;
-    }
-    return printTo(printer, *options);
+    const std::optional<graphs::PrintOptions> options = graphs::askPrintJob(this, printer);
+    return options && printTo(printer, *options);
 }
 
 bool TBaseGraphWin::printTo(QPrinter& printer, const graphs::PrintOptions& options) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -149,6 +150,25 @@ QPrinter& graphPrinter() {
         return made;
     }();
     return *printer;
+}
+
+std::optional<PrintOptions> askPrintJob(QWidget* parent, QPrinter& printer) {
+    const std::optional<PrintOptions> options = askPrintOptions(parent, printer);
+    if (!options) return std::nullopt;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        qt::DialogRequest request;
+        request.kind = qt::DialogRequest::Kind::SaveFile;
+        request.title = QStringLiteral("Print to PDF file");
+        request.filters = {QStringLiteral("PDF file (*.pdf)")};
+        request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
+        const std::optional<qt::DialogAnswer> answer = qt::askUser(parent, request);
+        if (!answer || answer->path.isEmpty()) return std::nullopt;
+        printer.setOutputFileName(answer->path);
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        if (qt::runModal(dialog) != QDialog::Accepted) return std::nullopt;
+    }
+    return options;
 }
 
 }  // namespace korva::graphs

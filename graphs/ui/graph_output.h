@@ -60,6 +60,10 @@ private:
 // Runs the printing options dialog (qt::runModal, so tests can answer it); nothing when it was cancelled.
 std::optional<PrintOptions> askPrintOptions(QWidget* parent, QPrinter& printer);
 
+// The printing options, then the PDF file name (a PDF printer) or the system's print dialog: the printer is
+// ready for the job and the options are returned; nothing when any of the three was cancelled.
+std::optional<PrintOptions> askPrintJob(QWidget* parent, QPrinter& printer);
+
 // The printer every graph window prints with, kept for the run like the printer set-up of the program.
 QPrinter& graphPrinter();
 
