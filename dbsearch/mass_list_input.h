@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "dbsearch/digest_search_types.h"
 #include "seqio/peak_list.h"
 
 namespace korva {
 
-constexpr int kMaxSearchMasses = kMaxPeaks;
+static_assert(kMaxSearchMasses == kMaxPeaks, "a peak list fills the mass rows of one search");
 
 struct MassListReading {
     bool ok = false;                 // false: the file could not be read or held no mass
