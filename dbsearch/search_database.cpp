@@ -158,6 +158,32 @@ NamCheck CheckDigestNames(const std::string& namPath, const DigestInfo& info, ui
     return check;
 }
 
+std::vector<std::string> DigestDatabaseChoices(const std::string& digestFolder) {
+    std::vector<std::string> choices{std::string(kNoDatabaseChoice)};
+    for (std::string& name : listFilesNoCase(digestFolder, "*.DA2")) choices.push_back(std::move(name));
+    return choices;
+}
+
+std::vector<std::string> DescribeDigestDatabase(const std::string& digestFolder, const std::string& da2Name) {
+    const std::string stem = stemOf(da2Name);
+    const auto inf = findFileNoCase(digestFolder, stem + ".INF");
+    const std::optional<DigestInfo> info = inf ? ReadDigestInfo(*inf) : std::nullopt;
+    if (!info) return {"No information file present!"};
+    std::vector<std::string> lines;
+    lines.push_back("Database type: " + info->databaseType + " " + info->databaseKind);
+    lines.push_back("Data files: " + std::to_string(info->dataFiles.size()));
+    bool allThere = !info->dataFiles.empty();
+    for (size_t k = 0; k < info->dataFiles.size(); ++k) {
+        if (k < 4) lines.push_back("  " + info->dataFiles[k]);
+        allThere = allThere && fileExists(info->dataFiles[k]);
+    }
+    lines.push_back("Enzyme: " + info->enzyme + " [" + info->condition + "]");
+    lines.push_back("Mass type: " + info->massKind);
+    lines.push_back("Entries: " + std::to_string(info->entries));
+    lines.emplace_back(allThere ? "Database available on-line" : "!!Database not available!!");
+    return lines;
+}
+
 SearchDatabaseState InspectSearchDatabase(const std::string& databasePath, const std::string& digestFolder,
                                           uint32_t seed) {
     SearchDatabaseState state;

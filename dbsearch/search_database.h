@@ -68,6 +68,15 @@ struct SearchDatabaseState {
     NamCheck names;             // when on line
     std::vector<std::string> warnings;   // the two texts of a failed ".NAM" test, for the sink
 };
+// The selection dialog's list: "None", then the "*.DA2" files of the folder (any case), sorted.
+constexpr std::string_view kNoDatabaseChoice = "None";
+constexpr std::string_view kNoDatabasesMessage = "No databases found. Form not active!";
+std::vector<std::string> DigestDatabaseChoices(const std::string& digestFolder);
+// What the selection dialog says about one of them: type, number of data files, up to four data file paths,
+// enzyme + " [" + condition + "]", mass type, entries, then whether every data file is there; or
+// "No information file present!" without a readable ".INF".
+std::vector<std::string> DescribeDigestDatabase(const std::string& digestFolder, const std::string& da2Name);
+
 SearchDatabaseState InspectSearchDatabase(const std::string& databasePath, const std::string& digestFolder,
                                           uint32_t seed = kNamCheckSeed);
 
