@@ -81,7 +81,7 @@ bool sameMassFile(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-DigestSearchRequest AcceptDigestSearchInput(const DigestSearchInput& input, const DigestSearchContext& context) {
+DigestSearchRequest AcceptDigestSearchInput(const DigestSearchInput& input, const DigestInputContext& context) {
     DigestSearchRequest request;
     DigestSearchRecord& record = request.record;
     record = input.record;

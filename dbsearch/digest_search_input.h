@@ -69,7 +69,7 @@ struct DigestSearchInput {
 };
 
 // What the main window knows that "&OK" needs.
-struct DigestSearchContext {
+struct DigestInputContext {
     std::string currentMassFile;        // the main window's mass file
     std::string systemFolder;
     uint16_t defaultsMode = 0;          // the mode of the defaults: value 4 switches mass files without asking
@@ -90,7 +90,7 @@ struct DigestSearchRequest {
 // enzyme number stored; unticked rows given mass 0 (their residues may serve as ladder tags), ticked rows below
 // 200 Da cleared with kLowMassRemovedMessage; the rows sorted. Mode value 16 is left as the defaults hold it:
 // "Replace existing index files" asks for a new digest database through rebuildDigestDatabase instead.
-DigestSearchRequest AcceptDigestSearchInput(const DigestSearchInput& input, const DigestSearchContext& context);
+DigestSearchRequest AcceptDigestSearchInput(const DigestSearchInput& input, const DigestInputContext& context);
 
 // The mass file a database's ".INF" names, when it is a bare file name present in the system folder; else "".
 std::string DatabaseMassFile(const DigestInfo& info, const std::string& systemFolder);

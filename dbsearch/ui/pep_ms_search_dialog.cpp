@@ -378,7 +378,7 @@ DigestSearchInput TpepMSsrcDlg::input() const {
 }
 
 void TpepMSsrcDlg::accept() {
-    DigestSearchContext context;
+    DigestInputContext context;
     context.currentMassFile = setup_.currentMassFile;
     context.systemFolder = setup_.systemFolder;
     context.defaultsMode = setup_.defaultsMode;
