@@ -23,6 +23,7 @@ CommandSpec profileCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
 CommandSpec pmfCommand();
+CommandSpec pmlCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -45,6 +46,7 @@ const std::vector<CommandSpec>& commands() {
         matchCommand(),
         motifCommand(),
         pmfCommand(),
+        pmlCommand(),
     };
     return all;
 }

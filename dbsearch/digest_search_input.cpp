@@ -1,0 +1,228 @@
+#include "dbsearch/digest_search_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/file_util.h"
+#include "platform/message_sink.h"
+#include "platform/number_format.h"
+#include "platform/text_case.h"
+
+namespace korva {
+
+char TagLetterOf(ResidueTagChoice choice) {
+    switch (choice) {
+    case ResidueTagChoice::Sequence: return 'S';
+    case ResidueTagChoice::Composition: return 'C';
+    case ResidueTagChoice::NTerminus: return 'N';
+    }
+    return 'S';
+}
+
+ResidueTagChoice TagChoiceOf(char letter) {
+    if (letter == 'C') return ResidueTagChoice::Composition;
+    if (letter == 'N') return ResidueTagChoice::NTerminus;
+    return ResidueTagChoice::Sequence;
+}
+
+SearchLimits LimitsOf(const DigestSearchRecord& record) {
+    SearchLimits limits;
+    limits.lowMass = record.lowMass;
+    limits.highMass = record.highMass;
+    limits.precisionPpm = static_cast<int32_t>(roundHalfEven(record.precisionPercent * 10000));
+    limits.minimum = record.minPrecision;
+    limits.monoMass = record.monoMassLimit;
+    limits.overlaps = record.overlaps;
+    limits.minHits = record.minHits;
+    limits.massType = record.ionType;
+    return limits;
+}
+
+void ApplyLimits(const SearchLimits& limits, DigestSearchRecord& record) {
+    record.lowMass = limits.lowMass;
+    record.highMass = limits.highMass;
+    record.precisionPercent = limits.precisionPpm / 10000.0;
+    record.minPrecision = limits.minimum;
+    record.monoMassLimit = limits.monoMass;
+    record.overlaps = std::clamp<int16_t>(limits.overlaps, 0, 3);
+    record.minHits = limits.minHits;
+    record.ionType = std::min<uint8_t>(limits.massType, kMassTypePlusH);
+}
+
+std::vector<MassGridRow> GridRowsOf(const DigestSearchRecord& record) {
+    std::vector<MassGridRow> rows;
+    for (const MassRow& row : record.rows)
+        if (row.mass > 0 || !row.residues.empty())
+            rows.push_back({row.mass, row.ok != 0, row.residues});
+    return rows;
+}
+
+std::string DatabaseMassFile(const DigestInfo& info, const std::string& systemFolder) {
+    const std::string& name = info.massFile;
+    // The name comes from a file anyone may have written: it must not reach outside the system folder.
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
+        name == "..")
+        return {};
+    const auto found = findFileNoCase(systemFolder, name);
+    return found ? fileNameOf(*found) : std::string();
+}
+
+namespace {
+
+// Mass files are named with or without ".MSS" and in any case.
+bool sameMassFile(std::string_view a, std::string_view b) {
+    auto stem = [](std::string_view name) {
+        std::string upper = asciiUpperText(name);
+        if (upper.size() > 4 && upper.ends_with(".MSS")) upper.resize(upper.size() - 4);
+        return upper;
+    };
+    return stem(a) == stem(b);
+}
+
+}  // namespace
+
+DigestSearchRequest AcceptDigestSearchInput(const DigestSearchInput& input, const DigestInputContext& context) {
+    DigestSearchRequest request;
+    DigestSearchRecord& record = request.record;
+    record = input.record;
+
+    // 1. The limits.
+    ApplyLimits(input.limits, record);
+
+    // 2. The mass list from the grid and nothing else.
+    record.rows.fill(MassRow{});
+    size_t next = 0;
+    for (const MassGridRow& row : input.rows) {
+        if (next >= record.rows.size()) break;
+        if (!(row.mass > kMinRowMass)) continue;
+        MassRow& out = record.rows[next++];
+        out.mass = row.mass;
+        out.residues = row.residues.substr(0, kRowResiduesLength);
+        out.tagLetter = TagLetterOf(input.tagChoice);
+        out.ok = row.ok ? 1 : 0;
+    }
+
+    // 3. The database's mass file.
+    record.options &= static_cast<uint16_t>(~kSearchOptionMassFileSwitched);
+    if (context.database) {
+        const std::string massFile = DatabaseMassFile(*context.database, context.systemFolder);
+        if (!massFile.empty() && !sameMassFile(massFile, context.currentMassFile)) {
+            if ((context.defaultsMode & kSearchModeLoadMassFile) != 0 || confirm(kMassFileQuestion)) {
+                request.switchMassFile = massFile;
+                record.options |= kSearchOptionMassFileSwitched;
+            }
+        }
+    }
+
+    // 4. Per-search state.
+    record.ladderCount = 0;
+    record.ladderTags.fill(std::string());
+    record.mode &= static_cast<uint16_t>(~kSearchModeResidueTags);
+    request.rebuildDigestDatabase = input.rawFasta && input.replaceIndexFiles;
+    record.options &= static_cast<uint16_t>(~kSearchOptionMultiple);
+    record.info = input.info.substr(0, kInfoTextLength);
+    record.database = input.database.substr(0, kSearchDatabasePathLength);
+    record.enzymeNumber = input.enzymeIndex + 1;
+
+    // 5. Unticked rows are not searched; ticked ones below 200 Da are dropped.
+    bool removed = false;
+    for (MassRow& row : record.rows) {
+        if (row.mass == 0) continue;
+        if (!row.ok) {
+            row.mass = 0;
+        } else if (row.mass < kMinSearchedMass) {
+            row = MassRow{};
+            removed = true;
+        }
+    }
+    if (removed) {
+        showInformation(kLowMassRemovedMessage);
+        request.notices.emplace_back(kLowMassRemovedMessage);
+    }
+
+    // 6.
+    SortMassRows(record);
+    request.saveAsDefaults = input.saveSettings;
+    return request;
+}
+
+PeakList PreScreenList(const std::vector<MassGridRow>& rows) {
+    PeakList list;
+    size_t next = 0;
+    for (const MassGridRow& row : rows) {
+        if (next >= kMaxPeaks) break;
+        if (!(row.mass > kMinPreScreenMass)) continue;
+        list[next].mass = row.mass;
+        list[next].on = row.ok ? 1 : 0;
+        ++next;
+    }
+    return list;
+}
+
+std::vector<MassGridRow> RowsAfterPreScreen(const std::vector<MassGridRow>& rows, const PeakList& screened) {
+    std::vector<MassGridRow> kept;
+    std::vector<bool> used(rows.size(), false);
+    for (const Peak& peak : screened.entries) {
+        if (!(peak.mass > kMinPreScreenMass)) continue;
+        MassGridRow row{peak.mass, peak.on != 0, {}};
+        // The residues belong to the row of the same mass (the dialog may have dropped rows in between).
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (!used[i] && rows[i].mass == peak.mass) {
+                row.residues = rows[i].residues;
+                used[i] = true;
+                break;
+            }
+        kept.push_back(std::move(row));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const MassGridRow& a, const MassGridRow& b) { return a.mass < b.mass; });
+    return kept;
+}
+
+std::string MassListClipboardText(const std::vector<MassGridRow>& rows) {
+    std::string text;
+    for (const MassGridRow& row : rows) {
+        if (row.mass == 0) break;
+        text += formatFixed(row.mass, 4, 10);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<MassGridRow> RowsOfMasses(const std::vector<double>& masses) {
+    std::vector<MassGridRow> rows;
+    for (double mass : masses) {
+        if (rows.size() >= static_cast<size_t>(kMaxSearchMasses)) break;
+        rows.push_back({mass, true, {}});
+    }
+    return rows;
+}
+
+DigestSearchRecord MultipleSearchRecord(const DigestSearchRecord& base, const std::vector<double>& masses,
+                                        const std::string& name, int* lowMasses) {
+    DigestSearchRecord record = base;
+    record.rows.fill(MassRow{});
+    size_t next = 0;
+    int low = 0;
+    for (double mass : masses) {
+        if (next >= record.rows.size()) break;
+        if (!(mass > kMinRowMass)) continue;
+        if (mass < kMinSearchedMass) {
+            ++low;
+            continue;
+        }
+        record.rows[next].mass = mass;
+        record.rows[next].ok = 1;
+        ++next;
+    }
+    record.ladderCount = 0;
+    record.ladderTags.fill(std::string());
+    record.mode &= static_cast<uint16_t>(~kSearchModeResidueTags);
+    record.options |= kSearchOptionMultiple;
+    record.info = name.substr(0, kInfoTextLength);
+    record.redoCount = 0;
+    SortMassRows(record);
+    if (lowMasses) *lowMasses = low;
+    return record;
+}
+
+}  // namespace korva
