@@ -1,11 +1,15 @@
 #pragma once
 // The small rules a digest search result is re-scored by: the least-squares mass calibration, the missed
 // cleavages a run's own residues explain, the residue range of a run and the coverage of a protein.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "dbsearch/digest_database.h"
 
 namespace korva {
 
@@ -41,5 +45,26 @@ std::optional<std::pair<int, int>> RunResidueRange(std::span<const int32_t> site
 
 // round(matched peptide mass / protein mass x 100) in percent; 0 for a protein mass of 0 or below.
 int32_t CoveragePercent(int64_t matchedPeptideMass, int64_t proteinMass);
+
+// One candidate of a protein: a run of runLength consecutive peptides from startPeptide, its two values the
+// sums of its peptides' masses less one water per joint (mDa). Empty slots have both values 0.
+struct DigestCandidate {
+    int32_t average = 0;
+    int32_t mono = 0;
+    int32_t startPeptide = 0;
+    int32_t runLength = 0;
+};
+// At most this many slots are formed; longer runs of a long protein are left out.
+constexpr size_t kMaxDigestCandidates = 4000;
+
+// The candidate slots in search order: the n single peptides, then for each run length 2..overlaps + 1 a block
+// of n slots whose first n - L + 1 hold the runs (the rest empty).
+std::vector<DigestCandidate> FormDigestCandidates(std::span<const std::array<int32_t, 2>> peptides, int overlaps,
+                                                  int32_t water);
+
+// The protein whose record starts at integer `position` of a ".DA2": n, mass and its n
+// pairs, each count checked against the file. Empty with `error` when the position or the record is not
+// inside the file.
+std::optional<DigestProtein> ReadDa2ProteinAt(const std::string& da2Path, int64_t position, std::string* error);
 
 }  // namespace korva

@@ -133,3 +133,47 @@ TEST(DigestResultRules, CoverageOfProteinWithoutMassIsZero) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(DigestResultRules, CandidateSlotsFollowTheSearchOrder) {
+    const std::vector<std::array<int32_t, 2>> peptides = {{1000, 999}, {2000, 1998}, {3000, 2997}};
+    const auto slots = FormDigestCandidates(peptides, 2, 18);
+    ASSERT_EQ(slots.size(), 9u);
+    // slot c is the run of length c div n + 1 from peptide c mod n + 1; runs past the end stay empty
+    EXPECT_EQ(slots[1].average, 2000);
+    EXPECT_EQ(slots[3].average, 2982);   // peptides 1 and 2 less one water
+    EXPECT_EQ(slots[3].mono, 2979);
+    EXPECT_EQ(slots[4].startPeptide, 2);
+    EXPECT_EQ(slots[4].runLength, 2);
+    EXPECT_EQ(slots[5].average, 0);
+    EXPECT_EQ(slots[6].average, 5964);
+    EXPECT_EQ(slots[6].runLength, 3);
+    EXPECT_EQ(slots[7].runLength, 0);
+    // a long protein stops at the slot capacity
+    const std::vector<std::array<int32_t, 2>> many(3000, {500, 500});
+    EXPECT_EQ(FormDigestCandidates(many, 3, 18).size(), kMaxDigestCandidates);
+    EXPECT_TRUE(FormDigestCandidates({}, 3, 18).empty());
+}
+
+TEST(DigestResultRules, Da2ProteinRecordIsCheckedAgainstTheFile) {
+    test::ScratchFolder folder;
+    auto ints = [](std::vector<int32_t> v) {
+        std::string bytes;
+        for (int32_t x : v)
+            for (int k = 0; k < 4; ++k) bytes += static_cast<char>((static_cast<uint32_t>(x) >> (8 * k)) & 0xff);
+        return bytes;
+    };
+    const std::string path = folder.write("T.DA2", ints({1, 5000, 1000, 999, 2, 9000, 1500, 1499, 2500, 2498, 7, 1}));
+    std::string error;
+    const auto second = ReadDa2ProteinAt(path, 4, &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(second->proteinMass, 9000);
+    ASSERT_EQ(second->peptides.size(), 2u);
+    EXPECT_EQ(second->peptides[1][1], 2498);
+    for (int64_t bad : {-1, 10, 11, 12, 100}) EXPECT_FALSE(ReadDa2ProteinAt(path, bad, &error)) << bad;
+}
+
+}  // namespace
+}  // namespace korva
