@@ -74,17 +74,17 @@ int32_t CoveragePercent(int64_t matchedPeptideMass, int64_t proteinMass) {
 
 namespace korva {
 
-std::vector<DigestCandidate> FormDigestCandidates(std::span<const std::array<int32_t, 2>> peptides, int overlaps,
+std::vector<RunCandidate> FormRunCandidates(std::span<const std::array<int32_t, 2>> peptides, int overlaps,
                                                   int32_t water) {
     const size_t n = peptides.size();
-    std::vector<DigestCandidate> slots;
+    std::vector<RunCandidate> slots;
     if (n == 0) return slots;
     const int longest = std::max(1, overlaps + 1);
-    slots.reserve(std::min(kMaxDigestCandidates, n * static_cast<size_t>(longest)));
+    slots.reserve(std::min(static_cast<size_t>(kMaxCandidateSlots), n * static_cast<size_t>(longest)));
     for (int length = 1; length <= longest; ++length) {
         for (size_t start = 0; start < n; ++start) {
-            if (slots.size() >= kMaxDigestCandidates) return slots;
-            DigestCandidate c;
+            if (slots.size() >= static_cast<size_t>(kMaxCandidateSlots)) return slots;
+            RunCandidate c;
             if (start + static_cast<size_t>(length) <= n) {
                 int64_t average = 0, mono = 0;
                 for (size_t k = start; k < start + static_cast<size_t>(length); ++k) {

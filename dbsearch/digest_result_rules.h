@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbsearch/digest_database.h"
+#include "dbsearch/digest_search_types.h"
 
 namespace korva {
 
@@ -48,18 +49,16 @@ int32_t CoveragePercent(int64_t matchedPeptideMass, int64_t proteinMass);
 
 // One candidate of a protein: a run of runLength consecutive peptides from startPeptide, its two values the
 // sums of its peptides' masses less one water per joint (mDa). Empty slots have both values 0.
-struct DigestCandidate {
+struct RunCandidate {
     int32_t average = 0;
     int32_t mono = 0;
     int32_t startPeptide = 0;
     int32_t runLength = 0;
 };
-// At most this many slots are formed; longer runs of a long protein are left out.
-constexpr size_t kMaxDigestCandidates = 4000;
 
-// The candidate slots in search order: the n single peptides, then for each run length 2..overlaps + 1 a block
+// The candidate slots in search order (at most kMaxCandidateSlots): the n single peptides, then for each run length 2..overlaps + 1 a block
 // of n slots whose first n - L + 1 hold the runs (the rest empty).
-std::vector<DigestCandidate> FormDigestCandidates(std::span<const std::array<int32_t, 2>> peptides, int overlaps,
+std::vector<RunCandidate> FormRunCandidates(std::span<const std::array<int32_t, 2>> peptides, int overlaps,
                                                   int32_t water);
 
 // The protein whose record starts at integer `position` of a ".DA2": n, mass and its n

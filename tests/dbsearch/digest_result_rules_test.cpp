@@ -139,7 +139,7 @@ namespace {
 
 TEST(DigestResultRules, CandidateSlotsFollowTheSearchOrder) {
     const std::vector<std::array<int32_t, 2>> peptides = {{1000, 999}, {2000, 1998}, {3000, 2997}};
-    const auto slots = FormDigestCandidates(peptides, 2, 18);
+    const auto slots = FormRunCandidates(peptides, 2, 18);
     ASSERT_EQ(slots.size(), 9u);
     // slot c is the run of length c div n + 1 from peptide c mod n + 1; runs past the end stay empty
     EXPECT_EQ(slots[1].average, 2000);
@@ -153,8 +153,8 @@ TEST(DigestResultRules, CandidateSlotsFollowTheSearchOrder) {
     EXPECT_EQ(slots[7].runLength, 0);
     // a long protein stops at the slot capacity
     const std::vector<std::array<int32_t, 2>> many(3000, {500, 500});
-    EXPECT_EQ(FormDigestCandidates(many, 3, 18).size(), kMaxDigestCandidates);
-    EXPECT_TRUE(FormDigestCandidates({}, 3, 18).empty());
+    EXPECT_EQ(FormRunCandidates(many, 3, 18).size(), static_cast<size_t>(kMaxCandidateSlots));
+    EXPECT_TRUE(FormRunCandidates({}, 3, 18).empty());
 }
 
 TEST(DigestResultRules, Da2ProteinRecordIsCheckedAgainstTheFile) {
