@@ -7,6 +7,7 @@
 
 #include "core/isoelectric_point.h"
 #include "dbsearch/digest_result_layout.h"
+#include "dbsearch/digest_search_scan.h"
 #include "dbsearch/fasta_database.h"
 #include "digest/cleavage_rules.h"
 #include "platform/file_util.h"
@@ -29,19 +30,6 @@ constexpr int kReportCandidatesPerMass = 5;
 constexpr int kPeptidesPerReportLine = 5;
 constexpr int kMaxCombinedEntries = 400;
 constexpr int kPrintColumns = 6;
-
-int32_t ppmOf(int64_t value, int64_t target) {
-    if (value <= 0) return 0;
-    const int64_t ppm = ((value - target) * 1000000 + 500000) / value;
-    return static_cast<int32_t>(std::clamp<int64_t>(ppm, INT16_MIN, INT16_MAX));
-}
-
-int32_t normaliseScore(int64_t score, uint8_t mode, int64_t peptides) {
-    if (peptides <= 0) return static_cast<int32_t>(score);
-    if (mode == 1) return static_cast<int32_t>(score * 16 / peptides);
-    if (mode == 2) return static_cast<int32_t>(roundHalfEven(static_cast<double>(score) * 8 / std::sqrt(peptides)));
-    return static_cast<int32_t>(score);
-}
 
 int32_t weightOf(const DigestSearchRecord& search, int runLength) {
     return search.overlapWeights[static_cast<size_t>(std::clamp(runLength, 1, kOverlapWeights) - 1)];
@@ -194,7 +182,7 @@ OptimizeOutcome OptimizeRecord(ProteinScore& p, const DigestSearchRecord& search
                     differenceSum += difference;
                     out.fitMatches.push_back({static_cast<int16_t>(c.startPeptide), static_cast<int16_t>(c.runLength),
                                               static_cast<int16_t>(j + 1),
-                                              static_cast<int16_t>(ppmOf(value, row.target)), value});
+                                              static_cast<int16_t>(MatchPpm(value, row.target)), value});
                 }
             }
         }
@@ -226,7 +214,7 @@ OptimizeOutcome OptimizeRecord(ProteinScore& p, const DigestSearchRecord& search
     }
 
     int64_t optimized = points;
-    if (p.fitCount > 0) optimized = normaliseScore(points, search.scoreMode, peptideCount);
+    if (p.fitCount > 0) optimized = NormalisedScore(points, search.scoreMode, static_cast<int32_t>(peptideCount));
     if (!(bits & kOptimizeLinearFit)) optimized += p.score;
     p.optimizedScore = static_cast<int32_t>(std::clamp<int64_t>(optimized, INT32_MIN, INT32_MAX));
 
@@ -267,6 +255,7 @@ void DigestResultModel::rebuildRows() {
         if (result_.table.slots[static_cast<size_t>(k)].matchCount >= 1) order_.push_back(k);
     fullNames_.assign(kResultSlots, std::string());
     unfitted_.assign(kResultSlots, 0);
+    fits_.assign(kResultSlots, LinearFit{});
     sortBy(sortColumn_);
     active_ = 0;
 }
@@ -372,7 +361,7 @@ bool DigestResultModel::optimizeSlot(int slot, std::vector<std::string>* message
     }
     if (out.entry) fullNames_[static_cast<size_t>(slot)] = out.entry->record.name.substr(0, kFullNameLength);
     unfitted_[static_cast<size_t>(slot)] = out.fitted && out.fit.skipped && !p.matches.empty();
-    fit_ = out.fit;
+    fits_[static_cast<size_t>(slot)] = out.fit;
     fitMatches_ = std::move(out.fitMatches);
     return true;
 }
@@ -436,7 +425,7 @@ std::vector<std::string> DigestResultModel::massListLines() const {
 }
 
 std::string DigestResultModel::fitHint() const {
-    return pascalFormat("%d a: %7.4f b: %9.6f", {static_cast<ll>(active_ + 1), fit_.intercept, fit_.slope});
+    return pascalFormat("%d a: %7.4f b: %9.6f", {static_cast<ll>(active_ + 1), activeFit().intercept, activeFit().slope});
 }
 
 std::string DigestResultModel::massPanel() const {
@@ -552,6 +541,8 @@ bool DigestResultModel::load(const std::string& path, std::string& message) {
             result_.record.database.clear();
         }
     }
+    std::vector<std::string> ignored;
+    checkDatabase(ignored);
     rebuildRows();
     return true;
 }
@@ -600,7 +591,7 @@ std::vector<std::string> DigestReportLines(const ReportInput& in) {
         if (in.perMille)
             line += pascalFormat("%7.3f%6.2f", {difference, value > 0 ? (value - row.target) * 1000.0 / value : 0.0});
         else
-            line += pascalFormat("%7.3f%6d", {difference, static_cast<ll>(ppmOf(value, row.target))});
+            line += pascalFormat("%7.3f%6d", {difference, static_cast<ll>(MatchPpm(value, row.target))});
         if (entry) {
             if (const auto range = RunResidueRange(entry->sites, c.startPeptide, c.runLength))
                 line += pascalFormat(" %4d-%4d  %s", {static_cast<ll>(range->first), static_cast<ll>(range->second),
@@ -625,7 +616,7 @@ std::vector<std::string> DigestReportLines(const ReportInput& in) {
                 ++matched;
                 sumDifference += std::abs(value - row.target) / 1000.0;
                 sumError += in.perMille ? std::abs((value - row.target) * 1000.0 / value)
-                                        : std::abs(static_cast<double>(ppmOf(value, row.target)));
+                                        : std::abs(static_cast<double>(MatchPpm(value, row.target)));
             }
             lines.push_back(hitLine(row, c, value));
             if (++shown == kReportCandidatesPerMass) break;

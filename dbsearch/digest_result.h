@@ -130,6 +130,7 @@ public:
     const std::string& entryError() const { return entryError_; }
     std::vector<std::string> massListLines() const;
     std::string fitHint() const;            // "%d a: %7.4f b: %9.6f"
+    LinearFit activeFit() const { return rowCount() > 0 ? fits_[static_cast<size_t>(slotOf(active_))] : LinearFit{}; }
     std::string massPanel() const;          // "Mass: %d Da"
     std::string precisionPanel() const;     // "Av. prec.: %d ppm"
     std::string footer() const;
@@ -174,7 +175,7 @@ private:
     int nextToOptimize_ = kOptimizedOnOpening;
     std::optional<ResultEntry> activeEntry_;
     std::string entryError_;
-    LinearFit fit_;
+    std::vector<LinearFit> fits_;             // per slot, the last fit
     std::vector<DigestMatch> fitMatches_;
 };
 
