@@ -22,6 +22,7 @@ CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
+CommandSpec pmsCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -43,6 +44,7 @@ const std::vector<CommandSpec>& commands() {
         profileCommand(),
         matchCommand(),
         motifCommand(),
+        pmsCommand(),
     };
     return all;
 }
