@@ -249,6 +249,7 @@ const std::array<const char*, 10>& DigestResultModel::columnTitles() {
 }
 
 void DigestResultModel::rebuildRows() {
+    ++generation_;
     order_.clear();
     const int filled = std::clamp<int>(result_.table.filled, 0, kResultSlots);
     for (int k = 0; k < filled; ++k)
@@ -359,11 +360,36 @@ bool DigestResultModel::optimizeSlot(int slot, std::vector<std::string>* message
         if (messages) messages->push_back(out.error);
         return false;
     }
+    keepOutcome(slot, p, std::move(out));
+    return true;
+}
+
+void DigestResultModel::keepOutcome(int slot, const ProteinScore& p, OptimizeOutcome out) {
     if (out.entry) fullNames_[static_cast<size_t>(slot)] = out.entry->record.name.substr(0, kFullNameLength);
     unfitted_[static_cast<size_t>(slot)] = out.fitted && out.fit.skipped && !p.matches.empty();
     fits_[static_cast<size_t>(slot)] = out.fit;
     fitMatches_ = std::move(out.fitMatches);
-    return true;
+}
+
+std::vector<DigestResultModel::OptimizeJob> DigestResultModel::takePendingJobs() {
+    std::vector<OptimizeJob> jobs;
+    if (!where_.da2) return jobs;
+    const int filled = std::clamp<int>(result_.table.filled, 0, kResultSlots);
+    for (; nextToOptimize_ < filled; ++nextToOptimize_)
+        jobs.push_back({nextToOptimize_, result_.table.slots[static_cast<size_t>(nextToOptimize_)], {}});
+    return jobs;
+}
+
+void RunOptimizeJob(DigestResultModel::OptimizeJob& job, const DigestResultModel::JobContext& context,
+                    const MassTable& table) {
+    job.outcome = OptimizeRecord(job.protein, context.search, context.where, context.database, context.settings, table);
+}
+
+void DigestResultModel::applyOptimized(OptimizeJob job, int64_t generation) {
+    if (generation != generation_ || job.slot < 0 || job.slot >= kResultSlots || !job.outcome.ok) return;
+    ProteinScore& p = result_.table.slots[static_cast<size_t>(job.slot)];
+    p = std::move(job.protein);
+    keepOutcome(job.slot, p, std::move(job.outcome));
 }
 
 bool DigestResultModel::optimizeNext() {
@@ -380,6 +406,7 @@ bool DigestResultModel::optimizeAll(std::vector<std::string>& messages) {
         return false;
     }
     if (!where_.da2) return false;
+    ++generation_;   // jobs still out describe the scores before this
     const int filled = std::clamp<int>(result_.table.filled, 0, kResultSlots);
     bool told = false;
     for (int k = 0; k < filled; ++k) {

@@ -102,9 +102,26 @@ public:
     // Opening (also after loading): coverage, the database check, the first 25 records optimised with their
     // pI. Messages for the user go to `messages` (errors with their exact texts).
     void open(std::vector<std::string>& messages);
-    // Records 26..count, one at a time (the window calls this from a worker; each call is independent of the
-    // rows the table shows). False once nothing is left.
+    // Records 26..count, one at a time. False once nothing is left.
     bool optimizeNext();
+    // The same work for another thread: the jobs of records 26..count with copies of all they read (they are
+    // then no longer pending), done by RunOptimizeJob anywhere and handed back through applyOptimized.
+    struct OptimizeJob {
+        int slot = 0;
+        ProteinScore protein;
+        OptimizeOutcome outcome;
+    };
+    std::vector<OptimizeJob> takePendingJobs();
+    struct JobContext {
+        DigestSearchRecord search;
+        ResultDatabase where;
+        DigestInfo database;
+        DigestResultSettings settings;
+    };
+    JobContext jobContext() const { return {result_.record, where_, result_.database, settings_}; }
+    // Applies a finished job; a job of a result replaced since (loaded, optimised again) is ignored.
+    void applyOptimized(OptimizeJob job, int64_t generation);
+    int64_t generation() const { return generation_; }
     // "Optimize search": every record again; false without any optimisation bit.
     bool optimizeAll(std::vector<std::string>& messages);
 
@@ -161,6 +178,7 @@ public:
 private:
     void rebuildRows();
     bool optimizeSlot(int slot, std::vector<std::string>* messages);
+    void keepOutcome(int slot, const ProteinScore& protein, OptimizeOutcome outcome);
     void checkDatabase(std::vector<std::string>& messages);
 
     SavedDigestResult result_;
@@ -173,11 +191,15 @@ private:
     int sortColumn_ = 2;
     int active_ = 0;
     int nextToOptimize_ = kOptimizedOnOpening;
+    int64_t generation_ = 0;
     std::optional<ResultEntry> activeEntry_;
     std::string entryError_;
     std::vector<LinearFit> fits_;             // per slot, the last fit
     std::vector<DigestMatch> fitMatches_;
 };
+
+void RunOptimizeJob(DigestResultModel::OptimizeJob& job, const DigestResultModel::JobContext& context,
+                    const MassTable& table);
 
 // The lines of the detailed report of one protein (also used by `korva pms --report`).
 struct ReportInput {
