@@ -27,6 +27,11 @@
 
 #include "dbsearch/digest_search_types.h"
 
+// Qt defines "slots" as a macro; these records are read by windows too, so the name is shielded here. Code that
+// includes Qt headers reaches the result slots through DigestResultTable::slot(n).
+#pragma push_macro("slots")
+#undef slots
+
 namespace korva {
 
 // Step one of a search: sorts the rows (SortMassRows), turns every row above 1.1 Da with the OK flag into a
@@ -198,3 +203,5 @@ bool FillResultTable(const std::string& da2Path, const DigestScorer& scorer, con
                      DigestResultTable& table, std::string* error = nullptr);
 
 }  // namespace korva
+
+#pragma pop_macro("slots")
