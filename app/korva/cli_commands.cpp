@@ -24,6 +24,7 @@ CommandSpec matchCommand();
 CommandSpec motifCommand();
 CommandSpec pmfCommand();
 CommandSpec pmlCommand();
+CommandSpec pmsCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -47,6 +48,7 @@ const std::vector<CommandSpec>& commands() {
         motifCommand(),
         pmfCommand(),
         pmlCommand(),
+        pmsCommand(),
     };
     return all;
 }

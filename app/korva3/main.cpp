@@ -8,6 +8,7 @@
 #include "core/ui/splash_window.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/ui/db_search_form.h"
+#include "dbsearch/ui/pep_ms_result_window.h"
 #include "digest/ui/peptide_table_window.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "ms/ui/fragment_form.h"
@@ -26,6 +27,10 @@ void registerResultWindows() {
     korva::RegisterFragmentWindows(korva::windowFactory());
     korva::RegisterGraphWindows(korva::windowFactory());
     korva::RegisterDatabaseSearchWindow(korva::windowFactory(), [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
+    });
+    korva::RegisterDigestResultWindows(korva::windowFactory(), [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
     });

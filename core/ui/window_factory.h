@@ -50,6 +50,7 @@ enum class WindowKind {
     SimulatedGel,
     DotPlot,
     DatabaseSearch,
+    CombineDigestSearch,
     // Windows that exist only in tests of this table.
     TestResult,
 };

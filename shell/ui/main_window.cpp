@@ -150,6 +150,7 @@ std::optional<WindowKind> windowKindOf(std::string_view actionName) {
         {"actionCoverage", WindowKind::CoverageMap},
         {"actionDigestMassSearch", WindowKind::DigestSearchResults},
         {"actionViewDigestSearch", WindowKind::DigestSearchResults},
+        {"actionCombineDigestSearch", WindowKind::CombineDigestSearch},
         {"actionProteinMassSearch", WindowKind::ProteinMassSearch},
         {"actionProteinExplorer", WindowKind::ProteinExplorer},
         {"actionProteinCrossLink", WindowKind::CrossLinkSearch},
@@ -352,7 +353,7 @@ void MainWindow::createActions() {
         {"actionDigestMassSearch", "&Digest mass search", QKeySequence(Qt::Key_F11), {}, N::None, "Digest search"},
         {"actionMultipleDigestSearch", "M&ultiple digest mass search", {}, {}},
         {"actionViewDigestSearch", "&View digest mass search", {}, {}},
-        {"actionCombineDigestSearch", "&Combine digest search...", {}, {}},
+        {"actionCombineDigestSearch", "C&ombine digest search...", {}, {}},
         {"actionProteinMassSearch", "Protein mass search", {}, {}},
         // Utilities
         {"actionPeakAnalysis", "&MS peak analysis", {}, {}, N::None, "Peaks"},

@@ -1,0 +1,660 @@
+#include "dbsearch/ui/pep_ms_result_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <optional>
+
+#include "core/pending_sequence.h"
+#include "core/settings.h"
+#include "core/ui/window_factory.h"
+#include "dbsearch/digest_result_layout.h"
+#include "graphs/ui/mini_graph.h"
+#include "platform/file_util.h"
+#include "platform/message_sink.h"
+#include "platform/number_format.h"
+#include "platform/qt/print_service.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/user_dialogs.h"
+
+namespace korva {
+
+namespace {
+
+// EXTDISP bits of the two panes beside the table.
+constexpr int32_t kExtDispMassList = 1;
+constexpr int32_t kExtDispMassGraph = 2;
+
+std::optional<SavedDigestResult>& pendingResult() {
+    static std::optional<SavedDigestResult> pending;
+    return pending;
+}
+
+void showMessages(const std::vector<std::string>& texts, MessageKind kind = MessageKind::Error) {
+    for (const std::string& text : texts) messages().show(kind, text);
+}
+
+QString q(std::string_view text) { return qt::fromCp1252(text); }
+
+}  // namespace
+
+void SetPendingDigestResult(SavedDigestResult result) { pendingResult() = std::move(result); }
+
+// --- Grid ----------------------------------------------------------------------------------------------------
+
+int ResultGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : model_.rowCount(); }
+int ResultGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 10; }
+
+QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= model_.rowCount()) return {};
+    if (role == Qt::DisplayRole) return q(model_.cell(index.row(), index.column()));
+    if (role == Qt::TextAlignmentRole && index.column() != 4 && index.column() != 5)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= 10) return {};
+    return QString::fromLatin1(DigestResultModel::columnTitles()[static_cast<size_t>(section)]);
+}
+
+void ResultGridModel::sort(int column, Qt::SortOrder) {
+    emit layoutAboutToBeChanged();
+    model_.sortBy(column);
+    emit layoutChanged();
+}
+
+void ResultGridModel::refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+// --- Hit strip -----------------------------------------------------------------------------------------------
+
+void HitStrip::setStretches(int length, std::vector<std::pair<int, int>> stretches) {
+    length_ = length;
+    stretches_ = std::move(stretches);
+    update();
+}
+
+void HitStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect band = rect().adjusted(1, 3, -1, -3);
+    painter.fillRect(band, palette().base());
+    painter.drawRect(band);
+    if (length_ <= 0) return;
+    for (const auto& [first, last] : stretches_) {
+        const int x1 = band.left() + static_cast<int>(static_cast<double>(first - 1) / length_ * band.width());
+        const int x2 = band.left() + static_cast<int>(static_cast<double>(last) / length_ * band.width());
+        painter.fillRect(QRect(x1, band.top() + 1, std::max(1, x2 - x1), band.height() - 1), QColor(Qt::blue));
+    }
+}
+
+// --- Result window -------------------------------------------------------------------------------------------
+
+TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settings, const MassTable& table,
+                           Hooks hooks, QWidget* parent)
+    : qt::ChildWindow(parent),
+      table_copy_(table),
+      model_(std::move(result), std::move(settings), table_copy_),
+      hooks_(std::move(hooks)),
+      grid_(model_, this) {
+    setObjectName(QStringLiteral("pepMSResDlg"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    tools_ = new QToolBar(this);
+    layout->addWidget(tools_);
+    auto add = [&](const char* name, const QString& text, auto slot) {
+        QAction* action = tools_->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add("actionReport", QStringLiteral("&Detailed report"), [this] { showReport(); });
+    retrieveAction_ = add("actionRetrieve", QStringLiteral("&Retrieve into KORVA"), [this] { retrieveSequence(); });
+    add("actionOptimize", QStringLiteral("&Optimize"), [this] { optimizeSearch(); });
+    // Redo needs the search input, which the main window owns.
+    add("actionRedo", QStringLiteral("&Redo search"), [this] { redoSearch(false); })
+        ->setEnabled(static_cast<bool>(hooks_.startSearch));
+    add("actionRedoNotIdentified", QStringLiteral("Redo search for &not identified"), [this] { redoSearch(true); })
+        ->setEnabled(static_cast<bool>(hooks_.startSearch));
+    QAction* setup = add("actionSetup", QStringLiteral("&Setup search parameters"), [this] {
+        if (hooks_.setupSearch) hooks_.setupSearch();
+        showInformation("Some changes will not take effect until next search");
+    });
+    setup->setEnabled(static_cast<bool>(hooks_.setupSearch));
+    add("actionSave", QStringLiteral("&Save"), [this] { saveTable(); });
+    add("actionLoad", QStringLiteral("&Load"), [this] { loadTable(); });
+    printAction_ = add("actionPrint", QStringLiteral("&Print"), [this] { printTable(); });
+    add("actionCopy", QStringLiteral("&Copy to clipboard"), [this] { copyToClipboard(); });
+    add("actionDatabaseInfo", QStringLiteral("View database information"), [this] { showDatabaseInformation(); });
+    add("actionSaveMassList", QStringLiteral("Save input mass list to database"), [this] { saveMassList(); });
+    add("actionClose", QStringLiteral("&Close"), [this] { closeWindow(); });
+
+    auto* middle = new QHBoxLayout;
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("ResultGrid"));
+    table_->setModel(&grid_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSortingEnabled(false);
+    table_->horizontalHeader()->setSectionsClickable(true);
+    table_->horizontalHeader()->setSortIndicatorShown(true);
+    table_->verticalHeader()->hide();
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QAction* action : tools_->actions()) table_->addAction(action);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        grid_.sort(column, Qt::DescendingOrder);
+        refreshActive();
+    });
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        selectRow(index.row());
+        showReport();
+    });
+    middle->addWidget(table_, 3);
+    auto* side = new QVBoxLayout;
+    const int32_t ext = globalSettings().defaults.extDisplay;
+    showList_ = new QCheckBox(QStringLiteral("Mass list"), this);
+    showList_->setChecked(ext & kExtDispMassList);
+    showGraph_ = new QCheckBox(QStringLiteral("Mass graph"), this);
+    showGraph_->setChecked(ext & kExtDispMassGraph);
+    resBox_ = new QListWidget(this);
+    resBox_->setObjectName(QStringLiteral("ResBox"));
+    resBox_->setFont(QFont(QStringLiteral("Courier New")));
+    side->addWidget(showList_);
+    side->addWidget(resBox_);
+    side->addWidget(showGraph_);
+    middle->addLayout(side, 1);
+    layout->addLayout(middle, 1);
+    graph_ = new tMiniGraph(this);
+    graph_->setObjectName(QStringLiteral("massGraph"));
+    graph_->setToolTip(QStringLiteral("Precision vs. search peptide mass"));
+    layout->addWidget(graph_);
+    layout->addWidget(new QLabel(QStringLiteral("Target protein hits"), this));
+    strip_ = new HitStrip(this);
+    layout->addWidget(strip_);
+    auto* status = new QStatusBar(this);
+    for (QLabel*& panel : panels_) {
+        panel = new QLabel(this);
+        status->addWidget(panel, 1);
+    }
+    layout->addWidget(status);
+    connect(showList_, &QCheckBox::toggled, resBox_, &QWidget::setVisible);
+    connect(showGraph_, &QCheckBox::toggled, graph_, &QWidget::setVisible);
+    resBox_->setVisible(showList_->isChecked());
+    graph_->setVisible(showGraph_->isChecked());
+
+    std::vector<std::string> messages;
+    model_.open(messages);
+    showMessages(messages);
+    setWindowTitle(q(model_.caption()));
+    refreshAll();
+    resize(900, 600);
+}
+
+TpepMSResDlg::~TpepMSResDlg() { stopWorker(); }
+
+QString TpepMSResDlg::statusText(int panel) const { return panels_[panel]->text(); }
+
+void TpepMSResDlg::showEvent(QShowEvent* event) {
+    qt::ChildWindow::showEvent(event);
+    if (!opened_) {
+        opened_ = true;
+        startWorker();
+    }
+}
+
+void TpepMSResDlg::closeEvent(QCloseEvent* event) {
+    stopWorker();
+    int32_t& ext = globalSettings().defaults.extDisplay;
+    ext = (ext & ~(kExtDispMassList | kExtDispMassGraph)) | (showList_->isChecked() ? kExtDispMassList : 0) |
+          (showGraph_->isChecked() ? kExtDispMassGraph : 0);
+    qt::ChildWindow::closeEvent(event);
+}
+
+void TpepMSResDlg::startWorker() {
+    stopWorker();
+    std::vector<DigestResultModel::OptimizeJob> jobs = model_.takePendingJobs();
+    if (jobs.empty()) return;
+    *pendingJobs_ = static_cast<int>(jobs.size());
+    const int64_t generation = model_.generation();
+    worker_ = std::jthread([this, jobs = std::move(jobs), context = model_.jobContext(), table = table_copy_,
+                            generation, pending = pendingJobs_](std::stop_token stop) mutable {
+        for (DigestResultModel::OptimizeJob& job : jobs) {
+            if (stop.stop_requested()) break;
+            RunOptimizeJob(job, context, table);
+            // Rows update on the window's thread as each record finishes.
+            QMetaObject::invokeMethod(
+                this, [this, job = std::move(job), generation] { applyJob(std::move(job), generation); },
+                Qt::QueuedConnection);
+        }
+        *pending = 0;
+    });
+}
+
+void TpepMSResDlg::stopWorker() {
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+}
+
+void TpepMSResDlg::applyJob(DigestResultModel::OptimizeJob job, int64_t generation) {
+    model_.applyOptimized(std::move(job), generation);
+    const QModelIndex top = grid_.index(0, 0), bottom = grid_.index(grid_.rowCount() - 1, 9);
+    emit grid_.dataChanged(top, bottom);
+    panels_[2]->setText(q(model_.footer()));
+    emit rowsOptimized();
+}
+
+void TpepMSResDlg::waitForOptimization() {
+    if (worker_.joinable()) worker_.join();
+    QCoreApplication::sendPostedEvents(this);
+    QCoreApplication::processEvents();
+}
+
+void TpepMSResDlg::refreshAll() {
+    grid_.refresh();
+    retrieveAction_->setEnabled(model_.database().onLine);
+    printAction_->setEnabled(true);
+    if (model_.rowCount() > 0) selectRow(std::min(model_.activeRow(), model_.rowCount() - 1));
+    else refreshActive();
+}
+
+void TpepMSResDlg::selectRow(int row) {
+    if (row < 0 || row >= model_.rowCount()) return;
+    model_.setActiveRow(row);
+    table_->selectRow(row);
+    refreshActive();
+}
+
+void TpepMSResDlg::refreshActive() {
+    resBox_->clear();
+    for (const std::string& line : model_.massListLines()) resBox_->addItem(q(line));
+    const DigestResultModel::GraphPoints points = model_.graphPoints();
+    graph_->reset();
+    graph_->setMarks(kMapPeptides, points.peptides);
+    graph_->setMarks(kMapMissedCleavage, points.pairs);
+    std::vector<double> matched;
+    for (const auto& m : points.matched) matched.push_back(m[0]);
+    graph_->setMarks(kMapMatch, matched);
+    graph_->setMarks(kMapNonMatch, points.unmatched);
+    graph_->update();
+    std::vector<std::pair<int, int>> stretches;
+    int length = 0;
+    if (const auto& entry = model_.activeEntry()) {
+        length = entry->record.length;
+        for (const DigestMatch& m : model_.protein(model_.activeRow()).matches)
+            if (const auto range = RunResidueRange(entry->sites, m.startPeptide, m.runLength))
+                stretches.push_back(*range);
+    }
+    strip_->setStretches(length, std::move(stretches));
+    panels_[0]->setText(q(model_.massPanel()));
+    panels_[1]->setText(q(model_.precisionPanel()));
+    if (const auto& entry = model_.activeEntry()) panels_[2]->setText(q(StatusEntryName(entry->record.name)));
+    else panels_[2]->setText(q(model_.footer()));
+    table_->setStatusTip(q(model_.fitHint()));
+    setToolTip(q(model_.fitHint()));
+}
+
+void TpepMSResDlg::showReport() {
+    const int row = model_.activeRow();
+    if (row < 0 || row >= model_.rowCount()) {
+        showError(pascalFormat("Active row: %d\rTable size: %d",
+                               {static_cast<long long>(row + 1), static_cast<long long>(model_.rowCount())}));
+        return;
+    }
+    auto* report = new TPepMSreport(*this, row, this);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->show();
+}
+
+void TpepMSResDlg::retrieveSequence() {
+    if (model_.rowCount() == 0) return;
+    std::string error;
+    const auto entry = ReadResultEntry(model_.protein(model_.activeRow()), model_.result().database, table_copy_, error);
+    if (!entry) {
+        showError(error);
+        return;
+    }
+    ResetPendingSequence(table_copy_.terminals, model_.result().database.dataFiles.empty()
+                                                    ? std::string()
+                                                    : model_.result().database.dataFiles.front());
+    SequenceRecord& pending = PendingSequence().record;
+    const GroupSlot n = pending.nTerminus, c = pending.cTerminus;
+    pending = entry->record;
+    pending.nTerminus = n;
+    pending.cTerminus = c;
+    if (hooks_.openPending) hooks_.openPending();
+}
+
+void TpepMSResDlg::optimizeSearch() {
+    stopWorker();
+    model_.setSettings(DigestResultSettingsFrom(globalSettings()));
+    std::vector<std::string> messages;
+    const bool any = model_.optimizeAll(messages);
+    showMessages(messages, any ? MessageKind::Error : MessageKind::Information);
+    refreshAll();
+}
+
+void TpepMSResDlg::redoSearch(bool notIdentified) {
+    model_.setSettings(DigestResultSettingsFrom(globalSettings()));
+    const DigestSearchRecord record = model_.redoRecord(notIdentified);
+    if (!hooks_.startSearch) return;
+    hooks_.startSearch(record);
+    closeWindow();
+}
+
+bool TpepMSResDlg::saveTo(const std::string& path) {
+    std::string error;
+    if (!model_.save(path, error)) {
+        showError(error);
+        return false;
+    }
+    return true;
+}
+
+void TpepMSResDlg::saveTable() {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::SaveFile;
+    request.title = QStringLiteral("Save peptide mass search result");
+    request.filters = {QStringLiteral("Peptide ms search (*.pms)")};
+    request.folder = q(hooks_.workingFolder);
+    const auto answer = qt::askUser(this, request);
+    if (!answer || answer->path.isEmpty()) return;
+    std::string path = answer->path.toStdString();
+    if (!fileNameHasExtension(path)) path += ".pms";
+    if (fileExists(path) && !confirm("File already exists.\rOverwrite?")) return;
+    saveTo(path);
+}
+
+bool TpepMSResDlg::loadFrom(const std::string& path) {
+    stopWorker();
+    std::string message;
+    const bool ok = model_.load(path, message);
+    if (!message.empty()) showError(message);
+    if (!ok) return false;
+    std::vector<std::string> messages;
+    model_.open(messages);
+    showMessages(messages);
+    setWindowTitle(q(model_.caption()));
+    refreshAll();
+    startWorker();
+    return true;
+}
+
+void TpepMSResDlg::loadTable() {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::OpenFile;
+    request.title = QStringLiteral("Load peptide mass search result");
+    request.filters = {QStringLiteral("Peptide ms search (*.pms)")};
+    request.folder = q(hooks_.workingFolder);
+    const auto answer = qt::askUser(this, request);
+    if (answer && !answer->path.isEmpty()) loadFrom(answer->path.toStdString());
+}
+
+void TpepMSResDlg::printTable() {
+    int pages = (model_.result().record.options & kSearchOptionPagesMask);
+    if (!(model_.result().record.options & kSearchOptionMultiple)) {
+        qt::DialogRequest request;
+        request.kind = qt::DialogRequest::Kind::Text;
+        request.title = QStringLiteral("Print peptide mass search results");
+        request.label = QStringLiteral("Number of pages (1-3):");
+        request.text = QStringLiteral("1");
+        const auto answer = qt::askUser(this, request);
+        if (!answer) return;
+        pages = static_cast<int>(parseInteger(answer->text.toStdString()).value_or(0));
+    }
+    pages = std::clamp(pages, 0, 3);
+    if (pages == 0) return;
+    // The job owns a copy: the abort box lets events run, and this window may close meanwhile.
+    auto copy = std::make_shared<DigestResultModel>(model_);
+    qt::printWithOptions(this, model_.caption(), [copy, pages](PrintPage& page, bool) { copy->print(page, pages); });
+}
+
+bool TpepMSResDlg::printToPdf(const QString& path, int pages) {
+    auto copy = std::make_shared<DigestResultModel>(model_);
+    return qt::printToPdf(qt::currentPrinter(), path, model_.caption(),
+                          [copy, pages](PrintPage& page, bool) { copy->print(page, pages); }, false);
+}
+
+void TpepMSResDlg::copyToClipboard() {
+    QString text = q(model_.clipboardText());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QApplication::clipboard()->setText(text);
+}
+
+void TpepMSResDlg::showDatabaseInformation() {
+    std::string text;
+    for (const std::string& line : model_.databaseInformation()) text += line + "\r";
+    messages().show(MessageKind::Information, text);
+}
+
+void TpepMSResDlg::saveMassList() {
+    if (hooks_.massListFile.empty()) return;
+    std::string error;
+    const std::string name = model_.result().record.info.empty() ? "Mass list" : model_.result().record.info;
+    if (!AppendMassListBlock(hooks_.massListFile, name, model_.result().record, error)) showError(error);
+}
+
+// --- Report --------------------------------------------------------------------------------------------------
+
+TPepMSreport::TPepMSreport(TpepMSResDlg& results, int row, QWidget* parent)
+    : QDialog(parent), results_(&results), row_(row) {
+    setObjectName(QStringLiteral("pepMSreport"));
+    setWindowTitle(QStringLiteral("Peptide mass search report (non-optimized data)"));
+    auto* layout = new QVBoxLayout(this);
+    view_ = new QPlainTextEdit(this);
+    view_->setReadOnly(true);
+    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view_->setFont(QFont(QStringLiteral("Courier New")));
+    layout->addWidget(view_, 1);
+    auto* buttons = new QHBoxLayout;
+    prev_ = new QPushButton(QStringLiteral("Pre&v"), this);
+    next_ = new QPushButton(QStringLiteral("&Next"), this);
+    listPeptides_ = new QCheckBox(QStringLiteral("List peptides"), this);
+    auto* print = new QPushButton(QStringLiteral("&Print"), this);
+    auto* save = new QPushButton(QStringLiteral("Save report as text"), this);
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{prev_, next_, listPeptides_, print, save, close})
+        buttons->addWidget(w);
+    layout->addLayout(buttons);
+    connect(prev_, &QPushButton::clicked, this, &TPepMSreport::previous);
+    connect(next_, &QPushButton::clicked, this, &TPepMSreport::next);
+    connect(listPeptides_, &QCheckBox::toggled, this, &TPepMSreport::fill);
+    connect(print, &QPushButton::clicked, this, &TPepMSreport::print);
+    connect(save, &QPushButton::clicked, this, &TPepMSreport::save);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    resize(700, 650);
+    fill();
+}
+
+QString TPepMSreport::text() const { return view_->toPlainText(); }
+
+void TPepMSreport::fill() {
+    if (!results_) return;
+    DigestResultModel& model = results_->model();
+    lines_ = model.report(row_, listPeptides_->isChecked());
+    QString text;
+    for (const std::string& line : lines_) text += q(line) + QLatin1Char('\n');
+    view_->setPlainText(text);
+    prev_->setEnabled(row_ > 0);
+    next_->setEnabled(row_ + 1 < model.rowCount());
+}
+
+void TPepMSreport::next() {
+    if (results_ && row_ + 1 < results_->model().rowCount()) ++row_;
+    fill();
+}
+
+void TPepMSreport::previous() {
+    if (row_ > 0) --row_;
+    fill();
+}
+
+bool TPepMSreport::saveAsText(const std::string& path) {
+    const WriteResult written = writeFileAtomically(path, joinLinesCrLf(lines_));
+    if (!written.ok) showError("File not saved!");
+    return written.ok;
+}
+
+void TPepMSreport::save() {
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::SaveFile;
+    request.title = QStringLiteral("Save report as text");
+    request.filters = {QStringLiteral("Text file (*.txt)")};
+    const auto answer = qt::askUser(this, request);
+    if (!answer || answer->path.isEmpty()) return;
+    const std::string path = answer->path.toStdString();
+    if (fileExists(path) && !confirm("File already exists. Overwrite?")) return;
+    saveAsText(path);
+}
+
+namespace {
+// Lines beginning "Po" or "Pe" are headings.
+void printReport(PrintPage& page, const std::vector<std::string>& lines) {
+    PrintHeader(page, "Peptide MS search report");
+    MeasurePrintFont(page, 9);
+    page.device->setFontFamily("Courier New");
+    for (const std::string& line : lines) {
+        const bool heading = line.rfind("Po", 0) == 0 || line.rfind("Pe", 0) == 0;
+        PrintStyledLine(page, line, page.heightXy, 0, heading ? PrintFontStyle::Bold : PrintFontStyle::Normal);
+    }
+}
+}  // namespace
+
+void TPepMSreport::print() {
+    const std::vector<std::string> lines = lines_;
+    qt::printWithOptions(this, "Peptide mass search report",
+                         [lines](PrintPage& page, bool) { printReport(page, lines); });
+}
+
+bool TPepMSreport::printToPdf(const QString& path) {
+    const std::vector<std::string> lines = lines_;
+    return qt::printToPdf(qt::currentPrinter(), path, "Peptide mass search report",
+                          [lines](PrintPage& page, bool) { printReport(page, lines); }, false);
+}
+
+// --- Combine -------------------------------------------------------------------------------------------------
+
+TCombineSearchDlg::TCombineSearchDlg(const std::string& folder, QWidget* parent) : QDialog(parent), folder_(folder) {
+    setObjectName(QStringLiteral("combineSearchDlg"));
+    setWindowTitle(QStringLiteral("Combining peptide mass search files"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Select files"), this));
+    files_ = new QListWidget(this);
+    files_->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const std::string& name : listFilesNoCase(folder, "*.PMS")) files_->addItem(q(name));
+    layout->addWidget(files_, 1);
+    combined_ = new QListWidget(this);
+    combined_->setFont(QFont(QStringLiteral("Courier New")));
+    layout->addWidget(combined_, 2);
+    auto* buttons = new QHBoxLayout;
+    auto* combine = new QPushButton(QStringLiteral("C&ombine"), this);
+    auto* print = new QPushButton(QStringLiteral("&Print"), this);
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    buttons->addWidget(combine);
+    buttons->addWidget(print);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    status_ = new QLabel(this);
+    layout->addWidget(status_);
+    connect(combine, &QPushButton::clicked, this, &TCombineSearchDlg::combine);
+    connect(print, &QPushButton::clicked, this, [this] {
+        const std::vector<std::string> lines = CombinedLines(proteins_);
+        qt::printWithOptions(this, "Combined peptide mass search", [lines](PrintPage& page, bool) {
+            PrintHeader(page, "Combined peptide mass search");
+            MeasurePrintFont(page, 10);
+            for (const std::string& line : lines) PrintLine(page, line, page.heightXy, 0);
+        });
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    resize(600, 500);
+}
+
+QString TCombineSearchDlg::status() const { return status_->text(); }
+
+void TCombineSearchDlg::combine() {
+    std::vector<std::string> paths;
+    for (int row = 0; row < files_->count(); ++row)
+        if (files_->item(row)->isSelected()) paths.push_back(joinPath(folder_, qt::toCp1252(files_->item(row)->text())));
+    status_->setText(QStringLiteral("Comparing files"));
+    const CombineOutcome out = CombineFiles(paths);
+    for (const std::string& message : out.messages)
+        messages().show(message.rfind("File ", 0) == 0 ? MessageKind::Error : MessageKind::Information, message);
+    if (!out.done) {
+        status_->clear();
+        return;
+    }
+    proteins_ = out.proteins;
+    combined_->clear();
+    for (const std::string& line : CombinedLines(proteins_)) combined_->addItem(q(line));
+    status_->setText(QStringLiteral("Combining done"));
+}
+
+bool TCombineSearchDlg::printToPdf(const QString& path) {
+    const std::vector<std::string> lines = CombinedLines(proteins_);
+    return qt::printToPdf(qt::currentPrinter(), path, "Combined peptide mass search", [lines](PrintPage& page, bool) {
+        PrintHeader(page, "Combined peptide mass search");
+        MeasurePrintFont(page, 10);
+        for (const std::string& line : lines) PrintLine(page, line, page.heightXy, 0);
+    }, false);
+}
+
+// --- Registration --------------------------------------------------------------------------------------------
+
+void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> openPending,
+                                 std::function<void(const DigestSearchRecord&)> startSearch) {
+    factory.add(WindowKind::DigestSearchResults, [openPending, startSearch](tBaseSeq*) -> qt::ChildWindow* {
+        const Settings& settings = globalSettings();
+        TpepMSResDlg::Hooks hooks;
+        hooks.openPending = openPending;
+        hooks.startSearch = startSearch;
+        hooks.workingFolder = settings.folders.workingFolder;
+        hooks.massListFile = joinPath(settings.folders.systemFolder, "pmsSearchData.pml");
+        std::optional<SavedDigestResult> result = std::move(pendingResult());
+        pendingResult().reset();
+        if (result)
+            return new TpepMSResDlg(std::move(*result), DigestResultSettingsFrom(settings), globalMassTable(), hooks);
+        // "View digest mass search": a saved result.
+        qt::DialogRequest request;
+        request.kind = qt::DialogRequest::Kind::OpenFile;
+        request.title = QStringLiteral("Load peptide mass search result");
+        request.filters = {QStringLiteral("Peptide ms search (*.pms)")};
+        request.folder = qt::fromCp1252(settings.folders.workingFolder);
+        const auto answer = qt::askUser(QApplication::activeWindow(), request);
+        if (!answer || answer->path.isEmpty()) return nullptr;
+        const PmsParse parse = LoadPms(answer->path.toStdString());
+        if (!parse.result) {
+            showError(PmsErrorMessage(parse.error));
+            return nullptr;
+        }
+        auto* window = new TpepMSResDlg(SavedDigestResult{}, DigestResultSettingsFrom(settings), globalMassTable(), hooks);
+        window->loadFrom(answer->path.toStdString());
+        return window;
+    });
+    factory.add(WindowKind::CombineDigestSearch, [](tBaseSeq*) -> qt::ChildWindow* {
+        TCombineSearchDlg dialog(globalSettings().folders.workingFolder, QApplication::activeWindow());
+        qt::runModal(dialog);
+        return nullptr;
+    });
+}
+
+}  // namespace korva

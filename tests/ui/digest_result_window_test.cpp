@@ -1,0 +1,156 @@
+// The fixture reads the result table's member `slots`: it comes before Qt defines that word.
+#include "tests/dbsearch/digest_result_fixture.h"
+
+#include "dbsearch/ui/pep_ms_result_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTableView>
+
+#include <cstdio>
+
+#include "graphs/ui/mini_graph.h"
+#include "platform/message_sink.h"
+#include "platform/qt/user_dialogs.h"
+#include "tests/ui/gui_test_support.h"
+
+namespace korva {
+namespace {
+
+std::string pdfText(const QString& path) {
+    std::string text;
+    if (FILE* pipe = popen(("pdftotext -layout '" + path.toStdString() + "' -").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+bool havePdfToText() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
+
+class DigestResultWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::guiApplication(); }
+    test::DigestResultFixture f;
+    RecordingSink sink;
+    ScopedMessageSink scoped{sink};
+    std::vector<double> masses() const {
+        return {f.runMass(1, 1, 1), f.runMass(1, 2, 3), f.runMass(1, 5, 1), f.runMass(3, 1, 1), 2999.5};
+    }
+    DigestResultSettings settings(int32_t optimize = kOptimizeTrypticRules) const {
+        DigestResultSettings s;
+        s.optimize = optimize;
+        s.mode = kSearchModeShowPi;
+        return s;
+    }
+};
+
+TEST_F(DigestResultWindowTest, OpensSortsAndFollowsTheActiveRow) {
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
+    window.show();
+    window.waitForOptimization();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Peptide mass search results - fixture"));
+    QTableView* table = window.table();
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Opt.Sc."));
+    for (int column = 0; column < 10; ++column) {
+        table->horizontalHeader()->sectionClicked(column);
+        EXPECT_EQ(window.model().sortColumn(), column);
+        EXPECT_EQ(table->model()->rowCount(), 3);
+    }
+    table->horizontalHeader()->sectionClicked(5);   // ID: P1, P2, P3
+    EXPECT_EQ(table->model()->index(2, 5).data().toString(), QStringLiteral("P3"));
+
+    // a row click rebuilds mass list, graph and strip, and the status bar names the entry
+    window.selectRow(2);
+    EXPECT_EQ(window.massList()->item(0)->text(), QStringLiteral("Input\tDatabase\tDifference"));
+    EXPECT_EQ(window.massList()->count(), 6);
+    EXPECT_TRUE(window.massList()->item(4)->text().contains(QStringLiteral("\t")));
+    EXPECT_EQ(window.statusText(2), QStringLiteral("third protein"));
+    EXPECT_TRUE(window.statusText(0).startsWith(QStringLiteral("Mass: ")));
+    window.selectRow(0);
+    EXPECT_EQ(window.statusText(2), QStringLiteral("first protein OS=Test"));
+    EXPECT_FALSE(window.graph()->map().list(kMapPeptides).masses.empty());
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
+    window.show();
+    window.selectRow(0);
+    TPepMSreport report(window, 0);
+    EXPECT_TRUE(report.text().startsWith(QStringLiteral("Hit no.: 1 of 3")));
+    report.next();
+    EXPECT_TRUE(report.text().startsWith(QStringLiteral("Hit no.: 2 of 3")));
+    report.next();
+    report.next();
+    EXPECT_EQ(report.row(), 2);
+    report.previous();
+    EXPECT_TRUE(report.text().startsWith(QStringLiteral("Hit no.: 2 of 3")));
+    const std::string path = f.folder.file("report.txt");
+    ASSERT_TRUE(report.saveAsText(path));
+    EXPECT_NE(test::readFile(path).find("Peptide mass hits:\r\n"), std::string::npos);
+    if (havePdfToText()) {
+        const QString pdf = QString::fromStdString(f.folder.file("report.pdf"));
+        ASSERT_TRUE(report.printToPdf(pdf));
+        EXPECT_NE(pdfText(pdf).find("Peptide mass hits:"), std::string::npos);
+    }
+}
+
+TEST_F(DigestResultWindowTest, SaveLoadGivesTheSameTable) {
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
+    window.show();
+    window.waitForOptimization();
+    const std::string path = f.folder.file("w.pms");
+    ASSERT_TRUE(window.saveTo(path));
+    TpepMSResDlg other(SavedDigestResult{}, settings(), f.table, {});
+    other.show();
+    ASSERT_TRUE(other.loadFrom(path));
+    other.waitForOptimization();
+    ASSERT_EQ(other.table()->model()->rowCount(), window.table()->model()->rowCount());
+    for (int row = 0; row < window.table()->model()->rowCount(); ++row)
+        for (int column = 0; column < 10; ++column)
+            EXPECT_EQ(other.table()->model()->index(row, column).data(), window.table()->model()->index(row, column).data())
+                << row << "," << column;
+    // a damaged file is refused with its message and the table stays
+    const std::string saved = test::readFile(path);
+    const std::string bad = f.folder.write("bad.pms", saved.substr(0, saved.size() - 5));
+    EXPECT_FALSE(other.loadFrom(bad));
+    ASSERT_FALSE(sink.entries.empty());
+    EXPECT_EQ(sink.entries.back().text, "Error reading file.\rMost likely caused by incompatible KORVA versions");
+    EXPECT_EQ(other.table()->model()->rowCount(), 3);
+}
+
+TEST_F(DigestResultWindowTest, PrintsTheTableToPdf) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
+    window.show();
+    window.waitForOptimization();
+    const QString pdf = QString::fromStdString(f.folder.file("table.pdf"));
+    ASSERT_TRUE(window.printToPdf(pdf, 1));
+    const std::string text = pdfText(pdf);
+    for (const char* expected : {"Peptide mass database search", "Searchdata info: fixture", "Input data (5; M):",
+                                 "Proteins total / searched: 3 / 3", "Opt.Sc.", "P1", "P3"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(DigestResultWindowTest, CombineDialogCombinesTheSelectedFiles) {
+    std::string error;
+    ASSERT_TRUE(SavePms(f.folder.file("a.pms"), f.search(masses()), error));
+    ASSERT_TRUE(SavePms(f.folder.file("b.PMS"), f.search({f.runMass(2, 2, 1)}), error));
+    TCombineSearchDlg dialog(f.folder.path());
+    ASSERT_EQ(dialog.files()->count(), 2);
+    dialog.files()->item(0)->setSelected(true);
+    dialog.combine();
+    EXPECT_EQ(sink.entries.back().text, "You have to select more than 1 file in order to combine!");
+    dialog.files()->item(1)->setSelected(true);
+    dialog.combine();
+    EXPECT_EQ(dialog.status(), QStringLiteral("Combining done"));
+    EXPECT_EQ(dialog.combined()->item(0)->text(), QStringLiteral("#\tScore\tMass\tID\tName"));
+    EXPECT_GE(dialog.combined()->count(), 4);
+}
+
+}  // namespace
+}  // namespace korva
