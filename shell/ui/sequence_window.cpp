@@ -390,11 +390,12 @@ void TSeqWindow::changeFontSize(int delta) {
 }
 
 void TSeqWindow::chooseFont() {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, box_->font(), this, QStringLiteral("Sequence font"),
-                                            QFontDialog::MonospacedFonts);
-    if (!ok) return;
-    box_->setFont(font);
+    // Fixed-pitch faces only: hit testing and the columns of numbers assume every residue is as wide as "H".
+    QFontDialog dialog(box_->font(), this);
+    dialog.setWindowTitle(QStringLiteral("Change sequence font"));
+    dialog.setOption(QFontDialog::MonospacedFonts);
+    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    box_->setFont(dialog.currentFont());
     box_->relayout();
 }
 
