@@ -213,7 +213,8 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
                 QFont small = font();
                 small.setPointSize(std::max(font().pointSize() - 3, 6));
                 painter.setFont(small);
-                painter.drawText(x + 3 * cw, y + fm.ascent(), QString::number(p / 10));
+                // Raised to the top of the line, so the number does not sit on the "-" that ends the code.
+                painter.drawText(x + 3 * cw, y + QFontMetrics(small).ascent(), QString::number(p / 10));
                 painter.setFont(font());
             } else {
                 painter.drawLine(x + cw / 2, y + lh - 2, x + cw / 2, y + lh);
