@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QToolButton>
 
 #include <deque>
@@ -310,6 +311,33 @@ TEST_F(SequenceWindowTest, FontSizeAndFontDialogRelayout) {
     EXPECT_LT(box->layout().residuesPerLine, before);
     window->resetFont();
     EXPECT_EQ(box->layout().residuesPerLine, before);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(SequenceWindowTest, SideWidgetFollowsTheInformationFrameButton) {
+    TSeqWindow* window = open(kLysozyme);
+    auto* frame = static_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::InformationFrame));
+    EXPECT_FALSE(frame->isEnabled()) << "nothing to show beside the residues yet";
+    auto* side = new QLabel(QStringLiteral("facts"));
+    window->setSideWidget(side);
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_FALSE(window->sideWidgetVisible());
+    frame->click();
+    EXPECT_TRUE(window->sideWidgetVisible());
+    EXPECT_EQ(window->splitter()->widget(0), side);
+    EXPECT_EQ(window->splitter()->widget(1), window->paintBox());
+    frame->click();
+    EXPECT_FALSE(window->sideWidgetVisible());
+    // A change of the record reaches whatever the side shows.
+    int rebuilt = 0;
+    QObject::connect(window, &TSeqWindow::sequenceChanged, [&rebuilt] { ++rebuilt; });
+    window->rebuild();
+    EXPECT_EQ(rebuilt, 1);
 }
 
 }  // namespace
