@@ -1,5 +1,5 @@
 #include "shell/ui/main_window.h"
-#include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/sequence_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,7 +328,11 @@ void MainWindow::createActions() {
         {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), [self] { EditSequence(self->activeSequenceWindow(), self); }, N::Sequence, "Edit"},
         {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), [self] { if (EditNewSequence(self)) self->createSequenceWindow(true); }, N::None, "New"},
         {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) EditCrossLinks(*w); }, N::Sequence, "X-links"},
-        {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) ModifyResidue(*w, 1); }, N::Sequence},
+        {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), [self] {
+             // A sequence window keeps the dialog's colour results in its display word.
+             if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->modifyResidue(1);
+             else if (tBaseSeq* w = self->activeSequenceWindow()) ModifyResidue(*w, 1);
+         }, N::Sequence},
         {"actionUnderlineRange", "Underline &range", {}, {}, N::Sequence},
         {"actionUnderlineHighlight", "Underline &highlight", {}, {}, N::Sequence},
         {"actionClearUnderline", "&Clear all underline", {}, {}, N::Sequence},
@@ -370,7 +374,7 @@ void MainWindow::createActions() {
         {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child},
         {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child},
         {"actionFitSequenceWindow", "&Fit sequence window", {}, [self] {
-             if (auto* window = qobject_cast<PlainSequenceWindow*>(self->activeSequenceWindow())) window->fitWindow();
+             if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->fitWindow();
          }, N::Sequence},
         {"actionTileSequenceWindow", "Tile &sequence window", {}, [self] { self->tileSequenceWindow(); }, N::Sequence},
         {"actionArrangeIcons", "&Arrange Icons", {}, [self] { self->arrangeIcons(); }, N::Child},

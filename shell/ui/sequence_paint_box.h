@@ -2,7 +2,10 @@
 // The residues of a sequence as the sequence window draws them: numbered lines, highlight backgrounds,
 // underlines, marks and cross-link brackets, with the three mouse selections and the arrow keys. Only the
 // visible lines are painted, so a 10,000-residue protein scrolls and selects without lag.
+#include <QRawFont>
 #include <QWidget>
+
+#include <array>
 
 #include "shell/sequence_view.h"
 
@@ -19,7 +22,11 @@ public:
     explicit SequencePaintBox(SequenceRecord& record, QWidget* parent = nullptr);
 
     void setThreeLetter(bool on);
+    // Cleavage positions of the last digest drawn in the underline colour (display bit 7).
+    void setShowCleavages(bool on);
     bool threeLetter() const { return metrics_.threeLetter; }
+    // The sequence font of the settings (FONTNAME, FONTSIZE), or a fixed-pitch face when that one is missing.
+    void resetFont();
     // Layout again after the record or the font changed.
     void relayout();
 
@@ -41,6 +48,8 @@ signals:
     void selectionChanged(int first, int last);
     // The mouse is over residue n (0 = none): the window refreshes its panels.
     void residueHovered(int n);
+    // A double click on residue n (0 = none); it selects nothing.
+    void residueDoubleClicked(int n);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,11 +57,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void announce();
+    void announce(const SelectionSet& before);
+    void repaintSelections(const SelectionSet& before);
+    void ensureGlyphs() const;
     void paintLines(QPainter& painter, int top, int height, const QRect& dirty, bool withSelections) const;
 
     SequenceRecord& record_;
@@ -61,6 +73,11 @@ private:
     SelectionSet selections_;
     QScrollBar* scrollBar_ = nullptr;
     int firstLine_ = 0;
+    bool showCleavages_ = false;
+    // The sequence font's glyphs by Latin-1 code, for drawing whole lines as glyph runs.
+    mutable QRawFont rawFont_;
+    mutable QFont glyphFont_;
+    mutable std::array<quint32, 256> glyphIndex_{};
 };
 
 }  // namespace korva
