@@ -227,12 +227,14 @@ void PrintSequenceReport(PrintPage& page, const SequenceReportJob& job, bool col
         for (const std::string& line : WrapToWidth(device, named, textWidth)) PrintLine(page, line, heightX, 0);
         page.y += heightX / 2;
     }
+    // The summary and the sections line up in columns (as do annotation lines of flat files), so they print in
+    // the fixed-pitch font too.
+    device.setFontFamily(kReportFontFamily);
     MeasurePrintFont(page, kSummaryPoints);
     for (const std::string& text : job.head)
         for (const std::string& line : WrapToWidth(device, text, textWidth)) PrintLine(page, line, page.heightXy, 0);
     PrintRule(page);
 
-    device.setFontFamily(kReportFontFamily);
     MeasurePrintFont(page, job.options.fontPoints);
     const int cw = std::max(page.widthX, 1);
     const int characters = (device.pageWidth() - 2 * page.left) / cw - kNumberColumns;
@@ -243,7 +245,11 @@ void PrintSequenceReport(PrintPage& page, const SequenceReportJob& job, bool col
     const int bracketWidth = std::max(page.resolutionY / 150, 1);
     page.y += page.heightXy / 2;
 
-    for (const ReportSequenceLine& line : ReportSequenceLines(job, perLine)) {
+    const std::vector<ReportSequenceLine> lines = ReportSequenceLines(job, perLine);
+    // Every line-end number in one column, the short last line's too.
+    int numberColumn = 0;
+    for (const ReportSequenceLine& line : lines) numberColumn = std::max(numberColumn, line.width + 1);
+    for (const ReportSequenceLine& line : lines) {
         bool first = true;
         for (const ReportRun& run : line.runs) {
             uint32_t ink = PrintDevice::kBlack, background = PrintDevice::kWhite;
@@ -264,7 +270,7 @@ void PrintSequenceReport(PrintPage& page, const SequenceReportJob& job, bool col
         }
         device.setFontStyle(PrintFontStyle::Normal);
         device.setTextColours(PrintDevice::kBlack, PrintDevice::kWhite);
-        PrintLine(page, line.number, first ? step : 0, (line.width + 1) * cw);
+        PrintLine(page, line.number, first ? step : 0, numberColumn * cw);
         if (device.aborted()) return;
 
         // Brackets below their residues; a link that spans lines (or pages) is drawn as two halves, each running
@@ -286,7 +292,7 @@ void PrintSequenceReport(PrintPage& page, const SequenceReportJob& job, bool col
         }
     }
 
-    device.setFontFamily("Arial");
+    page.y += job.links.empty() ? 0 : bracketDepth;   // the last line's brackets stay above the rule
     MeasurePrintFont(page, kSummaryPoints);
     PrintRule(page);
     for (const std::string& text : job.sections)
