@@ -26,7 +26,7 @@ char fold(char c, HighlightOptions options) {
 bool matchesAt(std::string_view residues, size_t at, std::string_view pattern, HighlightOptions options) {
     for (size_t k = 0; k < pattern.size(); ++k) {
         const char residue = residues[at + k];
-        if (pattern[k] == kAnyResidue) {
+        if (pattern[k] == kPatternWildcard) {
             if (residue == kChainSeparator) return false;
         } else if (fold(residue, options) != pattern[k]) {
             return false;
@@ -92,9 +92,9 @@ std::vector<MotifMatch> FindMotif(std::string_view residues, std::string_view pa
         const char residue = fold(residues[at], options);
         const int first = static_cast<int>(at) + 1;
         const int last = first + static_cast<int>(forward.size()) - 1;
-        if ((lead == kAnyResidue || residue == lead) && matchesAt(residues, at, forward, options))
+        if ((lead == kPatternWildcard || residue == lead) && matchesAt(residues, at, forward, options))
             matches.push_back({first, last, false});
-        if (bothWays && (backLead == kAnyResidue || residue == backLead) && matchesAt(residues, at, backward, options))
+        if (bothWays && (backLead == kPatternWildcard || residue == backLead) && matchesAt(residues, at, backward, options))
             matches.push_back({first, last, true});
     }
     return matches;

@@ -16,7 +16,7 @@ struct SequenceRecord;
 constexpr int kHighlightColours = 3;
 constexpr int kPatternsPerColour = 4;
 constexpr size_t kMaxPatternLength = 12;
-constexpr char kAnyResidue = '?';
+constexpr char kPatternWildcard = '?';
 
 // [colour - 1][pattern]; an empty string is an unused pattern.
 using PatternTable = std::array<std::array<std::string, kPatternsPerColour>, kHighlightColours>;

@@ -58,7 +58,7 @@ SequenceLayout LayoutSequence(int length, const ViewMetrics& metrics) {
     return layout;
 }
 
-PixelPoint ResiduePixel(const SequenceLayout& layout, const ViewMetrics& metrics, int n, int firstLine) {
+CellPoint ResiduePixel(const SequenceLayout& layout, const ViewMetrics& metrics, int n, int firstLine) {
     const int index = std::max(n, 1) - 1;
     const int charWidth = std::max(metrics.charWidth, 1);
     const int column = index % layout.residuesPerLine;
@@ -302,6 +302,82 @@ std::string SelectionCopyText(const MassTable& table, const SequenceRecord& reco
         text += codes;
     }
     return text;
+}
+
+}  // namespace korva
+
+namespace korva {
+
+namespace {
+
+std::string htmlColour(uint32_t bgr) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    return buffer;
+}
+
+// Residue codes are letters, but a record read from a file may hold anything: only these need escaping here.
+void appendEscaped(std::string& html, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '<': html += "&lt;"; break;
+            case '>': html += "&gt;"; break;
+            case '&': html += "&amp;"; break;
+            default: html += c;
+        }
+    }
+}
+
+}  // namespace
+
+std::string SelectionCopyHtml(const MassTable& table, const SequenceRecord& record, const SelectionSet& selections,
+                              bool threeLetter, const std::array<uint32_t, 16>& colours) {
+    std::vector<std::pair<int, int>> ranges;
+    for (int k = 1; k <= 3; ++k)
+        if (selections[k].active) ranges.emplace_back(selections[k].first, selections[k].last);
+    if (ranges.empty()) ranges.emplace_back(1, clampedLength(record));
+    std::string html = "<pre style=\"font-family:monospace\">";
+    bool firstRange = true;
+    for (const auto& [first, last] : ranges) {
+        if (!firstRange) html += '\n';
+        firstRange = false;
+        // One span per run of residues that look alike, so a long plain stretch stays plain text.
+        std::string style;
+        std::string run;
+        const auto flush = [&] {
+            if (run.empty()) return;
+            if (style.empty()) appendEscaped(html, run);
+            else {
+                html += "<span style=\"" + style + "\">";
+                appendEscaped(html, run);
+                html += "</span>";
+            }
+            run.clear();
+        };
+        for (int p = std::max(first, 1); p <= std::min(last, clampedLength(record)); ++p) {
+            const uint8_t bits = record.attributes[static_cast<size_t>(p - 1)];
+            std::string next;
+            if (bits & kHighlightBits) {
+                const int colour = (bits & 0x04) ? 3 : (bits & 0x02) ? 2 : 1;
+                next += "background-color:" + htmlColour(colours[static_cast<size_t>(colour - 1)]) + ";";
+            }
+            if (bits & kModifiedBit) next += "color:" + htmlColour(colours[3]) + ";";
+            if (bits & kUnderlineBit) next += "text-decoration:underline;";
+            if (next != style) {
+                flush();
+                style = next;
+            }
+            if (threeLetter) {
+                run += code3(table, record, p);
+                if (p < last) run += '-';
+            } else {
+                run += record.residueAt(p);
+            }
+        }
+        flush();
+    }
+    html += "</pre>";
+    return html;
 }
 
 }  // namespace korva

@@ -39,13 +39,13 @@ struct SequenceLayout {
 
 SequenceLayout LayoutSequence(int length, const ViewMetrics& metrics);
 
-struct PixelPoint {
+struct CellPoint {
     int x = 0;
     int y = 0;
 };
 
 // Top-left pixel of residue n's cell with `firstLine` the first visible line (may be negative or below the view).
-PixelPoint ResiduePixel(const SequenceLayout& layout, const ViewMetrics& metrics, int n, int firstLine);
+CellPoint ResiduePixel(const SequenceLayout& layout, const ViewMetrics& metrics, int n, int firstLine);
 // The residue under a point, 0 for none (below the last line). A point right of a line's end gives the line's
 // last residue, left of the residues its first.
 int HitTest(const SequenceLayout& layout, const ViewMetrics& metrics, int length, int firstLine, int x, int y);
@@ -153,5 +153,10 @@ void ClearUnderlines(SequenceRecord& record);
 // codes joined by "-" in three-letter mode.
 std::string SelectionCopyText(const MassTable& table, const SequenceRecord& record, const SelectionSet& selections,
                               bool threeLetter);
+
+// The same ranges as HTML for programs that paste formatted text: a fixed-pitch block, highlighted residues on
+// their colour (`colours` = COL1..COL16 as 0x00BBGGRR), underlined ones underlined, modified ones in COL4.
+std::string SelectionCopyHtml(const MassTable& table, const SequenceRecord& record, const SelectionSet& selections,
+                              bool threeLetter, const std::array<uint32_t, 16>& colours);
 
 }  // namespace korva

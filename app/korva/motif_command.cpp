@@ -33,7 +33,7 @@ std::vector<std::string> readPatterns(const Invocation& call) {
         std::string pattern;
         for (char c : argument) {
             const unsigned char u = static_cast<unsigned char>(c);
-            if (!std::isalpha(u) && c != kAnyResidue)
+            if (!std::isalpha(u) && c != kPatternWildcard)
                 throw UsageError("a pattern holds residue letters and \"?\", not \"" + cp1252ToUtf8(argument) + "\"");
             pattern += static_cast<char>(std::toupper(u));
         }

@@ -1,5 +1,5 @@
 #include "shell/ui/main_window.h"
-#include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/sequence_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,7 +369,7 @@ void MainWindow::createActions() {
         {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child},
         {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child},
         {"actionFitSequenceWindow", "&Fit sequence window", {}, [self] {
-             if (auto* window = qobject_cast<PlainSequenceWindow*>(self->activeSequenceWindow())) window->fitWindow();
+             if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->fitWindow();
          }, N::Sequence},
         {"actionTileSequenceWindow", "Tile &sequence window", {}, [self] { self->tileSequenceWindow(); }, N::Sequence},
         {"actionArrangeIcons", "&Arrange Icons", {}, [self] { self->arrangeIcons(); }, N::Child},

@@ -29,7 +29,7 @@
 #include "seqio/ui/select_sequence_dialog.h"
 #include "core/pending_sequence.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/sequence_window.h"
 
 namespace korva {
 namespace {
@@ -148,7 +148,7 @@ std::vector<OpenedRecord> MainWindow::chooseRecords(const std::string& path, int
 }
 
 tBaseSeq* MainWindow::createSequenceWindow(bool changed) {
-    auto* window = new PlainSequenceWindow(changed);
+    auto* window = new TSeqWindow(changed);
     qt::ChildWindow::showInArea(window);
     const std::string& originPath = PendingSequence().origin.text;
     // The private files of a sibling program or a retrieval are gone soon: never a file to reopen.

@@ -23,9 +23,9 @@ void showNewMasses(tBaseSeq& window) { qt::sendNotice(&window, {qt::Notification
 
 }  // namespace
 
-void ModifyResidue(tBaseSeq& window, int position) {
+int ModifyResidue(tBaseSeq& window, int position) {
     SequenceRecord& record = window.record();
-    if (record.length < 1) return;
+    if (record.length < 1) return 0;
     TInsModif dialog(&record, std::clamp(position, 1, record.length), 0, 0, &window);
     const int result = qt::runModal(dialog);
     CompactModifications(record);
@@ -33,6 +33,7 @@ void ModifyResidue(tBaseSeq& window, int position) {
     if (dialog.residueReplaced()) AssignChains(record);
     if (result == kInsModifOk || dialog.residueReplaced() || result >= kInsModifColour1) window.setChanged(true);
     showNewMasses(window);
+    return result;
 }
 
 void EditCrossLinks(tBaseSeq& window) {

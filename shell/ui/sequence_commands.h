@@ -13,8 +13,9 @@ namespace korva {
 class tBaseSeq;
 
 // "Mo&dify residue": the modification dialog on residue `position` of the window's record. OK marks the sequence
-// changed; a colour panel or a replaced residue changes it too. The window shows the new masses.
-void ModifyResidue(tBaseSeq& window, int position);
+// changed; a colour panel or a replaced residue changes it too. The window shows the new masses. Returns the
+// dialog's result (kInsModifOk, kInsModifCancel or its colour results), 0 when there was no residue to modify.
+int ModifyResidue(tBaseSeq& window, int position);
 // "Edit cross-&links": the cross-link editor on the window's record.
 void EditCrossLinks(tBaseSeq& window);
 // "&Composition calculator": the composition editor on its own.

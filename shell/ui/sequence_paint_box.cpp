@@ -65,6 +65,16 @@ void SequencePaintBox::setThreeLetter(bool on) {
     relayout();
 }
 
+void SequencePaintBox::resetFont() {
+    setFont(sequenceFont());
+    relayout();
+}
+
+void SequencePaintBox::setShowCleavages(bool on) {
+    showCleavages_ = on;
+    update();
+}
+
 void SequencePaintBox::relayout() {
     const QFontMetrics fm(font());
     metrics_.charWidth = std::max(fm.horizontalAdvance(QLatin1Char('H')), 1);
@@ -94,7 +104,7 @@ int SequencePaintBox::residueAt(QPoint point) const {
 }
 
 QPoint SequencePaintBox::residuePoint(int n) const {
-    const PixelPoint at = ResiduePixel(layout_, metrics_, n, firstLine_);
+    const CellPoint at = ResiduePixel(layout_, metrics_, n, firstLine_);
     return {at.x, at.y};
 }
 
@@ -105,14 +115,14 @@ void SequencePaintBox::paintEvent(QPaintEvent* event) {
 
 void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const QRect& dirty, bool withSelections) const {
     const auto residuePoint = [&](int n) {
-        const PixelPoint at = ResiduePixel(layout_, metrics_, n, top);
+        const CellPoint at = ResiduePixel(layout_, metrics_, n, top);
         return QPoint(at.x, at.y);
     };
     painter.setFont(font());
     const QFontMetrics fm(font());
     const MassTable& table = globalMassTable();
     const LineOptions options{.threeLetter = metrics_.threeLetter,
-                              .showCleavages = (globalSettings().defaults.displayFlags & 0x80) != 0,
+                              .showCleavages = showCleavages_,
                               .decadeTicks = (globalSettings().defaults.advanced & 0x10) == 0};
     const int cw = metrics_.charWidth, lh = metrics_.lineHeight, cell = layout_.cellWidth;
     const int rows = height / lh + 1;
@@ -240,6 +250,11 @@ void SequencePaintBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     selections_.release();
     announce();
+}
+
+void SequencePaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    emit residueDoubleClicked(residueAt(event->position().toPoint()));
 }
 
 void SequencePaintBox::keyPressEvent(QKeyEvent* event) {

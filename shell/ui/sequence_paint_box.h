@@ -19,7 +19,11 @@ public:
     explicit SequencePaintBox(SequenceRecord& record, QWidget* parent = nullptr);
 
     void setThreeLetter(bool on);
+    // Cleavage positions of the last digest drawn in the underline colour (display bit 7).
+    void setShowCleavages(bool on);
     bool threeLetter() const { return metrics_.threeLetter; }
+    // The sequence font of the settings (FONTNAME, FONTSIZE), or a fixed-pitch face when that one is missing.
+    void resetFont();
     // Layout again after the record or the font changed.
     void relayout();
 
@@ -41,6 +45,8 @@ signals:
     void selectionChanged(int first, int last);
     // The mouse is over residue n (0 = none): the window refreshes its panels.
     void residueHovered(int n);
+    // A double click on residue n (0 = none); it selects nothing.
+    void residueDoubleClicked(int n);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +54,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -61,6 +68,7 @@ private:
     SelectionSet selections_;
     QScrollBar* scrollBar_ = nullptr;
     int firstLine_ = 0;
+    bool showCleavages_ = false;
 };
 
 }  // namespace korva

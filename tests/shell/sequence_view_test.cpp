@@ -58,7 +58,7 @@ TEST(SequenceLayout, HitTestFindsEveryResidueAndClampsToItsLine) {
         const SequenceLayout layout = LayoutSequence(length, metrics);
         for (int firstLine : {0, 2}) {
             for (int n = 1; n <= length; ++n) {
-                const PixelPoint at = ResiduePixel(layout, metrics, n, firstLine);
+                const CellPoint at = ResiduePixel(layout, metrics, n, firstLine);
                 if (at.y < 0) continue;
                 EXPECT_EQ(HitTest(layout, metrics, length, firstLine, at.x + layout.cellWidth / 2, at.y + 5), n)
                     << n << (threeLetter ? " three-letter" : "");

@@ -42,7 +42,7 @@
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/user_dialogs.h"
-#include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/sequence_window.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -86,16 +86,16 @@ protected:
         host.reset();
     }
 
-    PlainSequenceWindow* openSequence(const std::string& name, const std::string& residues) {
+    TSeqWindow* openSequence(const std::string& name, const std::string& residues) {
         ResetPendingSequence(globalMassTable().terminals, "New sequence");
         PendingSequence().record.name = name;
         SetResidues(PendingSequence().record, residues);
-        auto* window = new PlainSequenceWindow;
+        auto* window = new TSeqWindow;
         qt::ChildWindow::showInArea(window);
         return window;
     }
     template <typename Window>
-    Window* openGraph(PlainSequenceWindow* parent, WindowKind kind) {
+    Window* openGraph(TSeqWindow* parent, WindowKind kind) {
         parentWindow = parent;
         auto* window = qobject_cast<Window*>(parent->openResult(kind));
         QApplication::processEvents();
@@ -135,7 +135,7 @@ protected:
 };
 
 TEST_F(GraphWindowsTest, HydrophobicityPlotsEachResidueAtItsOwnNumber) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(sequence->child(11), chart);
@@ -163,7 +163,7 @@ TEST_F(GraphWindowsTest, HydrophobicityPlotsEachResidueAtItsOwnNumber) {
 }
 
 TEST_F(GraphWindowsTest, MarkerDragUnderlinesTheResiduesUnderTheMouse) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
     ASSERT_NE(chart, nullptr);
     chart->markerAction()->setChecked(true);
@@ -190,7 +190,7 @@ TEST_F(GraphWindowsTest, MarkerDragUnderlinesTheResiduesUnderTheMouse) {
 }
 
 TEST_F(GraphWindowsTest, SelectionBandCoversTheSelectedResidues) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->selectionBand().isEmpty());
@@ -209,7 +209,7 @@ TEST_F(GraphWindowsTest, SelectionBandCoversTheSelectedResidues) {
 }
 
 TEST_F(GraphWindowsTest, ScaleZoomAndFullScale) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
     ASSERT_NE(chart, nullptr);
     // The scale dialog, limits typed the wrong way round, its window field hidden.
@@ -260,7 +260,7 @@ TEST_F(GraphWindowsTest, ScaleZoomAndFullScale) {
 TEST_F(GraphWindowsTest, ImportBringsTheMostRecentOtherSequences) {
     openSequence("first", "IIIIIIIIII");
     openSequence("second", "RRRRRRRRRR");
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
     ASSERT_NE(chart, nullptr);
     chart->importAction()->setChecked(true);
@@ -279,7 +279,7 @@ TEST_F(GraphWindowsTest, ImportBringsTheMostRecentOtherSequences) {
 }
 
 TEST_F(GraphWindowsTest, GraphControlWidensLinesAndStoresColours) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
     ASSERT_NE(chart, nullptr);
     const QColor col7 = chart->chart()->legend()->markers(chart->series(0)).front()->brush().color();
@@ -308,7 +308,7 @@ TEST_F(GraphWindowsTest, GraphControlWidensLinesAndStoresColours) {
 }
 
 TEST_F(GraphWindowsTest, ChartCopiesSavesAndPrintsInBlackAndWhiteWithoutLosingItsColours) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
     ASSERT_NE(chart, nullptr);
     qt::router().sendToChildrenOf(sequence, qt::Notice{qt::Notification::CopyToClipboard, 0, 0, {}});
@@ -349,7 +349,7 @@ TEST_F(GraphWindowsTest, ChartCopiesSavesAndPrintsInBlackAndWhiteWithoutLosingIt
 }
 
 TEST_F(GraphWindowsTest, UserGraphDialogLoadsResetsSavesAndOpensTheGraph) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     globalUserGraph() = UserGraphDefinition{};
     // Cancelled: nothing opens.
     EXPECT_EQ(openGraph<TuserGraphForm>(sequence, WindowKind::UserGraph), nullptr);
@@ -408,7 +408,7 @@ bool colourNear(const QImage& image, QPoint at, QColor colour) {
 }
 
 TEST_F(GraphWindowsTest, PrimerGraphDrawsItsCurvesWhereTheTransformSays) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* graph = openGraph<TPrimerMultiWin>(sequence, WindowKind::PrimerMultiplicity);
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(sequence->child(13), graph);
@@ -469,7 +469,7 @@ TEST_F(GraphWindowsTest, PrimerGraphDrawsItsCurvesWhereTheTransformSays) {
 }
 
 TEST_F(GraphWindowsTest, OwnDrawnZoomAndFullScale) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* graph = openGraph<TPrimerMultiWin>(sequence, WindowKind::PrimerMultiplicity);
     ASSERT_NE(graph, nullptr);
     graph->resize(900, 600);
@@ -494,7 +494,7 @@ TEST_F(GraphWindowsTest, OwnDrawnZoomAndFullScale) {
 }
 
 TEST_F(GraphWindowsTest, TheSequenceWindowsGraphMenuOpensEachGraph) {
-    PlainSequenceWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     parentWindow = sequence;
     auto* menu = sequence->findChild<QMenu*>(QStringLiteral("graphMenu"));
     ASSERT_NE(menu, nullptr);

@@ -44,7 +44,7 @@
 #include "core/pending_sequence.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/plain_sequence_window.h"
+#include "shell/ui/sequence_window.h"
 #include "shell/ui/sequence_paint_box.h"
 #include "shell/ui/tool_area.h"
 #include "tests/test_support.h"
@@ -105,14 +105,13 @@ protected:
         answer.text = QString::fromLatin1(value);
         return answer;
     }
-    // The protein mass the window shows in its information line.
+    // The protein mass the window shows in its panel.
     static double shownMass(const tBaseSeq* window) {
-        for (const QLabel* label : window->findChildren<QLabel*>()) {
-            std::smatch match;
-            // The window keeps each field on one line with no-break spaces.
-            const std::string line = label->text().replace(QChar(0x00A0), QLatin1Char(' ')).toStdString();
-            if (std::regex_search(line, match, std::regex("Protein mass \\(..\\): ([0-9.]+) Da"))) return std::stod(match[1]);
-        }
+        const auto* panel = window->findChild<QLabel*>(QStringLiteral("proteinMassPanel"));
+        if (!panel) return -1;
+        std::smatch match;
+        const std::string text = panel->text().toStdString();
+        if (std::regex_search(text, match, std::regex("([0-9.]+) Da"))) return std::stod(match[1]);
         return -1;
     }
     bool told(const std::string& part) const {
@@ -351,7 +350,7 @@ TEST_F(MainWindowTest, CloseAllAsksAboutAnUnsavedChangeAndCancelKeepsIt) {
     EXPECT_FALSE(window->closeAllWindows());
     QApplication::processEvents();
     ASSERT_EQ(window->sequenceWindows().size(), 1u);
-    EXPECT_EQ(sink.entries.back().text, "Lysozyme C (hen egg white)\r\rSequence  has changed!\rSave before closing?");
+    EXPECT_EQ(sink.entries.back().text, "[P00698] Lysozyme C (hen egg white)\r\rSequence  has changed!\rSave before closing?");
     // Closing the program is refused as well while the user keeps the window.
     sink.scriptAnswers({MessageAnswer::Cancel});
     EXPECT_FALSE(window->close());
@@ -698,11 +697,12 @@ TEST_F(MainWindowTest, CommandsNoWindowAnswersYetStayDisabledAndRecentCaptionsKe
         window->findChild<QAction*>(QStringLiteral("actionQuickHighlight11"))->trigger();
     }
 
-    // A new sequence window shows a full line of sixty residues without scrolling sideways.
+    // A new sequence window shows a full line of sixty one-letter residues without scrolling sideways.
     window->openFile(library, true, 1);
     QApplication::processEvents();
     auto* residues = window->activeSequenceWindow()->findChild<SequencePaintBox*>();
     ASSERT_NE(residues, nullptr);
+    qobject_cast<TSeqWindow*>(window->activeSequenceWindow())->setThreeLetter(false);
     EXPECT_GE(residues->layout().residuesPerLine, 60);
     // With a sequence window active, the quick highlights reach it.
     window->findChild<QAction*>(QStringLiteral("actionQuickHighlight12"))->trigger();
