@@ -11,7 +11,7 @@ std::string FilterHighlightPattern(const MassTable& table, std::string_view text
     std::string pattern;
     for (char c : text) {
         if (pattern.size() == kMaxPatternLength) break;
-        if (c == kAnyResidue || (static_cast<uint8_t>(c) > 32 && c != kChainSeparator && table.isResidueCode(c)))
+        if (c == kPatternWildcard || (static_cast<uint8_t>(c) > 32 && c != kChainSeparator && table.isResidueCode(c)))
             pattern += c;
     }
     return pattern;

@@ -161,7 +161,8 @@ std::vector<ReportSequenceLine> ReportSequenceLines(const SequenceReportJob& job
             run->text += cell;
             column += static_cast<int>(cell.size());
             line.width = column;
-            if (job.options.mark10 && p % kDecade == 0 && p != line.last) {
+            // One-letter lines need no blank at their end; three-letter ones keep the decade number there too.
+            if (job.options.mark10 && p % kDecade == 0 && (job.options.threeLetter || p != line.last)) {
                 // The mark between decades is no residue: it carries none of their styling.
                 const std::string mark = job.options.threeLetter ? std::to_string(p / kDecade) + " " : " ";
                 if (job.options.threeLetter) line.runs.push_back({mark, column, 0, false, false});

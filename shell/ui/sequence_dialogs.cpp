@@ -18,11 +18,8 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 #include "shell/highlight_profile.h"
-#include "shell/quick_highlight.h"
 
 namespace korva {
-
-static_assert(std::is_same_v<HighlightPatternGrid, PatternTable>);
 
 namespace {
 
@@ -113,10 +110,10 @@ HighlightDialog::HighlightDialog(const State& state, const MassTable& table, con
     isobaricFM_->setChecked(chosen.isobaricFM);
     global_->setChecked(state.global);
     keep_->setChecked(state.keep);
-    setPatterns(state.keep ? state.patterns : HighlightPatternGrid{});
+    setPatterns(state.keep ? state.patterns : PatternTable{});
 }
 
-void HighlightDialog::setPatterns(const HighlightPatternGrid& patterns) {
+void HighlightDialog::setPatterns(const PatternTable& patterns) {
     for (int c = 0; c < kHighlightColours; ++c)
         for (int p = 0; p < kPatternsPerColour; ++p)
             cells_[static_cast<size_t>(c)][static_cast<size_t>(p)]->setText(

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/sequence_record.h"
+#include "shell/quick_highlight.h"
 #include "shell/sequence_fragment.h"
 #include "shell/sequence_report.h"
 
@@ -19,16 +20,12 @@ namespace korva {
 
 struct MassTable;
 
-// The quick-highlight table and option bits (shell/quick_highlight.h). Spelled out here, as the same type,
-// because that header's kAnyResidue clashes with the modification table's in files that see both.
-using HighlightPatternGrid = std::array<std::array<std::string, 4>, 3>;
-
 // "Highlight residues (motifs)": three rows of four patterns, each row on its highlight colour.
 class HighlightDialog : public QDialog {
     Q_OBJECT
 public:
     struct State {
-        HighlightPatternGrid patterns{};
+        PatternTable patterns{};
         uint32_t optionBits = 0;   // HighlightOptions::bits()
         bool global = false;   // "Highlight &Global": every window, not only this one
         bool keep = false;     // "&Keep Highlight": the table is not emptied when the dialog opens
@@ -45,11 +42,11 @@ public:
     bool loadProfile();
 
 private:
-    void setPatterns(const HighlightPatternGrid& patterns);
+    void setPatterns(const PatternTable& patterns);
 
     const MassTable& table_;
     std::string folder_;
-    std::array<std::array<QLineEdit*, 4>, 3> cells_{};
+    std::array<std::array<QLineEdit*, kPatternsPerColour>, kHighlightColours> cells_{};
     QCheckBox* invert_ = nullptr;
     QCheckBox* isobaricLI_ = nullptr;
     QCheckBox* isobaricQK_ = nullptr;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& pattern : colour) {
             if (pattern.size() > korva::kMaxPatternLength) __builtin_trap();
             for (char c : pattern)
-                if (c != korva::kAnyResidue && !table.isResidueCode(c)) __builtin_trap();
+                if (c != korva::kPatternWildcard && !table.isResidueCode(c)) __builtin_trap();
         }
     const auto again = korva::ParseHighlightProfile(table, korva::HighlightProfileText(*patterns));
     if (!again || *again != *patterns) __builtin_trap();

@@ -85,6 +85,9 @@ TEST(SequenceReport, LinesForMark10AndThreeLetterCodes) {
     EXPECT_EQ(lineText(lines[0]),
               "Ala-Cys-Asp-Glu-Phe-Gly-His-Ile-Lys-Leu-1 Met-Asn-Pro-Gln-Arg-");
     EXPECT_EQ(lineText(lines[1]).substr(0, 40), "Ser-Thr-Val-Trp-Tyr-2 Ala-Cys-Asp-Glu-Ph");
+    // A decade that ends a line keeps its number.
+    lines = ReportSequenceLines(jobOf(*record, options), 10);
+    EXPECT_EQ(lineText(lines[0]).substr(36), "Leu-1 ");
 }
 
 // The report on a printer whose characters are a fixed width: 300 dots an inch, letter-sized.
