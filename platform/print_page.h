@@ -55,6 +55,16 @@ public:
     virtual bool aborted() const = 0;
     virtual void setJobTitle(std::string_view title) = 0;
 
+    // Colours are 0x00BBGGRR, as in the settings' colour table. A device without colour keeps black on white and
+    // solid lines, and loses nothing but the colour.
+    static constexpr uint32_t kBlack = 0x000000;
+    static constexpr uint32_t kWhite = 0xFFFFFF;
+    // Ink of the text drawn from now on, and the background under it while text is opaque.
+    virtual void setTextColours(uint32_t /*ink*/, uint32_t /*background*/) {}
+    virtual void drawColouredLine(int x1, int y1, int x2, int y2, int width, uint32_t /*colour*/, bool /*dashed*/) {
+        drawLine(x1, y1, x2, y2, width);
+    }
+
     // Today's date in the short date format of the user's locale.
     virtual std::string todayText() const;
 };

@@ -76,6 +76,22 @@ void QtPrintDevice::drawLine(int x1, int y1, int x2, int y2, int width) {
     painter_.setPen(previous);
 }
 
+namespace {
+QColor fromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+}  // namespace
+
+void QtPrintDevice::setTextColours(uint32_t ink, uint32_t background) {
+    painter_.setPen(fromBgr(ink));
+    painter_.setBackground(QBrush(fromBgr(background)));
+}
+
+void QtPrintDevice::drawColouredLine(int x1, int y1, int x2, int y2, int width, uint32_t colour, bool dashed) {
+    const QPen previous = painter_.pen();
+    painter_.setPen(QPen(fromBgr(colour), width > 0 ? width : 1, dashed ? Qt::DashLine : Qt::SolidLine));
+    painter_.drawLine(x1, y1, x2, y2);
+    painter_.setPen(previous);
+}
+
 void QtPrintDevice::newPage() {
     printer_.newPage();
     if (pageStarted_) pageStarted_();

@@ -38,6 +38,8 @@ public:
     void abort() override;
     bool aborted() const override { return aborted_; }
     void setJobTitle(std::string_view title) override;
+    void setTextColours(uint32_t ink, uint32_t background) override;
+    void drawColouredLine(int x1, int y1, int x2, int y2, int width, uint32_t colour, bool dashed) override;
     std::string todayText() const override;
 
     // Runs after every new page, so an abort box gets its clicks while a long job prints.

@@ -43,6 +43,8 @@
 #include "shell/ui/edit_sequence_form.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/sequence_commands.h"
+#include "shell/ui/sequence_window.h"
+#include "shell/ui/sequence_window_menus.h"
 #include "core/ui/base_seq_window.h"
 #include "core/ui/window_factory.h"
 #include "shell/ui/tool_area.h"
@@ -133,6 +135,11 @@ const MissingWindows kMissingWindows[] = {
     {"needs the table editors, which this build does not include",
      {"actionEditMassFiles", "actionEditModificationFile", "actionManageModificationFiles", "actionSetupSystem"}},
 };
+
+// The underline commands belong to the sequence window; the Edit menu's "&Underline" runs them on the active one.
+void underlineIn(tBaseSeq* active, UnderlineCommand command) {
+    if (auto* window = dynamic_cast<TSeqWindow*>(active)) RunUnderlineCommand(*window, command);
+}
 
 // The window kind a command opens, for the commands whose windows the subsystems register.
 std::optional<WindowKind> windowKindOf(std::string_view actionName) {
@@ -333,10 +340,10 @@ void MainWindow::createActions() {
              if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->modifyResidue(1);
              else if (tBaseSeq* w = self->activeSequenceWindow()) ModifyResidue(*w, 1);
          }, N::Sequence},
-        {"actionUnderlineRange", "Underline &range", {}, {}, N::Sequence},
-        {"actionUnderlineHighlight", "Underline &highlight", {}, {}, N::Sequence},
-        {"actionClearUnderline", "&Clear all underline", {}, {}, N::Sequence},
-        {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, {}, N::Sequence},
+        {"actionUnderlineRange", "Underline &range", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::Range); }, N::Sequence},
+        {"actionUnderlineHighlight", "Underline &highlight", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::Selection); }, N::Sequence},
+        {"actionClearUnderline", "&Clear all underline", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::ClearAll); }, N::Sequence},
+        {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::ClearSelection); }, N::Sequence},
         {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child},
         {"actionCopyGraphics", "Copy as &graphics", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::CopyAsGraphics); }, N::Sequence},
         {"actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), {}},
@@ -384,7 +391,7 @@ void MainWindow::createActions() {
         {"actionAbout", "&About...", {}, [self] { self->showAbout(); }},
         // Tool-area only
         {"actionProteinExplorer", "Protein explorer", {}, {}, N::None, "Explorer"},
-        {"actionHighlight", "Highlight", {}, {}, N::Sequence, "Highlight"},
+        {"actionHighlight", "Highlight", {}, [] { qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 4, {}}); }, N::Sequence, "Highlight"},
         {"actionMassSearch", "Mass search", {}, {}, N::Sequence, "Mass search"},
         {"actionAutomaticDigest", "Automatic digest", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::DigestWithPreset, 1); }, N::Sequence, "Digest"},
         {"actionMsms", "MS/MS fragmentation", {}, [self] {

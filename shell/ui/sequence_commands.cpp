@@ -13,12 +13,11 @@
 #include "shell/ui/composition_dialog.h"
 #include "shell/ui/cross_link_dialog.h"
 #include "shell/ui/modification_dialog.h"
+#include "shell/ui/sequence_dialogs.h"
+#include "shell/sequence_report.h"
 
 namespace korva {
 namespace {
-
-constexpr int kReportResiduesPerLine = 60;
-constexpr int kReportGroup = 10;
 
 void showNewMasses(tBaseSeq& window) { qt::sendNotice(&window, {qt::Notification::MassesChanged, 0, 0, {}}); }
 
@@ -48,41 +47,24 @@ void RunCompositionCalculator(QWidget* parent) {
     qt::runModal(dialog);
 }
 
-SequenceReport MakeSequenceReport(const tBaseSeq& window) {
-    const SequenceRecord& record = window.record();
-    SequenceReport report;
-    report.title = qt::toCp1252(window.windowTitle());
-    report.sequence = {record.id, record.name};
-    report.summary = SummaryLines(globalMassTable(), record, window.origin(), globalSettings().massFile);
-    const std::string_view residues = record.sequence();
-    for (size_t start = 0; start < residues.size(); start += kReportResiduesPerLine) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%6zu  ", start + 1);
-        std::string line = number;
-        for (size_t group = start; group < std::min(start + kReportResiduesPerLine, residues.size()); group += kReportGroup) {
-            line += residues.substr(group, kReportGroup);
-            line += ' ';
-        }
-        report.residueLines.push_back(line);
-    }
-    return report;
-}
-
-void PrintSequenceReport(PrintPage& page, const SequenceReport& report) {
-    PrintHeader(page, report.title, &report.sequence);
-    MeasurePrintFont(page, 10);
-    for (const std::string& line : report.summary) PrintLine(page, line, page.heightXy, 0);
-    PrintRule(page);
-    page.device->setFontFamily("Courier New");
-    MeasurePrintFont(page, 10);
-    page.y += page.heightXy / 2;
-    for (const std::string& line : report.residueLines) PrintLine(page, line, page.heightXy, 0);
-}
-
-void PrintSequenceWindow(tBaseSeq& window) {
-    const SequenceReport report = MakeSequenceReport(window);
-    qt::printWithOptions(&window, report.title,
-                         [report](PrintPage& page, bool) { PrintSequenceReport(page, report); });
+void PrintSequenceWindow(tBaseSeq& window, bool threeLetter) {
+    const Settings& settings = globalSettings();
+    ReportOptions preset;
+    preset.threeLetter = threeLetter;
+    preset.extendedInfo = (settings.defaults.displayFlags & kDisplayExtendedInfo) != 0;
+    preset.doubleSpacing = (settings.defaults.displayFlags & kDisplayDoubleSpacing) != 0;
+    preset.omitModifiedInfo = (settings.defaults.displayFlags & kDisplayOmitModifInfo) != 0;
+    PrintSequenceDialog dialog(preset, &window);
+    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    // The job owns its copy: the abort box lets the window close while pages go out.
+    QString shown = window.windowTitle();
+    if (shown.endsWith(QStringLiteral("[*]"))) shown.chop(3);   // the frame's unsaved-changes mark
+    const std::string caption = qt::toCp1252(shown.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")));
+    const SequenceReportJob job =
+        BuildSequenceReport(globalMassTable(), window.record(), window.origin(), window.annotations().lines,
+                            settings.massFile, settings.colours, caption, dialog.options());
+    qt::printWithOptions(&window, caption,
+                         [job](PrintPage& page, bool colour) { PrintSequenceReport(page, job, colour); });
 }
 
 }  // namespace korva

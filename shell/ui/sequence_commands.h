@@ -21,18 +21,8 @@ void EditCrossLinks(tBaseSeq& window);
 // "&Composition calculator": the composition editor on its own.
 void RunCompositionCalculator(QWidget* parent);
 
-// What the sequence report prints, taken from the window when printing starts: the job owns it, so a window
-// closed while the job prints takes nothing with it.
-struct SequenceReport {
-    std::string title;
-    PrintedSequence sequence;
-    std::vector<std::string> summary;
-    std::vector<std::string> residueLines;
-};
-SequenceReport MakeSequenceReport(const tBaseSeq& window);
-// Writes the report after StartPrintPage: header, summary, a rule, the residues.
-void PrintSequenceReport(PrintPage& page, const SequenceReport& report);
-// Print (Ctrl+P) of a sequence window: "Printing options", then the printer, a PDF file or the preview.
-void PrintSequenceWindow(tBaseSeq& window);
+// Print (Ctrl+P) of a sequence window: "Print sequence" (preset from the display settings and `threeLetter`),
+// "Printing options", then the report to the printer, a PDF file or the preview.
+void PrintSequenceWindow(tBaseSeq& window, bool threeLetter = false);
 
 }  // namespace korva

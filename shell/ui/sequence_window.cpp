@@ -27,11 +27,13 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 #include "seqio/clipboard_export.h"
+#include "seqio/feature_table.h"
 #include "seqio/ui/clipboard_export_dialog.h"
 #include "shell/modification_editor.h"
 #include "shell/sequence_document.h"
 #include "shell/ui/sequence_commands.h"
 #include "shell/ui/sequence_paint_box.h"
+#include "shell/ui/sequence_window_menus.h"
 
 namespace korva {
 
@@ -47,6 +49,7 @@ constexpr uint16_t kHighlightColoursInUse = 0x38;   // bits 3..5: colours with a
 constexpr int kAdvancedFitWindow = 1 << 9;
 constexpr int kDefaultWidth = 611;
 constexpr int kCopyNoticeTicks = 20;
+constexpr int kHighlightDialogCommand = 4;   // QuickHighlightCommand 4: the highlight dialog (F4)
 
 const QColor kModifiedPanel(255, 255, 128);
 const QColor kTerminusPanel(224, 224, 224);
@@ -558,12 +561,16 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
             return true;
         }
         case Notification::PrintWindow:
-            PrintSequenceWindow(*this);
+            PrintSequenceWindow(*this, threeLetter());
             return true;
         case Notification::CopyToClipboard:
             copySelections();
             return true;
         case Notification::QuickHighlightCommand:
+            if (notice.lParam == kHighlightDialogCommand) {
+                ShowHighlightDialog(*this);
+                return true;
+            }
             return quickHighlight(static_cast<int>(notice.lParam), notice.text);
         case Notification::CopyAsGraphics:
             copyAsGraphics();
@@ -585,6 +592,19 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
             emit sequenceChanged();
             return true;
         case Notification::AnnotationChanged: {
+            // The annotation window hands over its text (lines ended by LF): a different text is a change to save,
+            // and is what every later save writes.
+            if (!notice.text.isNull()) {
+                tAnnotList edited;
+                const QStringList lines = notice.text.split(QLatin1Char('\n'));
+                for (qsizetype k = 0; k < lines.size(); ++k)
+                    if (k + 1 < lines.size() || !lines[k].isEmpty()) edited.lines.push_back(qt::toCp1252(lines[k]));
+                if (edited.lines != annotations_.lines) {
+                    ClassifyAnnotation(edited);
+                    annotations_ = std::move(edited);
+                    setChanged(true);
+                }
+            }
             QPalette palette = annotationButton_->palette();
             palette.setColor(QPalette::ButtonText, annotationColour(annotations_));
             annotationButton_->setPalette(palette);

@@ -1,17 +1,285 @@
-// The sequence window's menus, its residue popup and its information drop-down. They work the window through its
-// public accessors and commands only.
+// The sequence window's menus, its residue popup and its information drop-down, and the commands they share with
+// the main window. They work the window through its public accessors and commands only.
+#include "shell/ui/sequence_window_menus.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSplitter>
 
-#include <iterator>
+#include <functional>
+#include <optional>
 #include <utility>
 
+#include "core/pending_sequence.h"
+#include "core/settings.h"
 #include "core/ui/window_factory.h"
+#include "platform/message_sink.h"
+#include "platform/qt/child_window.h"
+#include "platform/qt/notifications.h"
+#include "platform/qt/qt_text.h"
+#include "platform/qt/user_dialogs.h"
+#include "core/residue_labels.h"
+#include "shell/marked_residues.h"
+#include "shell/modification_editor.h"
+#include "shell/sequence_fragment.h"
+#include "shell/ui/main_window.h"
 #include "shell/ui/sequence_commands.h"
+#include "shell/ui/sequence_dialogs.h"
+#include "shell/ui/sequence_info_panel.h"
+#include "shell/ui/sequence_paint_box.h"
 #include "shell/ui/sequence_window.h"
 
 namespace korva {
+namespace {
+
+constexpr int kAdvancedInformationTree = 1 << 5;
+constexpr int kFirstQuickColour = 11;
+
+// One item of a window menu: a result window opened by kind, a command of this file, or (neither) an item of a
+// later step, shown disabled as in the main window.
+struct MenuEntry {
+    const char* caption;
+    QKeySequence shortcut;
+    std::optional<WindowKind> kind;
+    std::function<void(TSeqWindow&)> run;
+    bool hidden = false;
+};
+
+QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
+    // A hidden item still answers its key: a hidden QAction would be disabled, so it lives on the window alone.
+    QAction* action = entry.hidden ? new QAction(QString::fromLatin1(entry.caption), &window)
+                                   : menu->addAction(QString::fromLatin1(entry.caption));
+    if (entry.hidden) window.addAction(action);
+    if (!entry.shortcut.isEmpty()) {
+        action->setShortcut(entry.shortcut);
+        // Every sequence window has these keys: each answers only while the focus is inside it, or two open
+        // windows would make every key ambiguous.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        window.addAction(action);
+    }
+    TSeqWindow* self = &window;
+    if (entry.run) {
+        QObject::connect(action, &QAction::triggered, self, [self, run = entry.run] { run(*self); });
+    } else if (entry.kind) {
+        const WindowKind kind = *entry.kind;
+        QObject::connect(action, &QAction::triggered, self, [self, kind] {
+            if (windowFactory().has(kind)) self->openResult(kind);
+        });
+        action->setEnabled(windowFactory().has(kind));
+        action->setProperty("korvaWindowKind", static_cast<int>(kind));
+    } else {
+        action->setEnabled(false);
+    }
+    return action;
+}
+
+// Windows of other libraries register while the program starts: menus look again each time they open.
+void refreshKinds(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        const QVariant kind = action->property("korvaWindowKind");
+        if (kind.isValid()) action->setEnabled(windowFactory().has(static_cast<WindowKind>(kind.toInt())));
+    }
+}
+
+QMenu* addMenu(TSeqWindow& window, QMenuBar* bar, const char* title, const char* name,
+               std::initializer_list<MenuEntry> entries) {
+    QMenu* menu = bar->addMenu(QString::fromLatin1(title));
+    menu->setObjectName(QString::fromLatin1(name));
+    for (const MenuEntry& entry : entries) addEntry(window, menu, entry);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshKinds(menu); });
+    return menu;
+}
+
+void openInformation(TSeqWindow& window) {
+    if (qt::ChildWindow* info = windowFactory().make(WindowKind::SequenceInformation, &window))
+        qt::ChildWindow::showInArea(info);
+}
+
+SequenceInfoPanel* informationTree(TSeqWindow& window) {
+    return qobject_cast<SequenceInfoPanel*>(window.sideWidget());
+}
+
+void repaint(TSeqWindow& window) {
+    window.paintBox()->update();
+    emit window.sequenceChanged();
+}
+
+// Clicks on the residues toggle marks until the right button comes up again; nothing else reaches the residues
+// meanwhile (no selection, no popup).
+class MarkingMode : public QObject {
+public:
+    static constexpr const char* kName = "markingMode";
+    explicit MarkingMode(TSeqWindow& window) : QObject(&window), window_(window) {
+        setObjectName(QString::fromLatin1(kName));
+        before_ = marks();
+        window.paintBox()->installEventFilter(this);
+        window.paintBox()->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton) {
+                    const int residue = window_.paintBox()->residueAt(mouse->position().toPoint());
+                    // The list holds a hundred marks: one more is refused.
+                    if (residue > 0 && !ToggleMark(window_.record(), residue)) QApplication::beep();
+                    window_.paintBox()->update();
+                }
+                return true;
+            }
+            case QEvent::MouseButtonRelease:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) finish();
+                return true;
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    std::vector<int16_t> marks() const {
+        const SequenceRecord& record = window_.record();
+        return {record.marks.begin(), record.marks.begin() + record.markCount};
+    }
+    void finish() {
+        window_.paintBox()->removeEventFilter(this);
+        window_.paintBox()->unsetCursor();
+        // Marks are saved with the sequence: a changed list is a change to save.
+        if (marks() != before_) window_.setChanged(true);
+        repaint(window_);
+        deleteLater();
+    }
+
+    TSeqWindow& window_;
+    std::vector<int16_t> before_;
+};
+
+}  // namespace
+
+// --- Commands ----------------------------------------------------------------------------------------------------
+
+void RunUnderlineCommand(TSeqWindow& window, UnderlineCommand command) {
+    SequenceRecord& record = window.record();
+    if (record.length < 1) return;
+    const Selection& first = window.selections()[1];
+    switch (command) {
+        case UnderlineCommand::Range: {
+            TFragWinDlg dialog(record, TFragWinDlg::Purpose::Underline, record.activeStart, record.length, &window);
+            if (qt::runModal(dialog) != QDialog::Accepted) return;
+            const FragmentRange range = dialog.range();
+            UnderlineRange(record, range.first, range.last, UnderlineAction::Set);
+            break;
+        }
+        case UnderlineCommand::Selection:
+            if (!first.active) return;
+            UnderlineRange(record, first.first, first.last, UnderlineAction::Set);
+            break;
+        case UnderlineCommand::ClearAll:
+            UnderlineRange(record, std::max(record.activeStart, 1), record.length, UnderlineAction::Clear);
+            break;
+        case UnderlineCommand::ClearSelection:
+            if (!first.active) return;
+            UnderlineRange(record, first.first, first.last, UnderlineAction::Clear);
+            break;
+    }
+    repaint(window);
+}
+
+TSeqWindow* CreateFragmentWindow(TSeqWindow& window) {
+    const SequenceRecord& record = window.record();
+    if (record.length < 1) return nullptr;
+    const Selection& first = window.selections()[1];
+    const int from = first.active ? first.first : record.activeStart;
+    const int to = first.active ? first.last : record.length;
+    TFragWinDlg dialog(record, TFragWinDlg::Purpose::Fragment, from, to, &window);
+    if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
+    const MassTable& table = globalMassTable();
+    ResetPendingSequence(table.terminals, "New sequence");
+    PendingSequence().record = BuildFragment(table, record, dialog.range());
+    auto* fragment = new TSeqWindow(false);
+    qt::ChildWindow::showInArea(fragment);
+    return fragment;
+}
+
+void ShowHighlightDialog(TSeqWindow& window) {
+    static uint32_t optionBits = 0;
+    Settings& settings = globalSettings();
+    HighlightDialog::State state;
+    state.patterns = quickHighlightTable();
+    state.optionBits = optionBits;
+    state.global = (settings.defaults.optionFlags & kOptionHighlightGlobal) != 0;
+    state.keep = (settings.defaults.optionFlags & kOptionKeepHighlight) != 0;
+    HighlightDialog dialog(state, globalMassTable(), settings.colours, settings.folders.systemFolder, &window);
+    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    const HighlightDialog::State chosen = dialog.state();
+    quickHighlightTable() = chosen.patterns;
+    optionBits = chosen.optionBits;
+    auto setOption = [&](uint16_t flag, bool on) {
+        settings.defaults.optionFlags = static_cast<uint16_t>(on ? settings.defaults.optionFlags | flag
+                                                                 : settings.defaults.optionFlags & ~flag);
+    };
+    setOption(kOptionHighlightGlobal, chosen.global);
+    setOption(kOptionKeepHighlight, chosen.keep);
+    if (chosen.global)
+        qt::router().sendToAllChildren({qt::Notification::ApplyHighlights, 0, optionBits, {}});
+    else
+        window.applyHighlights(optionBits);
+}
+
+void StartMarkingResidues(TSeqWindow& window) {
+    if (window.findChild<QObject*>(QString::fromLatin1(MarkingMode::kName), Qt::FindDirectChildrenOnly)) return;
+    showInformation("Left-click on each residues to color.\r\rEnd by right-clicking the mouse.");
+    new MarkingMode(window);
+}
+
+void ClearMarkedResidues(TSeqWindow& window) {
+    if (!ClearMarks(window.record())) return;
+    window.setChanged(true);
+    repaint(window);
+}
+
+bool& StrictResidueCheck() {
+    static bool strict = true;
+    return strict;
+}
+
+bool AddPopupModification(TSeqWindow& window, int position, const SimpleModification& item) {
+    ModificationEditor editor(&window.record(), position);
+    if (!editor.positionValid()) return false;
+    editor.strictCheck = StrictResidueCheck();
+    if (!editor.quickEnabled(item)) return false;
+    editor.chooseQuick(item);
+    if (editor.apply(globalMassTable().elements) != ModificationApplyResult::Applied) return false;
+    window.setChanged(true);
+    window.rebuild();
+    return true;
+}
+
+bool RemovePopupModification(TSeqWindow& window, int position) {
+    if (position < 1 || position > window.record().length || !FindModification(window.record(), position)) return false;
+    ModificationEditor editor(&window.record(), position);
+    editor.name.clear();
+    editor.composition.clear();
+    if (editor.apply(globalMassTable().elements) != ModificationApplyResult::Removed) return false;
+    window.setChanged(true);
+    window.rebuild();
+    return true;
+}
+
+void ShowInformationTree(TSeqWindow& window, bool visible) {
+    if (!informationTree(window)) window.setSideWidget(new SequenceInfoPanel(window));
+    window.setSideWidgetVisible(visible);
+}
+
+// --- The window's menus ------------------------------------------------------------------------------------------
 
 void TSeqWindow::buildMenus(QMenuBar* bar) {
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
@@ -27,41 +295,167 @@ void TSeqWindow::buildMenus(QMenuBar* bar) {
     closeItem->setObjectName(QStringLiteral("sequenceClose"));
     connect(closeItem, &QAction::triggered, this, [this] { closeWindow(); });
 
-    // Each graph is a result window of its own library, found through the window factory, so an entry is
-    // enabled only when that library registered its window.
-    QMenu* graphs = bar->addMenu(QStringLiteral("&Graph"));
-    graphs->setObjectName(QStringLiteral("graphMenu"));
-    static const std::pair<const char*, WindowKind> graphItems[] = {{"&Hydrophobicity", WindowKind::Hydrophobicity},
-                                                                    {"&User graph", WindowKind::UserGraph},
-                                                                    {"&Primer multiplicity", WindowKind::PrimerMultiplicity}};
-    for (const auto& [caption, kind] : graphItems) {
-        QAction* item = graphs->addAction(QString::fromLatin1(caption));
-        connect(item, &QAction::triggered, this, [this, kind = kind] { openResult(kind); });
-        item->setEnabled(windowFactory().has(kind));
+    using K = WindowKind;
+    using Q = QKeySequence;
+    QMenu* info = addMenu(*this, bar, "&Info", "infoMenu",
+                          {{"&Sequence info...", Q(Qt::Key_F9), {}, openInformation},
+                           {"Cop&y sequence info", Q(Qt::SHIFT | Qt::Key_F12), {},
+                            [](TSeqWindow& w) {
+                                ShowInformationTree(w, w.sideWidgetVisible());
+                                informationTree(w)->copyToClipboard(false);
+                            },
+                            true},
+                           {"&Composition...", {}, {}, openInformation},
+                           {"&Annotation...", Q(Qt::SHIFT | Qt::Key_F9), K::Annotation, {}}});
+    for (QAction* action : info->actions())
+        if (action->text() == "&Sequence info..." || action->text() == "&Composition...")
+            action->setEnabled(windowFactory().has(K::SequenceInformation));
+    QMenu* font = info->addMenu(QStringLiteral("&Font"));
+    addEntry(*this, font, {"&Increase font size", {}, {}, [](TSeqWindow& w) { w.changeFontSize(1); }});
+    addEntry(*this, font, {"&Decrease font size", {}, {}, [](TSeqWindow& w) { w.changeFontSize(-1); }});
+    addEntry(*this, font, {"Change sequence &font", {}, {}, [](TSeqWindow& w) { w.chooseFont(); }});
+
+    addMenu(*this, bar, "&Search", "searchMenu",
+            {{"Mass &search...", Q(Qt::Key_F6), K::MassSearch, {}},
+             {"&Composition search...", Q(Qt::SHIFT | Qt::Key_F6), K::CompositionSearch, {}},
+             {"&Highlight residues (motifs)...", Q(Qt::Key_F4), {}, ShowHighlightDialog},
+             {"&Mass difference...", {}, K::MassDifferences, {}},
+             {"Protein MS &X-link", {}, K::CrossLinkSearch, {}},
+             {"&Digest mass search...", Q(Qt::Key_F11), {}, {}},
+             {"M&ultiple digest mass search", {}, {}, {}},
+             {"&View digest mass search", {}, {}, {}},
+             {"C&ombine digest search...", {}, {}, {}},
+             {"&Protein mass search", {}, K::ProteinMassSearch, {}},
+             {"Local BLAST", {}, K::BlastResults, {}},
+             {"Clustal&W", {}, {}, {}}});
+
+    QMenu* colour = bar->addMenu(QStringLiteral("&Quickcolor"));
+    colour->setObjectName(QStringLiteral("quickcolorMenu"));
+    const char* const colourItems[] = {"C&lear coloring",     "&Basic (R,K)",       "&Acidic (D,E)",
+                                       "Ar&omatic (W,F,Y)",   "&N-glycosylation",   "&Cysteine (C)",
+                                       "&Methionine (M)",     "Arginine (&R)",      "Lysine (&K)",
+                                       "Glutamic acid (&E)",  "Aspartic acid (&D)"};
+    int command = kFirstQuickColour;
+    for (const char* caption : colourItems) {
+        const int tag = command++;
+        addEntry(*this, colour, {caption, {}, {}, [tag](TSeqWindow& w) { w.quickHighlight(tag); }});
     }
-    connect(graphs, &QMenu::aboutToShow, this, [graphs] {
-        for (size_t i = 0; i < std::size(graphItems); ++i)
-            graphs->actions()[static_cast<int>(i)]->setEnabled(windowFactory().has(graphItems[i].second));
-    });
+    colour->addSeparator();
+    addEntry(*this, colour, {"Marked resid&ues", {}, {}, StartMarkingResidues});
+    addEntry(*this, colour, {"Cle&ar marked residues", {}, {}, ClearMarkedResidues});
+
+    addMenu(*this, bar, "&Cleavage", "cleavageMenu",
+            {{"&Automatic Digest...", Q(Qt::Key_F8), K::Peptides, {}},
+             {"&Other cleavage...", Q(Qt::SHIFT | Qt::Key_F8), K::Peptides, {}},
+             {"&Cleavage analysis", {}, K::CleavageAnalysis, {}},
+             {"M&S/MS fragmentation", {}, K::Fragments, {}},
+             {"&Ladder sequence", {}, K::Ladder, {}},
+             {"Create &Fragment Window", Q(Qt::CTRL | Qt::Key_F8), {}, [](TSeqWindow& w) { CreateFragmentWindow(w); }}});
+
+    addMenu(*this, bar, "&Graph", "graphMenu",
+            {{"&Hydrophobicity...", Q(Qt::Key_F7), K::Hydrophobicity, {}},
+             {"&Secondary Structure...", Q(Qt::SHIFT | Qt::Key_F7), K::SecondaryStructure, {}},
+             {"Helical &wheel", {}, K::HelicalWheel, {}},
+             {"&Primer Multiplicity", {}, K::PrimerMultiplicity, {}},
+             {"&User Graph...", {}, K::UserGraph, {}},
+             {"&Charge vs. pH", {}, K::ChargeVersusPh, {}},
+             {"&Antigenic site prediction", {}, K::AntigenicSites, {}},
+             {"&Dot-plot...", Q(Qt::CTRL | Qt::Key_F7), K::DotPlot, {}},
+             {"Dot-Plot chart", {}, {}, {}}});
+
+    // The information tree is made at once when the settings ask for it, otherwise when first shown; the frame
+    // button is live from the start either way.
+    setSideWidget(new SequenceInfoPanel(*this));
+    if (globalSettings().defaults.advanced & kAdvancedInformationTree) setSideWidgetVisible(true);
 }
 
 void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bool modificationsOnly) {
     QMenu popup(this);
     popup.setObjectName(QStringLiteral("sequencePopup"));
-    QAction* modify = popup.addAction(QStringLiteral("M&odify residue"));
-    modify->setEnabled(residue > 0);
-    connect(modify, &QAction::triggered, this, [this, residue] { modifyResidue(residue); });
-    if (!modificationsOnly) {
-        connect(popup.addAction(QStringLiteral("Edit &Cross-links")), &QAction::triggered, this, [this] { editCrossLinks(); });
-        connect(popup.addAction(QStringLiteral("&Fit window")), &QAction::triggered, this, [this] { fitWindow(); });
-        connect(popup.addAction(QStringLiteral("&Print")), &QAction::triggered, this, [this] { PrintSequenceWindow(*this); });
+    const bool inside = residue >= 1 && residue <= record_.length;
+    const bool modified = inside && FindModification(record_, residue) != nullptr;
+    int used = 0;
+    for (const GroupSlot& slot : record_.modifications) used += slot.position != 0 ? 1 : 0;
+    const bool slotsLeft = used < kMaxModifications;
+
+    auto addModificationItems = [&](QMenu* into) {
+        if (!inside || (!slotsLeft && !modified)) return;
+        if (!modified) {
+            const std::string label = ResidueCodeLabel(globalMassTable(), record_, residue);
+            QMenu* add = into->addMenu(QStringLiteral("M&odify -") + qt::fromCp1252(label) + QStringLiteral("-"));
+            add->setObjectName(QStringLiteral("addModificationMenu"));
+            QAction* strict = add->addAction(QStringLiteral("Strict residue check"));
+            strict->setCheckable(true);
+            strict->setChecked(StrictResidueCheck());
+            connect(strict, &QAction::toggled, this, [](bool on) { StrictResidueCheck() = on; });
+            // The menu stays open on the check, so the items below follow it at once.
+            add->addSeparator();
+            ModificationEditor editor(&record_, residue);
+            std::vector<std::pair<QAction*, const SimpleModification*>> items;
+            for (const SimpleModification& item : SimpleModificationTable) {
+                QAction* action = add->addAction(QString::fromLatin1(item.menuItem.data(), static_cast<int>(item.menuItem.size())));
+                action->setVisible(!item.hidden);
+                editor.strictCheck = StrictResidueCheck();
+                action->setEnabled(editor.quickEnabled(item));
+                connect(action, &QAction::triggered, this, [this, residue, &item] { AddPopupModification(*this, residue, item); });
+                items.emplace_back(action, &item);
+            }
+            connect(strict, &QAction::toggled, add, [this, residue, items](bool on) {
+                ModificationEditor check(&record_, residue);
+                check.strictCheck = on;
+                for (const auto& [action, item] : items) action->setEnabled(check.quickEnabled(*item));
+            });
+            QAction* glycosylation = add->addAction(QStringLiteral("Glycosylation"));
+            glycosylation->setEnabled(false);
+        }
+        QAction* remove = into->addAction(QStringLiteral("&Remove modification"));
+        remove->setObjectName(QStringLiteral("removeModification"));
+        remove->setVisible(modified);
+        connect(remove, &QAction::triggered, this, [this, residue] { RemovePopupModification(*this, residue); });
+    };
+
+    if (modificationsOnly) {
+        addModificationItems(&popup);
+        if (popup.actions().isEmpty()) return;
+        popup.exec(globalPosition);
+        return;
     }
+
+    QMenu* edit = popup.addMenu(QStringLiteral("&Edit"));
+    addEntry(*this, edit, {"Edit &Sequence", {}, {}, {}});
+    addEntry(*this, edit, {"Edit &Cross-links", {}, {}, [](TSeqWindow& w) { w.editCrossLinks(); }});
+    addModificationItems(&popup);
+    addEntry(*this, &popup, {"Search for &mass", {}, WindowKind::MassSearch, {}});
+    addEntry(*this, &popup, {"&Highlight motif", {}, {}, ShowHighlightDialog});
+    QMenu* search = popup.addMenu(QStringLiteral("&Search"));
+    addEntry(*this, search, {"Digest mass &search", {}, {}, {}});
+    addEntry(*this, search, {"Mass &difference", {}, WindowKind::MassDifferences, {}});
+    addEntry(*this, search, {"Mass &X-links", {}, WindowKind::CrossLinkSearch, {}});
+    addEntry(*this, search, {"Local &BLAST", {}, WindowKind::BlastResults, {}});
+    QMenu* underline = popup.addMenu(QStringLiteral("&Underline"));
+    underline->setObjectName(QStringLiteral("underlinePopup"));
+    addEntry(*this, underline, {"Underline &Range", {}, {}, [](TSeqWindow& w) { RunUnderlineCommand(w, UnderlineCommand::Range); }});
+    addEntry(*this, underline, {"Underline &Highlighted residues", {}, {}, [](TSeqWindow& w) { RunUnderlineCommand(w, UnderlineCommand::Selection); }});
+    addEntry(*this, underline, {"&Clear all underlines", {}, {}, [](TSeqWindow& w) { RunUnderlineCommand(w, UnderlineCommand::ClearAll); }});
+    addEntry(*this, underline, {"C&lear highlighted underlines", {}, {}, [](TSeqWindow& w) { RunUnderlineCommand(w, UnderlineCommand::ClearSelection); }});
+    addEntry(*this, &popup, {"Automatic &Digest", {}, WindowKind::Peptides, {}});
+    addEntry(*this, &popup, {"&MS/MS fragmentation", {}, WindowKind::Fragments, {}});
+    addEntry(*this, &popup, {"Create &Fragment Window", {}, {}, [](TSeqWindow& w) { CreateFragmentWindow(w); }});
+    addEntry(*this, &popup, {"Peptide &info", {}, WindowKind::PeptideInformation, {}});
+    addEntry(*this, &popup, {"&Fit window", {}, {}, [](TSeqWindow& w) { w.fitWindow(); }});
+    addEntry(*this, &popup, {"&Print", {}, {}, [](TSeqWindow& w) { PrintSequenceWindow(w, w.threeLetter()); }});
+    addEntry(*this, &popup, {"&Help", {}, {}, [](TSeqWindow& w) {
+                                 if (auto* main = qobject_cast<MainWindow*>(w.window())) main->showHelp(QStringLiteral("windows"));
+                             }});
     popup.exec(globalPosition);
 }
 
 void TSeqWindow::buildInfoDropDown(QMenu* menu) {
-    for (const char* item : {"Sequence", "Composition", "Mass values", "Calculations"})
-        menu->addAction(QString::fromLatin1(item))->setEnabled(false);
+    for (const char* item : {"Sequence", "Composition", "Mass values", "Calculations"}) {
+        QAction* action = menu->addAction(QString::fromLatin1(item));
+        action->setEnabled(windowFactory().has(WindowKind::SequenceInformation));
+        connect(action, &QAction::triggered, this, [this] { openInformation(*this); });
+    }
 }
 
 }  // namespace korva

@@ -499,17 +499,21 @@ TEST_F(GraphWindowsTest, TheSequenceWindowsGraphMenuOpensEachGraph) {
     auto* menu = sequence->findChild<QMenu*>(QStringLiteral("graphMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title(), QStringLiteral("&Graph"));
-    const QList<QAction*> items = menu->actions();
-    ASSERT_EQ(items.size(), 3);
-    items[0]->trigger();
+    auto item = [menu](const char* caption) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(caption)) return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(item("&User Graph..."), nullptr);
+    item("&Hydrophobicity...")->trigger();
     EXPECT_NE(qobject_cast<ThydroChart*>(sequence->child(11)), nullptr);
-    items[2]->trigger();
+    item("&Primer Multiplicity")->trigger();
     EXPECT_NE(qobject_cast<TPrimerMultiWin*>(sequence->child(13)), nullptr);
     modal = [](QDialog& dialog) {
         dialog.accept();
         return int(QDialog::Accepted);
     };
-    items[1]->trigger();
+    item("&User Graph...")->trigger();
     EXPECT_NE(qobject_cast<TuserGraphForm*>(sequence->child(15)), nullptr);
 }
 

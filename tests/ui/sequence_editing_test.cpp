@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "shell/ui/composition_dialog.h"
 #include "shell/ui/cross_link_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/sequence_dialogs.h"
 #include "shell/ui/modification_dialog.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
@@ -173,6 +175,13 @@ TEST_F(SequenceEditingTest, PrintWritesTheSequenceReportToPdf) {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     answerPath = QString::fromStdString(folder.file("lysozyme.pdf"));
     modal = [](QDialog& dialog) {
+        if (qobject_cast<PrintSequenceDialog*>(&dialog)) {
+            for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                if (box->text() == "&Mark 10") box->setChecked(true);
+            for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+                if (radio->text() == "&One-letter code") radio->setChecked(true);
+            return int(QDialog::Accepted);
+        }
         auto* options = qobject_cast<qt::TPrintOptDlg*>(&dialog);
         if (!options) return int(QDialog::Rejected);
         QComboBox* list = options->printerList();
@@ -200,6 +209,11 @@ TEST_F(SequenceEditingTest, WindowClosedWhileItsReportPrintsLeavesTheJobWhole) {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     const std::string pdf = folder.file("closed.pdf");
     modal = [](QDialog& dialog) {
+        if (qobject_cast<PrintSequenceDialog*>(&dialog)) {
+            for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+                if (radio->text() == "&One-letter code") radio->setChecked(true);
+            return int(QDialog::Accepted);
+        }
         auto* options = qobject_cast<qt::TPrintOptDlg*>(&dialog);
         if (!options) return int(QDialog::Rejected);
         emit options->printerList()->activated(options->printerList()->count() - 1);
