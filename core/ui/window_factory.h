@@ -50,6 +50,8 @@ enum class WindowKind {
     SimulatedGel,
     DotPlot,
     DatabaseSearch,
+    // A new sequence window of the pending sequence (the main window makes it; others ask for it by kind).
+    SequenceWindow,
     // Windows that exist only in tests of this table.
     TestResult,
 };
