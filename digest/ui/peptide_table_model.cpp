@@ -1,5 +1,6 @@
 #include "digest/ui/peptide_table_model.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
@@ -170,7 +171,9 @@ void PeptideRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&plain, index);
     const QString text = plain.text;
     plain.text.clear();
-    QStyledItemDelegate::paint(painter, plain, index);   // background and selection only
+    // Background and selection only: the text is drawn here, piece by piece.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, painter, option.widget);
 
     painter->save();
     const QRect box = option.rect.adjusted(3, 0, -3, 0);

@@ -282,6 +282,11 @@ void TPeptideForm::rebuildRows() {
     table_->clearSpans();
     for (int row = model_->peptideRows() + 1; row < model_->rowCount(); ++row) table_->setSpan(row, 0, 1, model_->columnCount());
     table_->resizeColumnsToContents();
+    // The linked-peptide lines span the row from the number section: they must not widen it.
+    int numberWidth = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Num")) + 16;
+    for (int row = 0; row < model_->peptideRows(); ++row)
+        numberWidth = std::max(numberWidth, table_->sizeHintForIndex(model_->index(row, 0)).width());
+    table_->setColumnWidth(0, numberWidth);
     table_->resizeRowsToContents();
     if (top > 0) table_->scrollTo(model_->index(std::min(top, model_->rowCount() - 1), 0), QAbstractItemView::PositionAtTop);
     QStringList lines;

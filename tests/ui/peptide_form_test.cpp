@@ -159,13 +159,6 @@ TEST_F(PeptideFormTest, ColumnsLettersSuperscriptsAndTheCommandsOfLaterWindows) 
     for (const char* now : {"MS/MS", "Remove partials", "Copy special", "Print", "Selected peptide as new protein"})
         EXPECT_TRUE(form->command(QString::fromUtf8(now))->isEnabled()) << now;
 
-    if (const char* shot = std::getenv("KORVA_SCREENSHOT")) {
-        form->selectRow(joined);
-        form->showModificationPane(true);
-        form->resize(760, 460);
-        QApplication::processEvents();
-        form->grab().save(QString::fromLocal8Bit(shot));
-    }
 }
 
 TEST_F(PeptideFormTest, ParentUnderlinesAndTheFragmentWindowFollowTheSelection) {
@@ -239,6 +232,13 @@ TEST_F(PeptideFormTest, PaneLinkedPeptidesAndRecalculationKeepTheDigestsCorrecti
     EXPECT_EQ(pane->item(3)->text(), QStringLiteral("Partially modified peptide:"));
     EXPECT_EQ(pane->item(3)->foreground().color(), QColor(0, 0, 255));
     EXPECT_TRUE(pane->item(2)->text().endsWith(QStringLiteral("CGKLMK")));
+    if (const char* shot = std::getenv("KORVA_SCREENSHOT")) {
+        form->record().attributes[4] |= 1;   // highlighted residues in the list
+        form->record().attributes[19] |= 2;
+        form->parentWidget()->resize(820, 560);
+        QApplication::processEvents();
+        form->grab().save(QString::fromLocal8Bit(shot));
+    }
 
     // The Cys button to the reduced state: the window recomputes through the digest's own path, exchange and
     // acetyl included, and can no longer link.
