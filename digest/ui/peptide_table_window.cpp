@@ -53,6 +53,7 @@ constexpr int kLastQuickPreset = 49;
 constexpr int kDisplayThreeLetterBit = 1 << 8;
 constexpr int kTransientTicks = 30;
 constexpr int kReportPoints = 9;
+constexpr int kMeasuredRows = 200;
 const QColor kPaneBlue(0, 0, 255);
 
 QString caption(const char* text) { return QString::fromUtf8(text); }
@@ -113,6 +114,11 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     table_->setItemDelegate(new PeptideRowDelegate(*model_, table_));
     table_->setFont(listFont());
     table_->verticalHeader()->hide();
+    // Every row is one line: a fixed height spares measuring thousands of rows.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 4);
+    // Column widths from the first rows: every value is written to a fixed width.
+    table_->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -190,7 +196,6 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
         model_->setCurrentSort(sorter_.current());
     }
     applyColumns();
-    rebuildRows();
     setWindowTitle(QStringLiteral("[%1] ").arg(slot) + qt::fromCp1252(request_.enzymeName) + QStringLiteral(" -> ") +
                    qt::fromCp1252(record_.name));
 }
@@ -284,10 +289,9 @@ void TPeptideForm::rebuildRows() {
     table_->resizeColumnsToContents();
     // The linked-peptide lines span the row from the number section: they must not widen it.
     int numberWidth = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Num")) + 16;
-    for (int row = 0; row < model_->peptideRows(); ++row)
+    for (int row = 0; row < std::min(model_->peptideRows(), kMeasuredRows); ++row)
         numberWidth = std::max(numberWidth, table_->sizeHintForIndex(model_->index(row, 0)).width());
     table_->setColumnWidth(0, numberWidth);
-    table_->resizeRowsToContents();
     if (top > 0) table_->scrollTo(model_->index(std::min(top, model_->rowCount() - 1), 0), QAbstractItemView::PositionAtTop);
     QStringList lines;
     for (const std::string& line : DigestInfoLines(request_, summary_)) lines << qt::fromCp1252(line);
@@ -419,8 +423,8 @@ void TPeptideForm::selectFont() {
     if (qt::runModal(dialog) != QDialog::Accepted) return;
     table_->setFont(dialog.selectedFont());
     pane_->setFont(dialog.selectedFont());
+    table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 4);
     table_->resizeColumnsToContents();
-    table_->resizeRowsToContents();
 }
 
 QString TPeptideForm::copyToClipboard() {
