@@ -52,7 +52,6 @@ constexpr int kFirstQuickPreset = 40;
 constexpr int kLastQuickPreset = 49;
 constexpr int kDisplayThreeLetterBit = 1 << 8;
 constexpr int kTransientTicks = 30;
-constexpr int kReportPoints = 9;
 constexpr int kMeasuredRows = 200;
 const QColor kPaneBlue(0, 0, 255);
 
@@ -593,11 +592,6 @@ void TPeptideForm::print() {
     qt::printWithOptions(this, qt::toCp1252(windowTitle()),
                          reportBody(reportLines(options, dialog.threeLetter()), {record_.id, record_.name}, dialog.fontSize()));
     printer.setPageOrientation(orientation);
-}
-
-bool TPeptideForm::printToPdf(const QString& path, const CleavageReportOptions& options, bool threeLetter) {
-    return qt::printToPdf(qt::currentPrinter(), path, qt::toCp1252(windowTitle()),
-                          reportBody(reportLines(options, threeLetter), {record_.id, record_.name}, kReportPoints), true);
 }
 
 // --- Dialogs --------------------------------------------------------------------------------------------------

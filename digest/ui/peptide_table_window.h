@@ -93,7 +93,6 @@ public slots:
     void peptideAsNewProtein();
     // The cleavage report with its print options, to a printer, a preview or a PDF file.
     void print();
-    bool printToPdf(const QString& path, const CleavageReportOptions& options, bool threeLetter = false);
     // The report's lines, with the sequences in three-letter codes when asked.
     std::vector<PeptideTextLine> reportLines(const CleavageReportOptions& options, bool threeLetter) const;
     CleavageReportOptions reportOptions() const;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "ms/ui/fragment_form.h"
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
+#include "platform/qt/print_dialogs.h"
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/main_window.h"
 #include "tests/test_support.h"
@@ -45,6 +47,12 @@ protected:
         test::guiApplication();
         launchFolder_ = std::filesystem::current_path();
         qt::setModalRunnerForTesting([this](QDialog& dialog) { return modal ? modal(dialog) : int(QDialog::Rejected); });
+        qt::setDialogHookForTesting([this](const qt::DialogRequest&) -> std::optional<qt::DialogAnswer> {
+            if (answerPath.isEmpty()) return std::nullopt;
+            qt::DialogAnswer answer;
+            answer.path = answerPath;
+            return answer;
+        });
         for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
@@ -68,6 +76,7 @@ protected:
         globalSettings() = savedSettings;
         globalMassTable() = *savedTable;
         qt::setModalRunnerForTesting({});
+        qt::setDialogHookForTesting({});
         std::filesystem::current_path(launchFolder_);
     }
 
@@ -103,6 +112,7 @@ protected:
     RecordingSink sink;
     ScopedMessageSink scoped{sink};
     std::function<int(QDialog&)> modal;
+    QString answerPath;
     test::ScratchFolder folder;
     std::unique_ptr<MainWindow> window;
     tBaseSeq* sequence = nullptr;
@@ -162,6 +172,7 @@ TEST_F(PeptideFormTest, ColumnsLettersSuperscriptsAndTheCommandsOfLaterWindows) 
 }
 
 TEST_F(PeptideFormTest, ParentUnderlinesAndTheFragmentWindowFollowTheSelection) {
+    SetGroupFormula(sequence->record().nTerminus, globalMassTable().elements, "Acetyl", "C2H2O1");
     TPeptideForm* form = digest({});
     ASSERT_NE(form, nullptr);
     const int cgk = rowOf(form, 4, 6), rpak = rowOf(form, 10, 13);
@@ -187,6 +198,10 @@ TEST_F(PeptideFormTest, ParentUnderlinesAndTheFragmentWindowFollowTheSelection) 
     ASSERT_NE(fragments, nullptr);
     EXPECT_EQ(fragments->parentWindow(), form);
     EXPECT_EQ(fragments->peptideField()->text(), QStringLiteral("CGK"));
+    EXPECT_FALSE(fragments->terminiLabel()->text().contains(QStringLiteral("Acetyl")));
+    form->selectRow(rowOf(form, 1, 3));
+    EXPECT_EQ(fragments->peptideField()->text(), QStringLiteral("MAK"));
+    EXPECT_TRUE(fragments->terminiLabel()->text().contains(QStringLiteral("Acetyl"))) << fragments->terminiLabel()->text().toStdString();
     form->selectRow(rpak);
     EXPECT_EQ(fragments->peptideField()->text(), QStringLiteral("RPAK"));
     form->syncBox()->setChecked(false);
@@ -285,11 +300,27 @@ TEST_F(PeptideFormTest, CopySpecialAndTheCleavageReportPrintedToPdf) {
     EXPECT_EQ(form->copySpecial(only), QStringLiteral("RPAK\r\n"));
 
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    // "Print": the report's options, then the printing options with the PDF file.
     const std::string pdf = folder.file("report.pdf");
-    CleavageReportOptions options = form->reportOptions();
-    options.composition = true;
-    options.comment = "first run";
-    ASSERT_TRUE(form->printToPdf(QString::fromStdString(pdf), options));
+    answerPath = QString::fromStdString(pdf);
+    QStringList asked;
+    modal = [&asked](QDialog& dialog) {
+        asked << dialog.windowTitle();
+        if (auto* options = qobject_cast<qt::TPrintOptDlg*>(&dialog)) {
+            QComboBox* list = options->printerList();
+            list->setCurrentIndex(list->count() - 1);
+            emit list->activated(list->count() - 1);
+            options->accept();
+            return int(QDialog::Accepted);
+        }
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            box->setChecked(box->text() == QStringLiteral("&Include composition"));
+        dialog.findChild<QLineEdit*>()->setText(QStringLiteral("first run"));
+        return int(QDialog::Accepted);
+    };
+    form->command(QStringLiteral("Print"))->trigger();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(asked.value(0), QStringLiteral("Print peptide parameters"));
     std::string text;
     if (FILE* pipe = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r")) {
         char buffer[4096];
