@@ -51,6 +51,8 @@ enum class WindowKind {
     DotPlot,
     DatabaseSearch,
     CombineDigestSearch,
+    // A new sequence window of the pending sequence (the main window makes it; others ask for it by kind).
+    SequenceWindow,
     // Windows that exist only in tests of this table.
     TestResult,
 };

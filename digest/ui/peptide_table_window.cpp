@@ -1,25 +1,46 @@
 #include "digest/ui/peptide_table_window.h"
 
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
+#include "core/isoelectric_point.h"
 #include "core/mass_table.h"
+#include "core/pending_sequence.h"
 #include "core/residue_labels.h"
+#include "core/sequence_fragment.h"
 #include "core/settings.h"
 #include "digest/enzyme_list.h"
 #include "digest/ui/cleave_dialog.h"
 #include "digest/ui/overlap_dialog.h"
+#include "platform/file_util.h"
 #include "platform/message_sink.h"
-#include "platform/number_format.h"
+#include "platform/qt/print_service.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 
@@ -29,132 +50,281 @@ namespace {
 
 constexpr int kFirstQuickPreset = 40;
 constexpr int kLastQuickPreset = 49;
+constexpr int kDisplayThreeLetterBit = 1 << 8;
+constexpr int kTransientTicks = 30;
+constexpr int kMeasuredRows = 200;
+const QColor kPaneBlue(0, 0, 255);
 
-QString trimmedText(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed(); }
+QString caption(const char* text) { return QString::fromUtf8(text); }
+
+// A caption without its mnemonic, as command() looks it up.
+QString plainCaption(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+QFont listFont() {
+    const Settings& settings = globalSettings();
+    QFont font(QString::fromStdString(settings.defaults.fontName), std::max(settings.defaults.fontSize, 6));
+    font.setStyleHint(QFont::Monospace);
+    if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return font;
+}
+
+void copyText(const std::string& text) {
+    // The clipboard gets LF.
+    QString copied = qt::fromCp1252(text);
+    copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QGuiApplication::clipboard()->setText(copied);
+}
 
 }  // namespace
 
-PeptideTableModel::PeptideTableModel(const SequenceRecord& record, const PeptideList& peptides, QObject* parent)
-    : QAbstractTableModel(parent), record_(record), peptides_(peptides) {
-    const Settings& settings = globalSettings();
-    display_.decimals = PeptideMassDecimals(settings.peptide.options);
-    display_.massType = (settings.peptide.options & (1 << 14)) ? kMonoMass : kAverageMass;
-    display_.proton = globalMassTable().elements.protonMass;
-    display_.addMass = settings.peptide.addMass;
-    display_.wideNumbers = record_.length > 1000 || record_.chainCount > 1;
-    display_.residueLabel = [this](int position, int width) { return ResidueLabel(record_, position, width); };
-    setColumns(ParsePeptideColumns(settings.peptide.columns));
-    reset();
-}
+// --- The window -----------------------------------------------------------------------------------------------
 
-void PeptideTableModel::setColumns(const std::array<int, kPeptideColumnSlots>& codes) {
-    beginResetModel();
-    columns_.clear();
-    for (int code : codes)
-        if (code) columns_.push_back(code);
-    endResetModel();
-}
+TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDigest summary, int slot)
+    : tBaseSeq(Source::Parent), peptides_(std::move(peptides)), request_(std::move(request)),
+      summary_(std::move(summary)), masses_(globalMassTable()) {
+    summary_.peptides.clear();
+    loadAlternativeMasses();
+    const PeptideSettings& settings = globalSettings().peptide;
+    columns_ = ParsePeptideColumns(settings.columns);
+    altColumns_ = ParsePeptideColumns(settings.altColumns);
 
-void PeptideTableModel::setLowMass(std::optional<double> cutoff) {
-    lowMass_ = cutoff;
-    reset();
-}
-
-void PeptideTableModel::reset() {
-    beginResetModel();
-    shown_.clear();
-    for (size_t i = 0; i < peptides_.peptides.size(); ++i)
-        if (!lowMass_ || !HiddenByLowMass(peptides_.peptides[i], *lowMass_)) shown_.push_back(i);
-    endResetModel();
-}
-
-int PeptideTableModel::codeOf(int section) const {
-    if (section <= 0) return 0;
-    if (section <= static_cast<int>(columns_.size())) return columns_[static_cast<size_t>(section - 1)];
-    return kSequenceSection;
-}
-
-int PeptideTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
-}
-
-int PeptideTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size()) + 2;
-}
-
-QVariant PeptideTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const PeptideRecord& p = peptideAt(index.row());
-    const int code = codeOf(index.column());
-    if (role == Qt::TextAlignmentRole)
-        return code == kSequenceSection ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole) return {};
-    if (code == 0) return p.missedCleavages > 0 ? QStringLiteral("%1 %2").arg(p.number).arg(p.missedCleavages) : QString::number(p.number);
-    if (code == kSequenceSection)
-        return qt::fromCp1252(record_.sequence().substr(static_cast<size_t>(p.start - 1),
-                                                        static_cast<size_t>(p.end - p.start + 1)));
-    return trimmedText(PeptideColumnValue(code, p, display_));
-}
-
-QVariant PeptideTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-    const int code = codeOf(section);
-    if (role == Qt::ForegroundRole)
-        return currentSort_ >= 0 && SortOrderOf(code) == currentSort_ ? QVariant(QColor(Qt::red)) : QVariant();
-    if (role != Qt::DisplayRole) return {};
-    if (code == 0) return QStringLiteral("Num");
-    if (code == kSequenceSection) return QStringLiteral("Sequence");
-    return trimmedText(PeptideColumnTitle(code, display_));
-}
-
-TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, int partials, int slot)
-    : tBaseSeq(Source::Parent), peptides_(std::move(peptides)), request_(std::move(request)), partials_(partials) {
     auto* layout = new QVBoxLayout(this);
+    menus_ = new QMenuBar(this);
+    layout->setMenuBar(menus_);
+
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("peptideTable"));
-    model_ = new PeptideTableModel(record_, peptides_, this);
+    model_ = new PeptideTableModel(record_, peptides_, masses_, this);
+    if (alternativeTable()) {
+        const MassTable* alt = altTable_.get();
+        const std::string residues(record_.sequence());
+        const PeptideSettings peptide = settings;
+        model_->display().altMass = [alt, residues, peptide, this](const PeptideRecord& p) {
+            return AlternativeMass(*alt, residues, p, model_->display().massType, peptide.altTerminals,
+                                   peptide.altMassState, model_->display().proton);
+        };
+    }
     table_->setModel(model_);
+    table_->setItemDelegate(new PeptideRowDelegate(*model_, table_));
+    table_->setFont(listFont());
     table_->verticalHeader()->hide();
-    layout->addWidget(table_);
-    auto* buttons = new QHBoxLayout;
-    removePartials_ = new QPushButton(QStringLiteral("Remove &partials"), this);
-    removePartials_->setObjectName(QStringLiteral("removePartials"));
-    connect(removePartials_, &QPushButton::clicked, this, &TPeptideForm::removePartials);
-    buttons->addWidget(removePartials_);
-    auto toggle = [&](const char* name, const QString& text, bool checked, void (TPeptideForm::*slot)(bool)) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setCheckable(true);
-        button->setChecked(checked);
-        connect(button, &QPushButton::toggled, this, slot);
-        buttons->addWidget(button);
-        return button;
-    };
-    toggle("AltDispBtn", QStringLiteral("Alt"), false, &TPeptideForm::setAlternate);
-    auto* avMono = toggle("AvMonoBtn", model_->display().massType == kMonoMass ? QStringLiteral("Mo.") : QStringLiteral("Av."),
-                          model_->display().massType == kMonoMass, &TPeptideForm::setMonoisotopic);
-    connect(avMono, &QPushButton::toggled, avMono,
-            [avMono](bool on) { avMono->setText(on ? QStringLiteral("Mo.") : QStringLiteral("Av.")); });
-    auto* low = toggle("LowMsBtn", QStringLiteral("Low"), false, &TPeptideForm::setLowMass);
-    low->setToolTip(QStringLiteral("Hide low mass peptides (<%1 Da)").arg(globalSettings().defaults.lowMassCutoff));
-    auto* copy = new QPushButton(QStringLiteral("C&opy to clipboard"), this);
-    copy->setObjectName(QStringLiteral("copyList"));
-    connect(copy, &QPushButton::clicked, this, [this] { copyToClipboard(); });
-    buttons->addWidget(copy);
-    table_->horizontalHeader()->setSectionsClickable(true);
-    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TPeptideForm::sortBySection);
+    // Every row is one line: a fixed height spares measuring thousands of rows.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 4);
+    // Column widths from the first rows: every value is written to a fixed width.
+    table_->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionsClickable(true);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TPeptideForm::sortBySection);
+    connect(table_->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int section = table_->horizontalHeader()->logicalIndexAt(at);
+        const int current = model_->codeOf(section);
+        QMenu popup(this);
+        for (int code = 1; code <= kPeptideColumnCodes; ++code) {
+            QAction* item = popup.addAction(QString::fromUtf8(PeptideColumnTitle(code, model_->display()).c_str()).trimmed());
+            item->setCheckable(true);
+            item->setChecked(code == current);
+            item->setData(code);
+        }
+        if (QAction* chosen = popup.exec(table_->horizontalHeader()->mapToGlobal(at)))
+            setColumnOfSection(section, chosen->data().toInt());
+    });
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& text, bool checkable) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCheckable(checkable);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* letters = button("btn1_3", QStringLiteral("1/3"), true);
+    letters->setChecked(model_->threeLetter());
+    connect(letters, &QPushButton::toggled, this, &TPeptideForm::setThreeLetter);
+    connect(button("AltDispBtn", QStringLiteral("Alt"), true), &QPushButton::toggled, this, &TPeptideForm::setAlternate);
+    QPushButton* avMono = button("AvMonoBtn", model_->display().massType == kMonoMass ? QStringLiteral("Mo.") : QStringLiteral("Av."), true);
+    avMono->setChecked(model_->display().massType == kMonoMass);
+    connect(avMono, &QPushButton::toggled, this, &TPeptideForm::setMonoisotopic);
+    QPushButton* low = button("LowMsBtn", QStringLiteral("Low"), true);
+    low->setToolTip(QStringLiteral("Hide low mass peptides (<%1 Da)").arg(globalSettings().defaults.lowMassCutoff));
+    connect(low, &QPushButton::toggled, this, &TPeptideForm::setLowMass);
+    QPushButton* pepMod = button("PepModBtn", QStringLiteral("Mod"), true);
+    pepMod->setToolTip(QStringLiteral("Partial modifications of the selected peptide"));
+    connect(pepMod, &QPushButton::toggled, this, &TPeptideForm::showModificationPane);
+    // Windows of later steps: present, disabled until they exist.
+    button("InfoBtn", QStringLiteral("Info"), false)->setEnabled(false);
+    connect(button("msmsBtn", QStringLiteral("MS/MS"), false), &QPushButton::clicked, this, [this] { openFragments(); });
+    button("HPLCbtn", QStringLiteral("HPLC"), false)->setEnabled(false);
+    button("MSbtn", QStringLiteral("MS"), false)->setEnabled(false);
+    button("ChargeBtn", QStringLiteral("Charge"), false)->setEnabled(false);
+    button("SetupBtn", QStringLiteral("Setup"), false)->setEnabled(false);
+    sync_ = new QCheckBox(QStringLiteral("S&ync. windows"), this);
+    sync_->setObjectName(QStringLiteral("SyncWinChk"));
+    buttons->addWidget(sync_);
+    buttons->addStretch();
+
+    layout->addLayout(buttons);
+    layout->addWidget(table_, 3);
+    pane_ = new QListWidget(this);
+    pane_->setObjectName(QStringLiteral("modificationPane"));
+    pane_->setFont(listFont());
+    pane_->hide();
+    layout->addWidget(pane_, 1);   // a third of the list's height
+    info_ = new QLabel(this);
+    info_->setObjectName(QStringLiteral("digestInfo"));
+    info_->setTextFormat(Qt::PlainText);
+    layout->addWidget(info_);
+    buildMenus();
+
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); });
+
     // The initial sort order of the display word (bits 10-13); other values leave the digest's order.
-    const int initial = (globalSettings().peptide.options >> 10) & 0xF;
+    const int initial = (settings.options >> 10) & 0xF;
     if (initial <= kSortStart) {
         sorter_.click(peptides_.peptides, initial, record_.sequence());
         model_->setCurrentSort(sorter_.current());
-        model_->reset();
     }
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    applyColumns();
     setWindowTitle(QStringLiteral("[%1] ").arg(slot) + qt::fromCp1252(request_.enzymeName) + QStringLiteral(" -> ") +
                    qt::fromCp1252(record_.name));
+}
+
+void TPeptideForm::buildMenus() {
+    QMenu* list = menus_->addMenu(QStringLiteral("&List"));
+    auto add = [this](QMenu* menu, const char* text, auto handler) {
+        QAction* action = menu->addAction(caption(text));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    auto checkable = [this](QMenu* menu, const char* text, bool checked, void (TPeptideForm::*handler)(bool)) {
+        QAction* action = menu->addAction(caption(text));
+        action->setCheckable(true);
+        action->setChecked(checked);
+        connect(action, &QAction::toggled, this, handler);
+        return action;
+    };
+    auto later = [](QMenu* menu, const char* text) { menu->addAction(caption(text))->setEnabled(false); };
+
+    checkable(list, "&1/3 letter residue", model_->threeLetter(), &TPeptideForm::setThreeLetter);
+    checkable(list, "&Alternate display", false, &TPeptideForm::setAlternate);
+    checkable(list, "Sequence as &Y'' ions", false, &TPeptideForm::setYIonTitle);
+    add(list, "Select &font", &TPeptideForm::selectFont);
+    list->addSeparator();
+    removePartials_ = add(list, "&Remove partials", &TPeptideForm::removePartials);
+    // A manual digest keeps the cut list it was given; without missed cleavages nothing is partial.
+    removePartials_->setEnabled(!request_.manual() && summary_.partialsUsed > 0);
+    add(list, "C&opy to clipboard", [this] { copyToClipboard(); });
+    add(list, "Copy special", [this] { copySpecial(); });
+    add(list, "Selected peptide as ne&w protein", &TPeptideForm::peptideAsNewProtein);
+    // What a peak file of that program should hold is not known: never overwrite a user's file with guesses.
+    later(list, "&Export list to GRAMS");
+    list->addSeparator();
+    add(list, "Hi&ghlight parent sequence", &TPeptideForm::highlightParent);
+    add(list, "&Print", &TPeptideForm::print);
+
+    QMenu* analysis = menus_->addMenu(QStringLiteral("&Peptide"));
+    later(analysis, "Peptide &info");
+    add(analysis, "&MS/MS", [this] { openFragments(); });
+    later(analysis, "&Charge vs pH");
+    later(analysis, "&HPLC chromatogram");
+    later(analysis, "M&ass spectrum");
+    later(analysis, "Predict &SS cross-links");
+    later(analysis, "&N-glycosylation");
+    later(analysis, "What if?");
+    later(analysis, "DigestAlyzer");
+    later(analysis, "&Create in-/exclusion list");
+    later(analysis, "Set&up");
+}
+
+QAction* TPeptideForm::command(const QString& text) const {
+    for (QAction* menu : menus_->actions())
+        if (menu->menu())
+            for (QAction* action : menu->menu()->actions())
+                if (!action->isSeparator() && plainCaption(action->text()) == text) return action;
+    return nullptr;
+}
+
+QStringList TPeptideForm::infoLines() const { return info_->text().split(QLatin1Char('\n')); }
+
+std::array<int, kPeptideColumnSlots>& TPeptideForm::activeColumns() { return alternate_ ? altColumns_ : columns_; }
+
+void TPeptideForm::applyColumns() {
+    model_->setColumns(activeColumns());
+    rebuildRows();
+}
+
+void TPeptideForm::rebuildRows() {
+    for (PeptideRecord& p : peptides_.peptides) FillPeptideModifications(p, record_);
+    std::vector<std::string> linked;
+    if (record_.contentFlags & kHasCrossLinks) {
+        if (CysState(masses_) == 0) {
+            std::vector<std::pair<int, int>> bonds;
+            for (size_t k = 0; k < record_.linkFirst.size(); ++k)
+                if (record_.linkFirst[k] && record_.linkSecond[k]) bonds.emplace_back(record_.linkFirst[k], record_.linkSecond[k]);
+            const auto groups = LinkPeptides(peptides_.peptides, summary_.fragments, bonds, model_->display().massType);
+            linked.push_back("Linked peptide information (non-overlapping peptides only):");
+            linked.push_back("  #  Linked peptides   Mass (MH+)");
+            for (size_t g = 0; g < groups.size(); ++g) linked.push_back(LinkedPeptideLine(static_cast<int>(g) + 1, groups[g]));
+        } else {
+            linked.push_back("Linked peptides can only be calculated when in the \"SS\" state");
+        }
+    }
+    // The top row stays where it was.
+    const int top = table_->rowAt(0);
+    model_->setTrailingLines(std::move(linked));
+    model_->reset();
+    table_->clearSpans();
+    for (int row = model_->peptideRows() + 1; row < model_->rowCount(); ++row) table_->setSpan(row, 0, 1, model_->columnCount());
+    table_->resizeColumnsToContents();
+    // The linked-peptide lines span the row from the number section: they must not widen it.
+    int numberWidth = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Num")) + 16;
+    for (int row = 0; row < std::min(model_->peptideRows(), kMeasuredRows); ++row)
+        numberWidth = std::max(numberWidth, table_->sizeHintForIndex(model_->index(row, 0)).width());
+    table_->setColumnWidth(0, numberWidth);
+    if (top > 0) table_->scrollTo(model_->index(std::min(top, model_->rowCount() - 1), 0), QAbstractItemView::PositionAtTop);
+    QStringList lines;
+    for (const std::string& line : DigestInfoLines(request_, summary_)) lines << qt::fromCp1252(line);
+    info_->setText(lines.join(QLatin1Char('\n')));
+    refreshPane();
+}
+
+const PeptideRecord* TPeptideForm::selectedPeptide(bool firstIfNone) const {
+    const int row = table_->currentIndex().isValid() ? table_->currentIndex().row() : -1;
+    if (model_->isPeptideRow(row)) return &model_->peptideAt(row);
+    if (firstIfNone && model_->peptideRows() > 0) return &model_->peptideAt(0);
+    return nullptr;
+}
+
+void TPeptideForm::selectRow(int row) { table_->setCurrentIndex(model_->index(row, 0)); }
+
+void TPeptideForm::sendToParent(qt::Notification id, int64_t wParam, int64_t lParam) {
+    if (ChildWindow* parent = parentWindow()) qt::sendNotice(parent, qt::Notice{id, wParam, lParam, {}});
+}
+
+void TPeptideForm::rowChanged() {
+    refreshPane();
+    if (!sync_->isChecked()) return;
+    const PeptideRecord* p = selectedPeptide(false);
+    if (!p) return;
+    sendToParent(qt::Notification::ClearUnderlines, 0, 1);
+    sendToParent(qt::Notification::UnderlineRange, 2, int64_t{p->start} * 65536 + p->end);
+    if (ChildWindow* fragments = child(kPeptideMsmsSlot))
+        qt::sendNotice(fragments, {qt::Notification::SelectionChanged, p->start, p->end, {}});
+}
+
+void TPeptideForm::highlightParent() {
+    if (const PeptideRecord* p = selectedPeptide(false))
+        sendToParent(qt::Notification::UnderlineRange, 1, int64_t{p->start} * 65536 + p->end);
 }
 
 void TPeptideForm::sortBySection(int section) {
@@ -164,54 +334,362 @@ void TPeptideForm::sortBySection(int section) {
     model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
 }
 
-void TPeptideForm::applyColumns() {
-    const PeptideSettings& settings = globalSettings().peptide;
-    model_->setColumns(ParsePeptideColumns(alternate_ ? settings.altColumns : settings.columns));
+void TPeptideForm::setColumnOfSection(int section, int code) {
+    if (code < 1 || code > kPeptideColumnCodes) return;
+    std::array<int, kPeptideColumnSlots>& active = activeColumns();
+    std::vector<int> used;
+    for (int c : active)
+        if (c) used.push_back(c);
+    if (section >= 1 && section <= static_cast<int>(used.size())) used[static_cast<size_t>(section - 1)] = code;
+    else if (used.size() < active.size()) used.push_back(code);
+    else return;
+    active.fill(0);
+    std::copy(used.begin(), used.end(), active.begin());
+    const std::string letters = PeptideColumnLetters(active);
+    (alternate_ ? globalSettings().peptide.altColumns : globalSettings().peptide.columns) = letters;
+    WriteSettingText("PEPTIDE", alternate_ ? "ALTPEPCOLDISP" : "PEPCOLDISP", letters);
+    applyColumns();
 }
+
+namespace {
+
+// Checks the command and the button of one toggle alike without running it twice.
+void syncToggle(QWidget* window, const char* button, const QString& command, bool on) {
+    if (auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button))) {
+        const QSignalBlocker blocker(b);
+        b->setChecked(on);
+    }
+    if (auto* form = qobject_cast<TPeptideForm*>(window); form && !command.isEmpty())
+        if (QAction* action = form->command(command)) {
+            const QSignalBlocker blocker(action);
+            action->setChecked(on);
+        }
+}
+
+}  // namespace
 
 void TPeptideForm::setAlternate(bool on) {
     alternate_ = on;
+    syncToggle(this, "AltDispBtn", QStringLiteral("Alternate display"), on);
     applyColumns();
 }
 
 void TPeptideForm::setMonoisotopic(bool on) {
     model_->display().massType = on ? kMonoMass : kAverageMass;
-    model_->reset();
+    syncToggle(this, "AvMonoBtn", {}, on);
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("AvMonoBtn"))) b->setText(on ? QStringLiteral("Mo.") : QStringLiteral("Av."));
+    rebuildRows();
 }
 
 void TPeptideForm::setLowMass(bool on) {
+    syncToggle(this, "LowMsBtn", {}, on);
     model_->setLowMass(on ? std::optional<double>(globalSettings().defaults.lowMassCutoff) : std::nullopt);
+    rebuildRows();
+}
+
+void TPeptideForm::setThreeLetter(bool on) {
+    syncToggle(this, "btn1_3", QStringLiteral("1/3 letter residue"), on);
+    model_->setThreeLetter(on);
+    rebuildRows();
+}
+
+void TPeptideForm::setYIonTitle(bool on) {
+    model_->setYIonTitle(on);
+    rebuildRows();
+}
+
+void TPeptideForm::showModificationPane(bool on) {
+    syncToggle(this, "PepModBtn", {}, on);
+    pane_->setVisible(on);
+    refreshPane();
+}
+
+void TPeptideForm::refreshPane() {
+    if (!pane_->isVisibleTo(this)) return;
+    pane_->clear();
+    const PeptideRecord* p = selectedPeptide(false);
+    if (!p) return;
+    const auto lines = PartialModificationPane(record_, masses_, *p, model_->columnCodes(), model_->display(),
+                                               [this](const PeptideRecord& peptide) { return model_->sequenceText(peptide); });
+    for (const PeptideTextLine& line : lines) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(line.text.c_str()), pane_);
+        if (line.blue) item->setForeground(kPaneBlue);
+    }
+}
+
+void TPeptideForm::selectFont() {
+    QFontDialog dialog(table_->font(), this);
+    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    table_->setFont(dialog.selectedFont());
+    pane_->setFont(dialog.selectedFont());
+    table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 4);
+    table_->resizeColumnsToContents();
 }
 
 QString TPeptideForm::copyToClipboard() {
-    std::vector<PeptideRecord> shown;
-    for (int row = 0; row < model_->rowCount(); ++row) shown.push_back(model_->peptideAt(row));
-    std::array<int, kPeptideColumnSlots> codes{};
-    for (size_t i = 0; i < model_->columns().size() && i < codes.size(); ++i) codes[i] = model_->columns()[i];
     const bool tabs = globalSettings().defaults.displayFlags & kDisplayTableTab;
-    const std::string text = CopyPeptideText(shown, codes, model_->display(), [this](const PeptideRecord& p) {
-        return std::string(record_.sequence().substr(static_cast<size_t>(p.start - 1), static_cast<size_t>(p.end - p.start + 1)));
-    }, tabs);
-    const QString copied = qt::fromCp1252(text);
-    QGuiApplication::clipboard()->setText(copied);
-    messages().showTransient("Peptide list copied to clipboard", 30);
-    return copied;
+    const std::string text = CopyPeptideText(model_->shownPeptides(), model_->columnCodes(), model_->display(),
+                                             [this](const PeptideRecord& p) { return model_->sequenceText(p); }, tabs);
+    copyText(text);
+    messages().showTransient("Peptide list copied to clipboard", kTransientTicks);
+    return qt::fromCp1252(text);
+}
+
+QString TPeptideForm::copySpecial() {
+    TCopySelBox box(model_->columns(), model_->display(), this);
+    if (qt::runModal(box) != QDialog::Accepted) return {};
+    return copySpecial(box.choice());
+}
+
+QString TPeptideForm::copySpecial(const CopySpecialChoice& choice) {
+    std::vector<PeptideRecord> rows;
+    if (choice.selectedOnly) {
+        if (const PeptideRecord* p = selectedPeptide(false)) rows.push_back(*p);
+    } else {
+        rows = model_->shownPeptides();
+    }
+    const bool tabs = globalSettings().defaults.displayFlags & kDisplayTableTab;
+    const std::string text = CopySpecialText(choice, rows, model_->columnCodes(), model_->display(),
+                                             [this](const PeptideRecord& p) { return model_->sequenceText(p); }, tabs,
+                                             record_, request_.enzymeName);
+    copyText(text);
+    if (choice.item == CopySpecialChoice::MassList) messages().showTransient("Mass list copied to clipboard", kTransientTicks);
+    else if (choice.item == CopySpecialChoice::Sequences)
+        messages().showTransient("Peptide sequence list copied to clipboard", kTransientTicks);
+    return qt::fromCp1252(text);
+}
+
+qt::ChildWindow* TPeptideForm::openFragments() {
+    const PeptideRecord* p = selectedPeptide(true);
+    if (!p) return nullptr;
+    const int first = p->start, last = p->end;
+    if (!raiseChild(kPeptideMsmsSlot)) openResult(WindowKind::Fragments, kPeptideMsmsSlot);
+    ChildWindow* fragments = child(kPeptideMsmsSlot);
+    if (fragments) qt::sendNotice(fragments, {qt::Notification::SelectionChanged, first, last, {}});
+    return fragments;
+}
+
+void TPeptideForm::peptideAsNewProtein() {
+    const PeptideRecord* p = selectedPeptide(true);
+    if (!p || !windowFactory().has(WindowKind::SequenceWindow)) return;
+    ResetPendingSequence(masses_.terminals, "");
+    PendingSequence().record = SequenceFragment(record_, p->start, p->end, masses_.terminals);
+    windowFactory().make(WindowKind::SequenceWindow, this);
 }
 
 void TPeptideForm::removePartials() {
-    if (partials_ <= 0) {
+    if (summary_.partialsUsed <= 0) {
         showInformation(kNoPartialsMessage);
         return;
     }
     TOverlapDlg dialog(OverlapDefinitions(request_.specificity), this);
     if (qt::runModal(dialog) != QDialog::Accepted || dialog.definition().empty()) return;
-    const int removed = RemovePartials(record_, peptides_, dialog.definition(), globalMassTable());
+    const int removed = RemovePartials(record_, peptides_, dialog.definition(), masses_);
     if (removed < 0) {
         showError(CleavageStatusMessage(CleavageStatus::InvalidRule, dialog.definition()));
         return;
     }
-    model_->reset();
+    rebuildRows();
 }
+
+void TPeptideForm::loadAlternativeMasses() {
+    altTable_.reset();
+    const Settings& settings = globalSettings();
+    if (settings.peptide.altMassFile.empty()) return;
+    const std::optional<std::string> path = findFileNoCase(settings.folders.systemFolder, settings.peptide.altMassFile);
+    if (!path) return;
+    altTable_ = std::make_unique<MassTable>(masses_);
+    LoadMassFile(*altTable_, *path);
+}
+
+void TPeptideForm::recompute() {
+    masses_ = globalMassTable();
+    loadAlternativeMasses();
+    DigestEnvironment environment = GlobalDigestEnvironment();
+    environment.table = &masses_;
+    SequenceRecord scratch = record_;
+    const RecordDigest fresh = DigestForWindow(scratch, request_, environment);
+    // The list keeps its order, its removed partials and its numbers; only the values are new.
+    std::map<std::pair<int, int>, const PeptideRecord*> byRange;
+    for (const PeptideRecord& p : fresh.peptides.peptides) byRange.emplace(std::pair{p.start, p.end}, &p);
+    for (PeptideRecord& p : peptides_.peptides) {
+        const auto found = byRange.find({p.start, p.end});
+        if (found == byRange.end()) continue;
+        const PeptideRecord& value = *found->second;
+        p.mass = value.mass;
+        p.pI = value.pI;
+        p.charge = value.charge;
+        p.retention = value.retention;
+        p.retentionIndex = value.retentionIndex;
+        p.hydrophobicity = value.hydrophobicity;
+        p.composition = value.composition;
+    }
+    model_->display().proton = masses_.elements.protonMass;
+    rebuildRows();
+}
+
+bool TPeptideForm::handleNotice(const qt::Notice& notice) {
+    switch (notice.id) {
+        case qt::Notification::MassesChanged: recompute(); return true;
+        case qt::Notification::CopyToClipboard: copyToClipboard(); return true;
+        case qt::Notification::PrintWindow: print(); return true;
+        default: return tBaseSeq::handleNotice(notice);
+    }
+}
+
+// --- Printing -------------------------------------------------------------------------------------------------
+
+CleavageReportOptions TPeptideForm::reportOptions() const {
+    const Settings& settings = globalSettings();
+    CleavageReportOptions options;
+    options.chargeAtPh = settings.peptide.chargeAtPh;
+    options.pkSet = PkSetFromAdvanced(settings.defaults.advanced);
+    options.altMassFile = settings.peptide.altMassFile;
+    options.altMassState = settings.peptide.altMassState;
+    const size_t n = std::min<size_t>(settings.peptide.altTerminals & 0x0F, kTerminalGroups - 1);
+    const size_t c = std::min<size_t>(settings.peptide.altTerminals >> 4, kTerminalGroups - 1);
+    const MassTable& table = altTable_ ? *altTable_ : masses_;
+    options.altNTerminal = table.terminals.nTerminal[n].name;
+    options.altCTerminal = table.terminals.cTerminal[c].name;
+    return options;
+}
+
+std::vector<PeptideTextLine> TPeptideForm::reportLines(const CleavageReportOptions& options, bool threeLetter) const {
+    auto sequence = [this, threeLetter](const PeptideRecord& p) { return model_->sequenceText(p, threeLetter); };
+    return CleavageReportLines(record_, masses_, request_, summary_.partialsUsed, model_->shownPeptides(),
+                               model_->columnCodes(), model_->display(), sequence, options);
+}
+
+namespace {
+
+qt::PrintBody reportBody(std::vector<PeptideTextLine> lines, PrintedSequence sequence, int points) {
+    return [lines = std::move(lines), sequence = std::move(sequence), points](PrintPage& page, bool) {
+        PrintHeader(page, "Cleavage report", &sequence);
+        page.device->setFontFamily("Courier New");
+        MeasurePrintFont(page, points);
+        page.y += page.heightXy / 2;
+        for (const PeptideTextLine& line : lines) {
+            PrintStyledLine(page, line.text, page.heightXy, 0, line.bold ? PrintFontStyle::Bold : PrintFontStyle::Normal);
+            if (!line.right.empty()) {
+                const int x = page.device->pageWidth() - 2 * page.left - page.device->textWidth(line.right);
+                PrintSegment(page, line.right, 0, std::max(x, 0), false);
+            }
+        }
+    };
+}
+
+}  // namespace
+
+void TPeptideForm::print() {
+    TPrintPepDlg dialog(this);
+    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    CleavageReportOptions options = reportOptions();
+    options.composition = dialog.composition();
+    options.partialModifications = dialog.partialModifications();
+    options.comment = dialog.comment();
+    QPrinter& printer = qt::currentPrinter();
+    const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
+    qt::printWithOptions(this, qt::toCp1252(windowTitle()),
+                         reportBody(reportLines(options, dialog.threeLetter()), {record_.id, record_.name}, dialog.fontSize()));
+    printer.setPageOrientation(orientation);
+}
+
+// --- Dialogs --------------------------------------------------------------------------------------------------
+
+TCopySelBox::TCopySelBox(const std::vector<int>& columns, const PeptideDisplay& display, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Copy funktion"));
+    auto* layout = new QVBoxLayout(this);
+    auto* itemsBox = new QGroupBox(QStringLiteral("Select items to copy"), this);
+    auto* itemsLayout = new QVBoxLayout(itemsBox);
+    items_ = new QButtonGroup(this);
+    int id = 0;
+    for (const char* text : {"Copy peptide(s)", "Copy columns", "Copy mass list", "Copy peptide sequence(s)", "Copy as coverage file"}) {
+        auto* radio = new QRadioButton(caption(text), itemsBox);
+        items_->addButton(radio, id++);
+        itemsLayout->addWidget(radio);
+    }
+    items_->button(0)->setChecked(true);
+    layout->addWidget(itemsBox);
+    auto* columnsBox = new QGroupBox(QStringLiteral("Select columns to copy"), this);
+    auto* columnsLayout = new QVBoxLayout(columnsBox);
+    std::vector<int> codes = columns;
+    codes.push_back(kSequenceSection);
+    for (int code : codes) {
+        const QString title = code == kSequenceSection ? QStringLiteral("Sequence")
+                                                       : QString::fromUtf8(PeptideColumnTitle(code, display).c_str()).trimmed();
+        auto* box = new QCheckBox(title, columnsBox);
+        box->setChecked(true);
+        columnsLayout->addWidget(box);
+        columnBoxes_.emplace_back(code, box);
+    }
+    layout->addWidget(columnsBox);
+    auto* chargeBox = new QGroupBox(QStringLiteral("Charge state (mass list)"), this);
+    auto* chargeLayout = new QVBoxLayout(chargeBox);
+    charges_ = new QButtonGroup(this);
+    id = 1;
+    for (const char* text : {"singly", "singly + doubly", "singly + double + triply"}) {
+        auto* radio = new QRadioButton(caption(text), chargeBox);
+        charges_->addButton(radio, id++);
+        chargeLayout->addWidget(radio);
+    }
+    charges_->button(1)->setChecked(true);
+    layout->addWidget(chargeBox);
+    selectedOnly_ = new QCheckBox(QStringLiteral("Copy selected items only"), this);
+    layout->addWidget(selectedOnly_);
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(ok, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(ok);
+}
+
+CopySpecialChoice TCopySelBox::choice() const {
+    CopySpecialChoice choice;
+    choice.item = static_cast<CopySpecialChoice::Item>(std::max(items_->checkedId(), 0));
+    for (const auto& [code, box] : columnBoxes_)
+        if (box->isChecked()) choice.columns.push_back(code);
+    choice.charges = std::max(charges_->checkedId(), 1);
+    choice.selectedOnly = selectedOnly_->isChecked();
+    return choice;
+}
+
+void TCopySelBox::setItem(CopySpecialChoice::Item item) { items_->button(item)->setChecked(true); }
+void TCopySelBox::setCharges(int charges) { charges_->button(std::clamp(charges, 1, 3))->setChecked(true); }
+void TCopySelBox::setSelectedOnly(bool on) { selectedOnly_->setChecked(on); }
+void TCopySelBox::tickColumn(int code, bool on) {
+    for (const auto& [c, box] : columnBoxes_)
+        if (c == code) box->setChecked(on);
+}
+
+TPrintPepDlg::TPrintPepDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Print peptide parameters"));
+    auto* layout = new QVBoxLayout(this);
+    composition_ = new QCheckBox(QStringLiteral("&Include composition"), this);
+    partials_ = new QCheckBox(QStringLiteral("Include &partial modifications"), this);
+    colour_ = new QCheckBox(QStringLiteral("&Colour"), this);
+    threeLetter_ = new QCheckBox(QStringLiteral("&Three-letter code"), this);
+    for (QCheckBox* box : {composition_, partials_, colour_, threeLetter_}) layout->addWidget(box);
+    layout->addWidget(new QLabel(QStringLiteral("Comment:"), this));
+    comment_ = new QLineEdit(this);
+    comment_->setMaxLength(80);
+    layout->addWidget(comment_);
+    size_ = new QComboBox(this);
+    for (int points : {8, 9, 10, 11}) size_->addItem(QStringLiteral("%1 pt").arg(points), points);
+    size_->setCurrentIndex(1);
+    layout->addWidget(size_);
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(ok, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ok, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(ok);
+}
+
+bool TPrintPepDlg::composition() const { return composition_->isChecked(); }
+bool TPrintPepDlg::partialModifications() const { return partials_->isChecked(); }
+bool TPrintPepDlg::colour() const { return colour_->isChecked(); }
+bool TPrintPepDlg::threeLetter() const { return threeLetter_->isChecked(); }
+std::string TPrintPepDlg::comment() const { return qt::toCp1252(comment_->text()); }
+int TPrintPepDlg::fontSize() const { return size_->currentData().toInt(); }
+
+// --- Making the window ----------------------------------------------------------------------------------------
 
 TCleaveBox& cleaveBox() {
     static EnzymeList enzymes;
@@ -272,8 +750,9 @@ void RegisterDigestWindows() {
         RecordDigest digest = DigestForWindow(record, *request, GlobalDigestEnvironment());
         for (const std::string& error : digest.errors) showError(error);
         if (digest.status == CleavageStatus::InvalidRule) return nullptr;
+        PeptideList peptides = std::move(digest.peptides);
         // The maker runs while the opener's record is the parent sequence: the window copies it, sites and all.
-        return new TPeptideForm(std::move(digest.peptides), *request, digest.partialsUsed, slot);
+        return new TPeptideForm(std::move(peptides), *request, std::move(digest), slot);
     });
 }
 

@@ -225,6 +225,8 @@ MainWindow::MainWindow(const ProgramFolders& folders, std::vector<std::string> a
     column->addWidget(mdi_, 1);
     setCentralWidget(central);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateActions(); });
+    // Result windows of other libraries open a sequence of their own (a peptide as a new protein) by kind.
+    windowFactory().add(WindowKind::SequenceWindow, [this](tBaseSeq*) -> qt::ChildWindow* { return createSequenceWindow(true); });
 
     applySettings();
     updateActions();
@@ -256,6 +258,7 @@ void MainWindow::openStartupFiles() {
 }
 
 MainWindow::~MainWindow() {
+    windowFactory().remove(WindowKind::SequenceWindow);
     // The area reports activation changes while the frame is taken apart; the actions may be gone by then.
     mdi_->disconnect(this);
     shutDownOnce();

@@ -184,8 +184,9 @@ TEST_F(DigestFromSequenceWindow, AutomaticDigestOpensAPeptideTable) {
     // MAK GK LK RPAK DDEFGK WK (not before P), and five joined ones.
     ASSERT_EQ(table->model()->rowCount(), 11);
     const int sequenceColumn = table->model()->sequenceSection();
-    EXPECT_EQ(table->model()->index(3, sequenceColumn).data().toString(), QStringLiteral("RPAK"));
-    EXPECT_EQ(table->model()->index(6, sequenceColumn).data().toString(), QStringLiteral("MAKGK"));
+    // The shipped display word asks for three-letter codes.
+    EXPECT_EQ(table->model()->index(3, sequenceColumn).data().toString(), QStringLiteral("Arg-Pro-Ala-Lys"));
+    EXPECT_EQ(table->model()->index(6, sequenceColumn).data().toString(), QStringLiteral("Met-Ala-Lys-Gly-Lys"));
     // The sequence's cleavage list holds the digest's sites.
     EXPECT_EQ(sequence->record().cleavageList[0], 3);
 
