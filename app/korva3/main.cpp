@@ -11,6 +11,7 @@
 #include "digest/ui/peptide_table_window.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "ms/ui/fragment_form.h"
+#include "ms/ui/mass_search_form.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
@@ -24,6 +25,7 @@ namespace {
 void registerResultWindows() {
     korva::RegisterDigestWindows();
     korva::RegisterFragmentWindows(korva::windowFactory());
+    korva::RegisterMassSearchWindows(korva::windowFactory());
     korva::RegisterGraphWindows(korva::windowFactory());
     korva::RegisterDatabaseSearchWindow(korva::windowFactory(), [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
