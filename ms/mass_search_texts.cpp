@@ -251,7 +251,8 @@ MassSearchReport BuildMassSearchReport(const MassSearchRequest& request, std::sp
             std::string tail = AbbreviatedPeptide(peptide, 24);
             if (mods && modifications && line.modification >= 0)
                 tail = modifications->entries[line.modification].name + " " + tail;
-            p.text = format("%2d%8.3f / %8.3f %s %3d  %3d-%3d %s", line.entry + 1, line.measured, line.computed,
+            // A blank between number and mass: run together, "1" and "2037.084" read as 12037.084.
+            p.text = format("%2d %8.3f / %8.3f %s %3d  %3d-%3d %s", line.entry + 1, line.measured, line.computed,
                             ReportDeviationText(line.deviation, line.computed - line.deviation, unit).c_str(),
                             engine.missedCleavages(line.start, line.end), line.start, line.end, tail.c_str());
             if (!mods && pmfNotes) p.notes = TrypticNotes(peptide, line.measured, allMeasured, request.tolerance);

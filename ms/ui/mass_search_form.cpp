@@ -84,14 +84,18 @@ public:
         if (line.isHit() && *overlaps_) painter->fillRect(opt.rect, kOverlapColours[line.overlapColour()]);
         if (line.kind == kLineModHeading || line.text.starts_with('C')) opt.palette.setColor(QPalette::Text, QColor(128, 128, 0));
         if (line.kind == kLineHeading || line.text.starts_with('S')) opt.palette.setColor(QPalette::Text, QColor(0, 0, 200));
-        if (!line.isHit()) return QStyledItemDelegate::paint(painter, opt, index);
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        if (!line.isHit()) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+            return;
+        }
+        // The check box and the selection come from the style; text and peptide are drawn here.
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
         opt.text = QString();
-        QStyledItemDelegate::paint(painter, opt, index);   // check box and selection
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
         const std::string_view residues = form_->record().sequence();
         const QFontMetrics metrics(opt.font);
-        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
         painter->save();
         painter->setFont(opt.font);
         const QColor text = opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText)
@@ -177,39 +181,48 @@ TmsSearchForm::~TmsSearchForm() {
 void TmsSearchForm::build() {
     updateCaption();
     auto* layout = new QVBoxLayout(this);
+    // Two rows: what the search is, then what is done with its lines.
+    auto* settingsBar = new QHBoxLayout;
+    settingsBar->setSpacing(4);
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
     unit_ = new QComboBox(this);
+    unit_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     unit_->addItems({QStringLiteral("Da."), QStringLiteral("%"), QStringLiteral("ppm")});
     unit_->setCurrentIndex(static_cast<int>(options_.unit) - 1);
     connect(unit_, &QComboBox::currentIndexChanged, this, [this](int index) { setUnit(static_cast<DeviationUnit>(index + 1)); });
-    bar->addWidget(unit_);
-    bar->addWidget(new QLabel(ppm_ ? QStringLiteral("&Precis. (ppm):") : QStringLiteral("&Precis. (%):"), this));
+    settingsBar->addWidget(unit_);
+    auto* precisionLabel = new QLabel(ppm_ ? QStringLiteral("&Precis. (ppm):") : QStringLiteral("&Precis. (%):"), this);
+    settingsBar->addWidget(precisionLabel);
     precision_ = new QLineEdit(this);
-    precision_->setMaximumWidth(70);
+    precision_->setMaximumWidth(80);
+    precisionLabel->setBuddy(precision_);
     precision_->setToolTip(QStringLiteral("Accept changes in precision"));
     connect(precision_, &QLineEdit::returnPressed, this, [this] {
         if (const auto value = parseDouble(qt::toCp1252(precision_->text())); value && *value > 0) setPrecision(*value);
     });
-    bar->addWidget(precision_);
+    settingsBar->addWidget(precision_);
     enzyme_ = new QComboBox(this);
+    enzyme_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     enzyme_->setToolTip(QStringLiteral("Select enzyme to fit peptide hits"));
     enzyme_->addItem(QStringLiteral("No enzyme"));
     const EnzymeList enzymes = EnzymeList::fromSettings(globalSettings());
     for (int slot = 1; slot <= kEnzymeSlots; ++slot) enzyme_->addItem(qt::fromCp1252(enzymes.slot(slot).name));
     enzyme_->setCurrentIndex(std::clamp(request_.enzyme, 0, kEnzymeSlots));
     connect(enzyme_, &QComboBox::currentIndexChanged, this, [this](int index) { setEnzyme(index); });
-    bar->addWidget(enzyme_);
+    settingsBar->addWidget(enzyme_);
     fit_ = toolButton(this, request_.options & kSearchMarkFits ? QStringLiteral("C") : QStringLiteral("E"),
                       QStringLiteral("Exact fits (E) or mark fits (C)"));
     connect(fit_, &QToolButton::clicked, this, [this] { setMarkFits(!(request_.options & kSearchMarkFits)); });
-    bar->addWidget(fit_);
+    settingsBar->addWidget(fit_);
     tabular_ = toolButton(this, QStringLiteral("T"), QStringLiteral("Tabular display"), true);
     connect(tabular_, &QToolButton::toggled, this, [this](bool on) { setTabular(on); });
-    bar->addWidget(tabular_);
+    settingsBar->addWidget(tabular_);
     four_ = toolButton(this, QStringLiteral(".4"), QStringLiteral("Four decimals"), true);
     connect(four_, &QToolButton::toggled, this, [this](bool on) { setFourDecimals(on); });
-    bar->addWidget(four_);
+    settingsBar->addWidget(four_);
+    settingsBar->addStretch(1);
+    layout->addLayout(settingsBar);
     const std::pair<const char*, CheckCommand> checks[] = {{"&Check perfect fits", CheckCommand::PerfectFits},
                                                            {"Check &all hits", CheckCommand::All},
                                                            {"Cl&ear all hits", CheckCommand::None},

@@ -132,13 +132,13 @@ TEST(MassSearchTexts, ReportCountsLayersNotesAndCoverageFile) {
         "",
         "- Peptides identified without modifications:",
         "     input    found     dev.   mc  from-to sequence",
-        " 11000.000 /  999.100   0.100   0    1-  4 GASK",
-        " 11000.000 / 1997.700  -0.300   0    2-  3 AS",
-        " 31500.000 / 1499.200   0.200   0   10- 13 QAVK  pQ missing",
+        " 1 1000.000 /  999.100   0.100   0    1-  4 GASK",
+        " 1 1000.000 / 1997.700  -0.300   0    2-  3 AS",
+        " 3 1500.000 / 1499.200   0.200   0   10- 13 QAVK  pQ missing",
         "",
         "- Peptides identified with modifications:",
         "     input    found     dev.   mc  from-to sequence",
-        " 11000.000 /  998.995   0.020   0    5-  8 Oxidation_long LMPE",
+        " 1 1000.000 /  998.995   0.020   0    5-  8 Oxidation_long LMPE",
         "",
         "  Peptide hits: 3 [2]   Modified: 1 [1]    Not identified: 1",
         "- Mass values not identified:",
@@ -170,7 +170,7 @@ TEST(MassSearchTexts, ReportCountsLayersNotesAndCoverageFile) {
     EXPECT_NE(std::find(perfect.lines.begin(), perfect.lines.end(),
                         "  Peptide hits: 2   Modified: 0    Not identified: 1"),
               perfect.lines.end());
-    EXPECT_NE(std::find(perfect.lines.begin(), perfect.lines.end(), " 11000.000 /  999.100    100    0    1-  4 GASK"),
+    EXPECT_NE(std::find(perfect.lines.begin(), perfect.lines.end(), " 1 1000.000 /  999.100    100    0    1-  4 GASK"),
               perfect.lines.end());
 }
 
