@@ -12,6 +12,7 @@
 #include "digest/ui/peptide_table_window.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "ms/ui/fragment_form.h"
+#include "ms/ui/mass_search_form.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
@@ -25,6 +26,7 @@ namespace {
 void registerResultWindows() {
     korva::RegisterDigestWindows();
     korva::RegisterFragmentWindows(korva::windowFactory());
+    korva::RegisterMassSearchWindows(korva::windowFactory());
     korva::RegisterGraphWindows(korva::windowFactory());
     korva::RegisterDatabaseSearchWindow(korva::windowFactory(), [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
