@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "core/mass_table.h"
+#include "digest/digest_limits.h"
 
 namespace korva {
 
@@ -49,7 +50,6 @@ enum DigestFormat : int {
 };
 extern const std::array<std::string_view, 7> kDigestFormatNames;
 
-constexpr int kMaxDigestPeptides = 4000;
 constexpr int kMaxDigestDataFiles = 4;
 constexpr size_t kNamRecordSize = 45;
 constexpr size_t kNam64RecordSize = 49;

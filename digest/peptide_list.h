@@ -23,12 +23,12 @@
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
 #include "core/settings.h"
+#include "digest/digest_limits.h"
 
 namespace korva {
 
 struct RetentionModel;
 
-constexpr int kMaxDigestPeptides = 4000;        // peptides one window keeps
 constexpr int kCompositionSlots = 22;           // 0 other residues, 1..20 standard order, 21 unused
 constexpr int kMaxPeptideModifications = 14;
 constexpr int kMaxNumberedBlock = 20;           // blocks past this are numbered like the first

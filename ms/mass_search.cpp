@@ -322,7 +322,7 @@ Coverage HitCoverage(std::string_view residues, std::span<const MassHit> hits) {
     return coverage;
 }
 
-bool FitLinearCalibration(std::span<const std::pair<double, double>> massPpm, LinearFit& fit) {
+bool FitLinearCalibration(std::span<const std::pair<double, double>> massPpm, CalibrationFit& fit) {
     const size_t n = massPpm.size();
     if (n < 2) return false;
     double mx = 0, my = 0;
@@ -337,7 +337,7 @@ bool FitLinearCalibration(std::span<const std::pair<double, double>> massPpm, Li
     return true;
 }
 
-double ApplyCalibration(double mass, const LinearFit& fit) {
+double ApplyCalibration(double mass, const CalibrationFit& fit) {
     return mass + mass * (fit.slope * mass + fit.intercept) / 1e6;
 }
 

@@ -150,13 +150,13 @@ Coverage HitCoverage(std::string_view residues, std::span<const MassHit> hits);
 
 // The straight line deviation (ppm) = slope x mass + intercept by least squares; false for fewer than two points or
 // a single mass.
-struct LinearFit {
+struct CalibrationFit {
     double slope = 0;
     double intercept = 0;
 };
-bool FitLinearCalibration(std::span<const std::pair<double, double>> massPpm, LinearFit& fit);
+bool FitLinearCalibration(std::span<const std::pair<double, double>> massPpm, CalibrationFit& fit);
 // x + x (slope x + intercept) / 10^6.
-double ApplyCalibration(double mass, const LinearFit& fit);
+double ApplyCalibration(double mass, const CalibrationFit& fit);
 
 // The "pmf" notes of a tryptic report line: "metOx missing|present", "pQ missing|present", "Missed cleavage".
 std::vector<std::string> TrypticNotes(std::string_view peptide, double measured, std::span<const double> allMeasured,

@@ -403,7 +403,7 @@ std::vector<std::pair<double, double>> PrecisionPoints(std::span<const MassSearc
     return points;
 }
 
-void CalibrateRequest(MassSearchRequest& request, const LinearFit& fit) {
+void CalibrateRequest(MassSearchRequest& request, const CalibrationFit& fit) {
     for (Peak& entry : request.entries) entry.mass = ApplyCalibration(entry.mass, fit);
 }
 

@@ -141,6 +141,6 @@ std::vector<std::pair<double, double>> PrecisionPoints(std::span<const MassSearc
 constexpr int kMaxPrecisionPoints = 500;
 
 // Replaces every measured value x of the request by x + x (slope x + intercept) / 10^6.
-void CalibrateRequest(MassSearchRequest& request, const LinearFit& fit);
+void CalibrateRequest(MassSearchRequest& request, const CalibrationFit& fit);
 
 }  // namespace korva

@@ -674,7 +674,7 @@ void TmsSearchForm::searchLinked() {
     pages_->setCurrentIndex(2);
 }
 
-void TmsSearchForm::transferCalibration(const LinearFit& fit) {
+void TmsSearchForm::transferCalibration(const CalibrationFit& fit) {
     CalibrateRequest(request_, fit);
     startSearch();
 }

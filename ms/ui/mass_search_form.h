@@ -76,7 +76,7 @@ public:
     TMsPrecisGraph* openGraph();
     void searchLinked();
     // Applies a fitted calibration to every measured value and repeats the search.
-    void transferCalibration(const LinearFit& fit);
+    void transferCalibration(const CalibrationFit& fit);
     // Report page.
     void showReport();
     bool saveCoverageMap(const QString& path, bool multipleLevels);

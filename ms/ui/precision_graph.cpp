@@ -128,7 +128,7 @@ void TMsPrecisGraph::setCheckedOnly(bool on) {
 }
 
 bool TMsPrecisGraph::transferCalibration() {
-    LinearFit fit;
+    CalibrationFit fit;
     if (!form_ || !FitLinearCalibration(points_, fit)) {
         showWarning("A linear calibration needs at least two hits of different masses");
         return false;

@@ -266,7 +266,7 @@ TEST(MassSearch, CoverageNotesAndCalibration) {
     // A known linear error: ppm = 0.01 x mass - 5, recovered from the points and taken out again.
     std::vector<std::pair<double, double>> points;
     for (double x : {800.0, 1200.0, 1900.0, 2600.0}) points.push_back({x, 0.01 * x - 5});
-    LinearFit fit;
+    CalibrationFit fit;
     ASSERT_TRUE(FitLinearCalibration(points, fit));
     EXPECT_NEAR(fit.slope, 0.01, 1e-12);
     EXPECT_NEAR(fit.intercept, -5, 1e-9);

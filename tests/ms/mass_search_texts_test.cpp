@@ -230,7 +230,7 @@ TEST(MassSearchTexts, CalibrationRecoversAKnownLinearError) {
         request.entries.push_back({truth * (1 - (2e-3 * truth + 5) / 1e6), 0, 1, kPeakMassMono, 0});
     }
     auto lines = BuildMassSearchLines(request, engine.run(request, nullptr), engine, nullptr, {true});
-    LinearFit fit;
+    CalibrationFit fit;
     ASSERT_TRUE(FitLinearCalibration(PrecisionPoints(lines, false), fit));
     EXPECT_NEAR(fit.slope, 2e-3, 1e-5);
     EXPECT_NEAR(fit.intercept, 5, 0.05);
