@@ -71,7 +71,7 @@ protected:
             return answer;
         });
         qt::setModalRunnerForTesting([this](QDialog& dialog) {
-            dialogs.push_back(&dialog);
+            dialogs.push_back(dialog.windowTitle());
             return modal ? modal(dialog) : int(QDialog::Rejected);
         });
     }
@@ -113,7 +113,7 @@ protected:
     QMdiArea* area = nullptr;
     GlobalDefRec savedSettings;
     std::deque<qt::DialogAnswer> answers;
-    std::vector<QDialog*> dialogs;
+    std::vector<QString> dialogs;   // titles, in the order they were run
     std::function<int(QDialog&)> modal;
 };
 
@@ -161,6 +161,22 @@ TEST_F(SequenceWindowTest, CaptionPanelsAndToggles) {
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::CTerminus), "P1O3H1");
     mouse(box, QEvent::MouseMove, 25);
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::CTerminus), "Free acid");
+
+    // A shifted numbering shows in the labels, in red.
+    window->record().numberingOffset = -5;
+    drag(box, 5, 5);   // a click: no selection left
+    mouse(box, QEvent::MouseMove, 5);
+    const QWidget* selected = window->topWidget(TSeqWindow::TopWidget::Selected);
+    EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "[Arg-1]");
+    EXPECT_EQ(selected->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    // A double click on a terminus panel asks for other terminal groups.
+    QWidget* nTerminus = window->topWidget(TSeqWindow::TopWidget::NTerminus);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(3, 3), nTerminus->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(nTerminus, &twice);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], "Select N- and C-terminus");
 }
 
 TEST_F(SequenceWindowTest, EmptiedRecordKeepsWorking) {
