@@ -369,10 +369,11 @@ void TSeqWindow::rebuild() {
 }
 
 void TSeqWindow::fitWindow(int width) {
-    // Every line and two blank ones below (with the panels above), no taller than the area the window lives in.
-    const QFontMetrics fm(box_->font());
-    const int lines = std::max(box_->layout().lines, 1);
-    const int wanted = height() - box_->height() + lines * box_->metrics().lineHeight + 4 * fm.height() / 2;
+    // The row of the last line plus four lines' room (the layout keeps two lines below the last full one, so
+    // nothing scrolls), with the menus and panels above; no taller than the area the window lives in.
+    const int lineHeight = box_->metrics().lineHeight;
+    const int lastRow = (std::max(box_->layout().lines, 1) - 1) * lineHeight;
+    const int wanted = height() - box_->height() + lastRow + 4 * lineHeight;
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     QWidget* area = frame != this && frame->parentWidget() ? frame->parentWidget() : nullptr;
     const int extra = frame->height() - height();

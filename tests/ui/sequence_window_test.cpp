@@ -335,6 +335,20 @@ TEST_F(SequenceWindowTest, FontSizeAndFontDialogRelayout) {
 namespace korva {
 namespace {
 
+TEST_F(SequenceWindowTest, FitShowsEveryLineWithoutAScrollBar) {
+    TSeqWindow* window = open(kLysozyme);
+    window->setThreeLetter(true);
+    window->parentWidget()->resize(500, 150);
+    QApplication::processEvents();
+    SequencePaintBox* box = window->paintBox();
+    ASSERT_TRUE(box->layout().scrollBar);
+    window->fitWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(box->layout().scrollBar);
+    EXPECT_LE(box->residuePoint(129).y() + box->metrics().lineHeight, box->height());
+    EXPECT_EQ(window->parentWidget()->width(), 500) << "fitting keeps the width";
+}
+
 TEST_F(SequenceWindowTest, SideWidgetFollowsTheInformationFrameButton) {
     TSeqWindow* window = open(kLysozyme);
     auto* frame = static_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::InformationFrame));
