@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/chains.h"
 #include "core/mass_table.h"
@@ -130,7 +131,15 @@ TSeqWindow::TSeqWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending
     connect(box_, &SequencePaintBox::residueDoubleClicked, this, [this](int n) {
         if (n > 0) modifyResidue(n);
     });
+    connect(box_, &SequencePaintBox::residuePicked, this, [this](int n) {
+        if (pick_) pick_(n);
+    });
+    connect(box_, &SequencePaintBox::pickingEnded, this, [this] {
+        pick_ = nullptr;
+        if (std::function<void()> done = std::exchange(pickDone_, nullptr)) done();
+    });
     connect(box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (box_->picking()) return;   // the right button is about to end the picking
         popupResidue_ = box_->residueAt(at);
         const bool modificationsOnly = QApplication::keyboardModifiers() & Qt::ControlModifier;
         showSequencePopup(box_->mapToGlobal(at), popupResidue_, modificationsOnly);
@@ -241,6 +250,16 @@ QWidget* TSeqWindow::topWidget(TopWidget which) const {
 }
 
 const SelectionSet& TSeqWindow::selections() const { return box_->selections(); }
+
+void TSeqWindow::startPicking(std::function<void(int)> pick, std::function<void()> done, std::vector<int> shown) {
+    pick_ = std::move(pick);
+    pickDone_ = std::move(done);
+    box_->startPicking(std::move(shown));
+}
+
+void TSeqWindow::setPickedResidues(std::vector<int> shown) { box_->setInverted(std::move(shown)); }
+
+bool TSeqWindow::picking() const { return box_->picking(); }
 
 void TSeqWindow::setSideWidget(QWidget* widget) {
     if (side_ == widget) return;

@@ -372,3 +372,36 @@ TEST_F(SequenceWindowTest, SideWidgetFollowsTheInformationFrameButton) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(SequenceWindowTest, PickingTakesClicksUntilTheRightButton) {
+    TSeqWindow* window = open(kLysozyme);
+    SequencePaintBox* box = window->paintBox();
+    std::vector<int> picked;
+    bool done = false;
+    window->startPicking([&picked](int n) { picked.push_back(n); }, [&done] { done = true; }, {3});
+    drag(box, 10, 12);
+    mouse(box, QEvent::MouseButtonPress, 40);
+    EXPECT_EQ(picked, (std::vector<int>{10, 40}));
+    EXPECT_FALSE(window->selections().any()) << "picking selects nothing";
+    // The inverted residue shows as the negative of its colours.
+    const QImage before = box->grab().toImage();
+    window->setPickedResidues({3, 40});
+    const QImage after = box->grab().toImage();
+    const QPoint cell = box->residuePoint(40) + QPoint(1, 1);
+    EXPECT_NE(before.pixelColor(cell * box->devicePixelRatio()), after.pixelColor(cell * box->devicePixelRatio()));
+
+    const QPointF at = box->residuePoint(5) + QPoint(2, 2);
+    QMouseEvent right(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::RightButton, Qt::NoButton, {});
+    QApplication::sendEvent(box, &right);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(window->picking());
+    drag(box, 10, 12);
+    EXPECT_TRUE(window->selections().any()) << "selecting works again";
+    EXPECT_EQ(picked.size(), 2u);
+}
+
+}  // namespace
+}  // namespace korva
