@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
