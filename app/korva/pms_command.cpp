@@ -22,6 +22,7 @@ std::string oneLine(std::string text) {
 
 // The columns of `korva pmf` and what the result window adds.
 Table resultTable(const DigestResultModel& model) {
+    const std::vector<std::string>& files = model.result().database.dataFiles;
     Table out({"rank", "protein", "accession", "description", "score", "matches", "kda", "mean_ppm", "data_file",
                "offset", "opt_score", "fit_matches", "coverage", "pi", "mean_diff_mda"});
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -29,7 +30,8 @@ Table resultTable(const DigestResultModel& model) {
         out.addRow({static_cast<long long>(model.slotOf(row) + 1), static_cast<long long>(p.proteinNumber), p.accession,
                     p.description, static_cast<long long>(p.score), static_cast<long long>(p.matchCount),
                     static_cast<long long>((int64_t{p.proteinMass} + 500000) / 1000000),
-                    static_cast<long long>(p.meanPpm), static_cast<long long>(p.dataFile),
+                    static_cast<long long>(p.meanPpm),
+                    p.dataFile >= 1 && p.dataFile <= files.size() ? files[p.dataFile - 1] : std::string(),
                     static_cast<long long>(p.entryOffset), static_cast<long long>(p.optimizedScore),
                     static_cast<long long>(p.fitCount), static_cast<long long>(p.coverage), Fixed{p.pI, 2},
                     static_cast<long long>(p.meanFitDifference)});
@@ -58,6 +60,40 @@ void PrintDigestReports(Invocation& call, DigestResultModel& model, const std::s
         if (k > 0) call.out() << "\n";
         for (const std::string& line : model.report(rows[k], true)) call.out() << cp1252ToUtf8(line) << "\n";
     }
+}
+
+// `korva pmf --optimize/--out/--report`: the search's result as the result window opens it. False when none of
+// those options was given (the search's own table is printed then).
+bool FinishDigestSearch(Invocation& call, const DigestSearchResult& result) {
+    const bool optimize = call.flag("--optimize");
+    const std::optional<std::string> out = call.option("--out");
+    const std::optional<std::string> report = call.option("--report");
+    if (!optimize && !out && !report) return false;
+    SavedDigestResult saved;
+    saved.database = ReadDigestInfo(result.base + ".INF", nullptr, globalSettings().folders.digestFolder)
+                         .value_or(DigestInfo{});
+    saved.record = result.record;
+    saved.table = result.table;
+    saved.cancelled = result.cancelled;
+    saved.elapsedMs = result.elapsedMs;
+    // The command line always has time for the pI.
+    DigestResultSettings settings = DigestResultSettingsFrom(globalSettings());
+    settings.mode |= kSearchModeShowPi;
+    DigestResultModel model(std::move(saved), settings, globalMassTable());
+    if (optimize) {
+        std::vector<std::string> messages;
+        model.open(messages);
+        while (model.optimizeNext()) {
+        }
+        for (const std::string& message : messages) call.err() << "korva pmf: " << oneLine(message) << "\n";
+    }
+    if (out) {
+        std::string error;
+        if (!model.save(call.inputPath(*out), error)) throw InputError(oneLine(error));
+    }
+    if (report) PrintDigestReports(call, model, *report);
+    else call.print(resultTable(model));
+    return true;
 }
 
 namespace {

@@ -2,14 +2,6 @@
 // The windows of a digest search result: the result window (table, mass list, mass graph, hit strip, status
 // bar and every command), the per-protein report and the dialog that combines saved results. All they compute
 // is the engine's DigestResultModel (dbsearch/digest_result.h); these classes bind controls to it.
-//
-// The result table names a member `slots`, which Qt defines as a keyword: the engine header is read with Qt's
-// macro set aside, whatever was included before.
-#pragma push_macro("slots")
-#undef slots
-#include "dbsearch/digest_result.h"
-#pragma pop_macro("slots")
-
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QPointer>
@@ -22,6 +14,7 @@
 #include <vector>
 
 #include "core/mass_table.h"
+#include "dbsearch/digest_result.h"
 #include "platform/qt/child_window.h"
 
 class QCheckBox;

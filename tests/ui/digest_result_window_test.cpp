@@ -1,6 +1,3 @@
-// The fixture reads the result table's member `slots`: it comes before Qt defines that word.
-#include "tests/dbsearch/digest_result_fixture.h"
-
 #include "dbsearch/ui/pep_ms_result_window.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +11,7 @@
 #include "graphs/ui/mini_graph.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"
+#include "tests/dbsearch/digest_result_fixture.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva {
