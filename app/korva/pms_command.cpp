@@ -117,7 +117,9 @@ int runPms(Invocation& call) {
     }
     if (call.rawArguments().size() != 1) throw UsageError("give one result file (or --combine with several)");
     const std::string path = call.inputPath(call.rawArguments().front());
-    DigestResultModel model(SavedDigestResult{}, DigestResultSettingsFrom(globalSettings()), globalMassTable());
+    DigestResultSettings settings = DigestResultSettingsFrom(globalSettings());
+    settings.mode |= kSearchModeShowPi;
+    DigestResultModel model(SavedDigestResult{}, settings, globalMassTable());
     std::string message;
     if (!model.load(path, message)) {
         const PmsParse parse = LoadPms(path);
@@ -125,6 +127,13 @@ int runPms(Invocation& call) {
     }
     if (!message.empty()) call.err() << "korva pms: " << oneLine(message) << "\n";
     if (model.result().cancelled) call.err() << "korva pms: the search was cancelled; the table is partial\n";
+    if (call.flag("--optimize")) {
+        std::vector<std::string> messages;
+        model.open(messages);
+        while (model.optimizeNext()) {
+        }
+        for (const std::string& text : messages) call.err() << "korva pms: " << oneLine(text) << "\n";
+    }
     if (const auto report = call.option("--report")) {
         PrintDigestReports(call, model, *report);
         return kExitOk;
@@ -141,17 +150,20 @@ CommandSpec pmsCommand() {
         .arguments = "FILE.pms...",
         .summary = "a saved digest mass search result: its table, reports, or several results combined",
         .description =
-            "Prints the proteins of a result file as the search left them (rank, score, matches...) with the\n"
-            "result window's columns: optimised score, matches after the linear fit, coverage, pI and the mean\n"
-            "difference after the fit. --report prints the detailed report of one rank or of all, reading the\n"
-            "entries from the database's FastA files when they are there. --combine adds up the scores of the\n"
-            "same accession over up to ten result files and lists the best 400. A damaged file is refused.",
+            "Prints the proteins of a result file as the search left them (rank, score, matches...) with\n"
+            "the result window's columns: optimised score, matches after the linear fit, coverage, pI and the\n"
+            "mean difference after the fit. --optimize computes them again with the settings' OPTIMIZE bits\n"
+            "and the pI, as the result window does when it opens a result. --report prints the detailed report\n"
+            "of one rank or of all, reading the entries from the database's FastA files when they are there.\n"
+            "--combine adds up the scores of the same accession over up to ten result files and lists the best\n"
+            "400. A damaged file is refused.",
         .minArguments = 1,
         .maxArguments = -1,
         .options =
             {
                 {"--report", "RANK|all", "the detailed report instead of the table"},
                 {"--combine", "", "combine the result files"},
+                {"--optimize", "", "open the result as the result window does: every protein re-scored, with pI"},
             },
         .run = runPms,
     };

@@ -15,6 +15,7 @@
 
 #include "core/mass_table.h"
 #include "dbsearch/digest_result.h"
+#include "dbsearch/ui/pep_ms_result_register.h"
 #include "platform/qt/child_window.h"
 
 class QCheckBox;
@@ -179,13 +180,5 @@ private:
     QLabel* status_ = nullptr;
     std::vector<CombinedProtein> proteins_;
 };
-
-// A search result the next DigestSearchResults window shows (the search driver sets it before asking the
-// window factory); without one that window asks for a result file to load.
-void SetPendingDigestResult(SavedDigestResult result);
-
-// Registers the result window (DigestSearchResults) and the combine dialog (CombineDigestSearch).
-void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> openPending,
-                                 std::function<void(const DigestSearchRecord&)> startSearch = {});
 
 }  // namespace korva

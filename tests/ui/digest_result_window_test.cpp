@@ -26,6 +26,11 @@ std::string pdfText(const QString& path) {
     }
     return text;
 }
+// Under Xvfb (or offscreen) with KORVA_SCREENSHOTS=FOLDER a window is saved as a picture there.
+void screenshot(QWidget& widget, const char* name) {
+    if (const char* folder = std::getenv("KORVA_SCREENSHOTS"))
+        widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+}
 bool havePdfToText() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
 
 class DigestResultWindowTest : public ::testing::Test {
@@ -72,6 +77,7 @@ TEST_F(DigestResultWindowTest, OpensSortsAndFollowsTheActiveRow) {
     EXPECT_EQ(window.statusText(2), QStringLiteral("first protein OS=Test"));
     EXPECT_FALSE(window.graph()->map().list(kMapPeptides).masses.empty());
     EXPECT_TRUE(sink.entries.empty());
+    screenshot(window, "digest_results.png");
 }
 
 TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
@@ -79,6 +85,8 @@ TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
     window.show();
     window.selectRow(0);
     TPepMSreport report(window, 0);
+    report.show();
+    screenshot(report, "digest_report.png");
     EXPECT_TRUE(report.text().startsWith(QStringLiteral("Hit no.: 1 of 3")));
     report.next();
     EXPECT_TRUE(report.text().startsWith(QStringLiteral("Hit no.: 2 of 3")));
@@ -148,6 +156,8 @@ TEST_F(DigestResultWindowTest, CombineDialogCombinesTheSelectedFiles) {
     EXPECT_EQ(dialog.status(), QStringLiteral("Combining done"));
     EXPECT_EQ(dialog.combined()->item(0)->text(), QStringLiteral("#\tScore\tMass\tID\tName"));
     EXPECT_GE(dialog.combined()->count(), 4);
+    dialog.show();
+    screenshot(dialog, "combine_searches.png");
 }
 
 }  // namespace
