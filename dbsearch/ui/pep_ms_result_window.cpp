@@ -156,11 +156,15 @@ TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settin
     table_->setSortingEnabled(false);
     table_->horizontalHeader()->setSectionsClickable(true);
     table_->horizontalHeader()->setSortIndicatorShown(true);
+    table_->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
     table_->verticalHeader()->hide();
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QAction* action : tools_->actions()) table_->addAction(action);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         grid_.sort(column, Qt::DescendingOrder);
+        // Numbers sort from the best down, names and the rank upwards.
+        const bool up = column == 0 || column == 4 || column == 5;
+        table_->horizontalHeader()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
         refreshActive();
     });
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
