@@ -219,10 +219,35 @@ QString TpepMSResDlg::statusText(int panel) const { return panels_[panel]->text(
 
 void TpepMSResDlg::showEvent(QShowEvent* event) {
     qt::ChildWindow::showEvent(event);
-    if (!opened_) {
-        opened_ = true;
-        startWorker();
+    if (opened_) return;
+    opened_ = true;
+    if (model_.result().record.options & kSearchOptionMultiple) {
+        // One search of many: finish the result unattended and make room for the next.
+        QMetaObject::invokeMethod(this, [this] { finishMultipleSearch(); }, Qt::QueuedConnection);
+        return;
     }
+    startWorker();
+}
+
+void TpepMSResDlg::finishMultipleSearch() {
+    while (model_.optimizeNext()) {
+    }
+    refreshAll();
+    const DigestSearchRecord& record = model_.result().record;
+    if (const int pages = record.options & kSearchOptionPagesMask) {
+        auto copy = std::make_shared<DigestResultModel>(model_);
+        qt::runPrintJob(qt::currentPrinter(), model_.caption(), [copy, pages](PrintPage& page, bool) {
+            copy->print(page, pages);
+        }, false, false);
+    }
+    if (record.options & kSearchOptionSaveReport) {
+        // The info text names the file; characters a file name cannot hold become "_".
+        std::string name = record.info.empty() ? "search" : record.info;
+        for (char& c : name)
+            if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
+        saveTo(joinPath(hooks_.workingFolder, name + ".pms"));
+    }
+    closeWindow();
 }
 
 void TpepMSResDlg::closeEvent(QCloseEvent* event) {

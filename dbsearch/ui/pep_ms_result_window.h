@@ -116,6 +116,7 @@ private:
     void startWorker();
     void stopWorker();
     void applyJob(DigestResultModel::OptimizeJob job, int64_t generation);
+    void finishMultipleSearch();
 
     MassTable table_copy_;   // before model_, which keeps a reference to it
     DigestResultModel model_;

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPointer>
 #include <QTableView>
 
 #include <cstdio>
@@ -127,6 +128,26 @@ TEST_F(DigestResultWindowTest, SaveLoadGivesTheSameTable) {
     ASSERT_FALSE(sink.entries.empty());
     EXPECT_EQ(sink.entries.back().text, "Error reading file.\rMost likely caused by incompatible KORVA versions");
     EXPECT_EQ(other.table()->model()->rowCount(), 3);
+}
+
+TEST_F(DigestResultWindowTest, OneOfAMultipleSearchSavesItselfAndCloses) {
+    DigestSearchRecord record = test::DigestResultFixture::defaultRecord();
+    record.options = kSearchOptionMultiple | kSearchOptionSaveReport;
+    SavedDigestResult result = f.search(masses(), record);
+    result.record.info = "run/7";
+    TpepMSResDlg::Hooks hooks;
+    hooks.workingFolder = f.folder.path();
+    QPointer<TpepMSResDlg> window = new TpepMSResDlg(std::move(result), settings(), f.table, hooks);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    for (int k = 0; k < 20 && window; ++k) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    const PmsParse saved = LoadPms(f.folder.file("run_7.pms"));
+    ASSERT_TRUE(saved.result);
+    EXPECT_EQ(saved.result->table.slot(1).accession, "P1");
+    // loading clears the multiple-search bit, so the saved result opens as any other
+    EXPECT_EQ(saved.result->record.options & kSearchOptionMultiple, 0);
 }
 
 TEST_F(DigestResultWindowTest, PrintsTheTableToPdf) {
