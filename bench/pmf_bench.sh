@@ -48,27 +48,26 @@ for count in (10, 50, 300):
         f.write("\n".join("%.4f" % m for m in chosen) + "\n")
 PY
 
-seconds() {   # seconds COMMAND...: wall time of one run, with the page cache already warm
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
+# On a shared machine the wall time moves with the load; the CPU time (user + system) beside it moves less.
 cat "$work/sprot.DA2" >/dev/null
 best=999
+bestcpu=999
 for _ in 1 2 3; do
-  t=$(seconds cat "$work/sprot.DA2")
-  best=$(echo "if ($t < $best) $t else $best" | bc -l)
+  /usr/bin/time -f "%e %U %S" -o "$work/time" cat "$work/sprot.DA2" >/dev/null
+  read -r secs user sys <"$work/time"
+  best=$(echo "if ($secs < $best) $secs else $best" | bc -l)
+  cpu=$(echo "$user + $sys" | bc -l)
+  bestcpu=$(echo "if ($cpu < $bestcpu) $cpu else $bestcpu" | bc -l)
 done
-printf 'cat .DA2          %8.3f s\n' "$best"
+printf 'cat .DA2                      %8.3f s wall %6.3f s cpu\n' "$best" "$bestcpu"
 for count in 10 50 300; do
   for threads in 1 2; do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$korva" pmf --db "$work/sprot" --threads "$threads" --ppm 20 \
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$korva" pmf --db "$work/sprot" --threads "$threads" --ppm 20 \
       --min-tolerance 0.005 --score-mode 2 --low-mass 0 --high-mass 100000 - <"$work/masses$count.txt" \
       >"$work/out" 2>"$work/err" || { cat "$work/err"; exit 1; }
-    read -r secs kib <"$work/time"
-    printf 'pmf %3d masses, %d thread(s) %8.3f s  %5.1fx cat  %8d KiB peak   (%s)\n' "$count" "$threads" "$secs" \
-      "$(echo "$secs / $best" | bc -l)" "$kib" "$(sed -n 2p "$work/out" | cut -f2,3,5,6)"
+    read -r secs kib user sys <"$work/time"
+    printf 'pmf %3d masses, %d thread(s) %8.3f s wall %6.3f s cpu  %5.1fx cat  %7d KiB peak  (%s)\n' "$count" "$threads" \
+      "$secs" "$(echo "$user + $sys" | bc -l)" "$(echo "$secs / $best" | bc -l)" "$kib" \
+      "$(sed -n 2p "$work/out" | cut -f2,3,5,6)"
   done
 done

@@ -85,6 +85,7 @@ private:
         int shift = 0;
         std::vector<uint16_t> first;
         std::vector<uint16_t> last;
+        std::vector<uint64_t> occupied;   // bit b: bucket b has a window; small enough for the first-level cache
         void build();
     };
     template <class Visit>
@@ -151,7 +152,7 @@ struct DigestScanOptions {
     const std::atomic<bool>* cancel = nullptr; // tested before each block: a block begun is finished
     // After each block, on the calling thread, with the counters so far.
     std::function<void(const DigestSearchCounters&)> progress;
-    size_t blockBytes = size_t{8} << 20;       // raised to hold the largest protein record
+    size_t blockBytes = size_t{1} << 20;       // raised to hold the largest protein record; small enough to stay in cache
 };
 
 struct DigestScanStatus {
