@@ -7,6 +7,7 @@
 
 #include "core/isoelectric_point.h"
 #include "dbsearch/digest_result_layout.h"
+#include "dbsearch/digest_search.h"
 #include "dbsearch/digest_search_scan.h"
 #include "dbsearch/fasta_database.h"
 #include "digest/cleavage_rules.h"
@@ -80,6 +81,7 @@ DigestResultSettings DigestResultSettingsFrom(const Settings& settings) {
     s.compositionBonus = p.compositionBonus;
     s.sequenceBonus = p.sequenceBonus;
     s.scoreMode = p.scoreMode;
+    for (const EnzymePreset& enzyme : settings.enzymes) s.enzymeNames.push_back(enzyme.name);
     return s;
 }
 
@@ -318,8 +320,18 @@ void DigestResultModel::checkDatabase(std::vector<std::string>& messages) {
     where_ = {};
     if (result_.record.database.empty()) return;
     where_.base = DigestBaseOf(result_.record.database);
+    if (!fileExists(where_.base + ".DA2") && !fileExists(where_.base + ".INF")) {
+        // A raw FastA search: its digest database sits beside the FastA file under the enzyme's name.
+        const int enzyme = result_.record.enzymeNumber;
+        if (enzyme >= 1 && enzyme <= static_cast<int>(settings_.enzymeNames.size()))
+            where_.base = RawFastaDigestBase(result_.record.database, settings_.enzymeNames[static_cast<size_t>(enzyme - 1)]);
+    }
     where_.da2 = fileExists(where_.base + ".DA2");
-    where_.onLine = (result_.record.options & kSearchOptionOnLine) != 0;
+    // The input dialog sets the on-line bit when every data file is there; a search from elsewhere (the command
+    // line, an older file) is judged the same way now.
+    const auto& files = result_.database.dataFiles;
+    where_.onLine = (result_.record.options & kSearchOptionOnLine) != 0 ||
+                    (!files.empty() && std::all_of(files.begin(), files.end(), [](const std::string& f) { return fileExists(f); }));
     (void)messages;
 }
 

@@ -42,6 +42,7 @@ struct DigestResultSettings {
     int32_t compositionBonus = 6;
     int32_t sequenceBonus = 6;
     uint8_t scoreMode = 0;
+    std::vector<std::string> enzymeNames;   // the settings' enzyme list, for a raw FastA search's database
     bool wantPI() const { return (mode & kSearchModeShowPi) != 0; }
 };
 DigestResultSettings DigestResultSettingsFrom(const Settings& settings);

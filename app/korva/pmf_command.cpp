@@ -22,6 +22,9 @@
 
 namespace korva::cli {
 
+// In pms_command.cpp.
+bool FinishDigestSearch(Invocation& call, const DigestSearchResult& result);
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,6 +177,7 @@ int runPmf(Invocation& call) {
     const DigestSearchResult result = RunDigestSearch(record, context);
     if (!result.ok) throw InputError(oneLine(result.error));
     for (const std::string& warning : result.warnings) call.err() << "korva pmf: " << oneLine(warning) << "\n";
+    if (FinishDigestSearch(call, result)) return kExitOk;   // --optimize, --out, --report (pms_command.cpp)
 
     std::vector<std::string> dataFiles;
     if (const std::optional<DigestInfo> info = ReadDigestInfo(result.base + ".INF", nullptr, context.digestFolder))
@@ -257,6 +261,9 @@ CommandSpec pmfCommand() {
                 {"--info", "TEXT", "a name for the search"},
                 {"--threads", "N", "threads scoring proteins (0: one per core; default 1)"},
                 {"--matches", "", "list each protein's matched masses instead"},
+                {"--optimize", "", "re-score every protein as the result window does (the settings' OPTIMIZE)"},
+                {"--out", "FILE.pms", "save the result for korva pms and the result window"},
+                {"--report", "RANK|all", "the detailed report of a rank, or of all, instead of the table"},
             },
         .run = runPmf,
     };

@@ -22,6 +22,7 @@ std::string oneLine(std::string text) {
 
 // The columns of `korva pmf` and what the result window adds.
 Table resultTable(const DigestResultModel& model) {
+    const std::vector<std::string>& files = model.result().database.dataFiles;
     Table out({"rank", "protein", "accession", "description", "score", "matches", "kda", "mean_ppm", "data_file",
                "offset", "opt_score", "fit_matches", "coverage", "pi", "mean_diff_mda"});
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -29,7 +30,8 @@ Table resultTable(const DigestResultModel& model) {
         out.addRow({static_cast<long long>(model.slotOf(row) + 1), static_cast<long long>(p.proteinNumber), p.accession,
                     p.description, static_cast<long long>(p.score), static_cast<long long>(p.matchCount),
                     static_cast<long long>((int64_t{p.proteinMass} + 500000) / 1000000),
-                    static_cast<long long>(p.meanPpm), static_cast<long long>(p.dataFile),
+                    static_cast<long long>(p.meanPpm),
+                    p.dataFile >= 1 && p.dataFile <= files.size() ? files[p.dataFile - 1] : std::string(),
                     static_cast<long long>(p.entryOffset), static_cast<long long>(p.optimizedScore),
                     static_cast<long long>(p.fitCount), static_cast<long long>(p.coverage), Fixed{p.pI, 2},
                     static_cast<long long>(p.meanFitDifference)});
@@ -60,6 +62,40 @@ void PrintDigestReports(Invocation& call, DigestResultModel& model, const std::s
     }
 }
 
+// `korva pmf --optimize/--out/--report`: the search's result as the result window opens it. False when none of
+// those options was given (the search's own table is printed then).
+bool FinishDigestSearch(Invocation& call, const DigestSearchResult& result) {
+    const bool optimize = call.flag("--optimize");
+    const std::optional<std::string> out = call.option("--out");
+    const std::optional<std::string> report = call.option("--report");
+    if (!optimize && !out && !report) return false;
+    SavedDigestResult saved;
+    saved.database = ReadDigestInfo(result.base + ".INF", nullptr, globalSettings().folders.digestFolder)
+                         .value_or(DigestInfo{});
+    saved.record = result.record;
+    saved.table = result.table;
+    saved.cancelled = result.cancelled;
+    saved.elapsedMs = result.elapsedMs;
+    // The command line always has time for the pI.
+    DigestResultSettings settings = DigestResultSettingsFrom(globalSettings());
+    settings.mode |= kSearchModeShowPi;
+    DigestResultModel model(std::move(saved), settings, globalMassTable());
+    if (optimize) {
+        std::vector<std::string> messages;
+        model.open(messages);
+        while (model.optimizeNext()) {
+        }
+        for (const std::string& message : messages) call.err() << "korva pmf: " << oneLine(message) << "\n";
+    }
+    if (out) {
+        std::string error;
+        if (!model.save(call.inputPath(*out), error)) throw InputError(oneLine(error));
+    }
+    if (report) PrintDigestReports(call, model, *report);
+    else call.print(resultTable(model));
+    return true;
+}
+
 namespace {
 
 int runPms(Invocation& call) {
@@ -81,7 +117,9 @@ int runPms(Invocation& call) {
     }
     if (call.rawArguments().size() != 1) throw UsageError("give one result file (or --combine with several)");
     const std::string path = call.inputPath(call.rawArguments().front());
-    DigestResultModel model(SavedDigestResult{}, DigestResultSettingsFrom(globalSettings()), globalMassTable());
+    DigestResultSettings settings = DigestResultSettingsFrom(globalSettings());
+    settings.mode |= kSearchModeShowPi;
+    DigestResultModel model(SavedDigestResult{}, settings, globalMassTable());
     std::string message;
     if (!model.load(path, message)) {
         const PmsParse parse = LoadPms(path);
@@ -89,6 +127,13 @@ int runPms(Invocation& call) {
     }
     if (!message.empty()) call.err() << "korva pms: " << oneLine(message) << "\n";
     if (model.result().cancelled) call.err() << "korva pms: the search was cancelled; the table is partial\n";
+    if (call.flag("--optimize")) {
+        std::vector<std::string> messages;
+        model.open(messages);
+        while (model.optimizeNext()) {
+        }
+        for (const std::string& text : messages) call.err() << "korva pms: " << oneLine(text) << "\n";
+    }
     if (const auto report = call.option("--report")) {
         PrintDigestReports(call, model, *report);
         return kExitOk;
@@ -105,17 +150,20 @@ CommandSpec pmsCommand() {
         .arguments = "FILE.pms...",
         .summary = "a saved digest mass search result: its table, reports, or several results combined",
         .description =
-            "Prints the proteins of a result file as the search left them (rank, score, matches...) with the\n"
-            "result window's columns: optimised score, matches after the linear fit, coverage, pI and the mean\n"
-            "difference after the fit. --report prints the detailed report of one rank or of all, reading the\n"
-            "entries from the database's FastA files when they are there. --combine adds up the scores of the\n"
-            "same accession over up to ten result files and lists the best 400. A damaged file is refused.",
+            "Prints the proteins of a result file as the search left them (rank, score, matches...) with\n"
+            "the result window's columns: optimised score, matches after the linear fit, coverage, pI and the\n"
+            "mean difference after the fit. --optimize computes them again with the settings' OPTIMIZE bits\n"
+            "and the pI, as the result window does when it opens a result. --report prints the detailed report\n"
+            "of one rank or of all, reading the entries from the database's FastA files when they are there.\n"
+            "--combine adds up the scores of the same accession over up to ten result files and lists the best\n"
+            "400. A damaged file is refused.",
         .minArguments = 1,
         .maxArguments = -1,
         .options =
             {
                 {"--report", "RANK|all", "the detailed report instead of the table"},
                 {"--combine", "", "combine the result files"},
+                {"--optimize", "", "open the result as the result window does: every protein re-scored, with pI"},
             },
         .run = runPms,
     };

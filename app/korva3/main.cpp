@@ -8,7 +8,7 @@
 #include "core/ui/splash_window.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/ui/db_search_form.h"
-#include "dbsearch/ui/pep_ms_result_window.h"
+#include "dbsearch/ui/pep_ms_result_register.h"
 #include "digest/ui/peptide_table_window.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "ms/ui/fragment_form.h"

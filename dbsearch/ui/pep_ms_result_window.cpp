@@ -156,11 +156,15 @@ TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settin
     table_->setSortingEnabled(false);
     table_->horizontalHeader()->setSectionsClickable(true);
     table_->horizontalHeader()->setSortIndicatorShown(true);
+    table_->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
     table_->verticalHeader()->hide();
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QAction* action : tools_->actions()) table_->addAction(action);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         grid_.sort(column, Qt::DescendingOrder);
+        // Numbers sort from the best down, names and the rank upwards.
+        const bool up = column == 0 || column == 4 || column == 5;
+        table_->horizontalHeader()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
         refreshActive();
     });
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
@@ -215,10 +219,35 @@ QString TpepMSResDlg::statusText(int panel) const { return panels_[panel]->text(
 
 void TpepMSResDlg::showEvent(QShowEvent* event) {
     qt::ChildWindow::showEvent(event);
-    if (!opened_) {
-        opened_ = true;
-        startWorker();
+    if (opened_) return;
+    opened_ = true;
+    if (model_.result().record.options & kSearchOptionMultiple) {
+        // One search of many: finish the result unattended and make room for the next.
+        QMetaObject::invokeMethod(this, [this] { finishMultipleSearch(); }, Qt::QueuedConnection);
+        return;
     }
+    startWorker();
+}
+
+void TpepMSResDlg::finishMultipleSearch() {
+    while (model_.optimizeNext()) {
+    }
+    refreshAll();
+    const DigestSearchRecord& record = model_.result().record;
+    if (const int pages = record.options & kSearchOptionPagesMask) {
+        auto copy = std::make_shared<DigestResultModel>(model_);
+        qt::runPrintJob(qt::currentPrinter(), model_.caption(), [copy, pages](PrintPage& page, bool) {
+            copy->print(page, pages);
+        }, false, false);
+    }
+    if (record.options & kSearchOptionSaveReport) {
+        // The info text names the file; characters a file name cannot hold become "_".
+        std::string name = record.info.empty() ? "search" : record.info;
+        for (char& c : name)
+            if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
+        saveTo(joinPath(hooks_.workingFolder, name + ".pms"));
+    }
+    closeWindow();
 }
 
 void TpepMSResDlg::closeEvent(QCloseEvent* event) {

@@ -2,14 +2,6 @@
 // The windows of a digest search result: the result window (table, mass list, mass graph, hit strip, status
 // bar and every command), the per-protein report and the dialog that combines saved results. All they compute
 // is the engine's DigestResultModel (dbsearch/digest_result.h); these classes bind controls to it.
-//
-// The result table names a member `slots`, which Qt defines as a keyword: the engine header is read with Qt's
-// macro set aside, whatever was included before.
-#pragma push_macro("slots")
-#undef slots
-#include "dbsearch/digest_result.h"
-#pragma pop_macro("slots")
-
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QPointer>
@@ -22,6 +14,8 @@
 #include <vector>
 
 #include "core/mass_table.h"
+#include "dbsearch/digest_result.h"
+#include "dbsearch/ui/pep_ms_result_register.h"
 #include "platform/qt/child_window.h"
 
 class QCheckBox;
@@ -122,6 +116,7 @@ private:
     void startWorker();
     void stopWorker();
     void applyJob(DigestResultModel::OptimizeJob job, int64_t generation);
+    void finishMultipleSearch();
 
     MassTable table_copy_;   // before model_, which keeps a reference to it
     DigestResultModel model_;
@@ -186,13 +181,5 @@ private:
     QLabel* status_ = nullptr;
     std::vector<CombinedProtein> proteins_;
 };
-
-// A search result the next DigestSearchResults window shows (the search driver sets it before asking the
-// window factory); without one that window asks for a result file to load.
-void SetPendingDigestResult(SavedDigestResult result);
-
-// Registers the result window (DigestSearchResults) and the combine dialog (CombineDigestSearch).
-void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> openPending,
-                                 std::function<void(const DigestSearchRecord&)> startSearch = {});
 
 }  // namespace korva

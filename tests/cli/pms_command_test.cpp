@@ -32,6 +32,13 @@ TEST_F(PmsCommandTest, PrintsTheSavedTable) {
     EXPECT_EQ(rows[1][0], "1");
     EXPECT_EQ(rows[1][2], "P1");
     EXPECT_EQ(rows[1][5], "2");
+    EXPECT_EQ(rows[1][13], "0.00");   // as saved: no pI yet
+
+    // opened as the window opens it: pI, coverage, and the optimised score
+    const auto opened = rowsOf(run({path, "--optimize"}).out);
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_GT(std::stod(opened[1][13]), 3);
+    EXPECT_GT(std::stoi(opened[1][12]), 0);
 }
 
 TEST_F(PmsCommandTest, ReportOfOneRankOrAll) {

@@ -72,7 +72,7 @@ public:
         r.table.proteinsSearched = counters.proteinsSearched;
         const auto names = *ParseNam(readFile(base + ".NAM"), false);
         for (int k = 0; k < r.table.filled; ++k) {
-            ProteinScore& p = r.table.slots[static_cast<size_t>(k)];
+            ProteinScore& p = r.table.slot(k + 1);
             const NamRecord& n = names[static_cast<size_t>(p.proteinNumber - 1)];
             p.accession = std::string(trimmed(n.accession));
             p.description = std::string(trimmed(n.description));

@@ -1,12 +1,10 @@
-// The fixture reads the result table's member `slots`: it comes before Qt defines that word.
-#include "tests/dbsearch/digest_result_fixture.h"
-
 #include "dbsearch/ui/pep_ms_result_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPointer>
 #include <QTableView>
 
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "graphs/ui/mini_graph.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"
+#include "tests/dbsearch/digest_result_fixture.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva {
@@ -27,6 +26,11 @@ std::string pdfText(const QString& path) {
         pclose(pipe);
     }
     return text;
+}
+// Under Xvfb (or offscreen) with KORVA_SCREENSHOTS=FOLDER a window is saved as a picture there.
+void screenshot(QWidget& widget, const char* name) {
+    if (const char* folder = std::getenv("KORVA_SCREENSHOTS"))
+        widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
 }
 bool havePdfToText() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
 
@@ -74,6 +78,7 @@ TEST_F(DigestResultWindowTest, OpensSortsAndFollowsTheActiveRow) {
     EXPECT_EQ(window.statusText(2), QStringLiteral("first protein OS=Test"));
     EXPECT_FALSE(window.graph()->map().list(kMapPeptides).masses.empty());
     EXPECT_TRUE(sink.entries.empty());
+    screenshot(window, "digest_results.png");
 }
 
 TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
@@ -81,6 +86,8 @@ TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
     window.show();
     window.selectRow(0);
     TPepMSreport report(window, 0);
+    report.show();
+    screenshot(report, "digest_report.png");
     EXPECT_TRUE(report.text().startsWith(QStringLiteral("Hit no.: 1 of 3")));
     report.next();
     EXPECT_TRUE(report.text().startsWith(QStringLiteral("Hit no.: 2 of 3")));
@@ -123,6 +130,26 @@ TEST_F(DigestResultWindowTest, SaveLoadGivesTheSameTable) {
     EXPECT_EQ(other.table()->model()->rowCount(), 3);
 }
 
+TEST_F(DigestResultWindowTest, OneOfAMultipleSearchSavesItselfAndCloses) {
+    DigestSearchRecord record = test::DigestResultFixture::defaultRecord();
+    record.options = kSearchOptionMultiple | kSearchOptionSaveReport;
+    SavedDigestResult result = f.search(masses(), record);
+    result.record.info = "run/7";
+    TpepMSResDlg::Hooks hooks;
+    hooks.workingFolder = f.folder.path();
+    QPointer<TpepMSResDlg> window = new TpepMSResDlg(std::move(result), settings(), f.table, hooks);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    for (int k = 0; k < 20 && window; ++k) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    const PmsParse saved = LoadPms(f.folder.file("run_7.pms"));
+    ASSERT_TRUE(saved.result);
+    EXPECT_EQ(saved.result->table.slot(1).accession, "P1");
+    // loading clears the multiple-search bit, so the saved result opens as any other
+    EXPECT_EQ(saved.result->record.options & kSearchOptionMultiple, 0);
+}
+
 TEST_F(DigestResultWindowTest, PrintsTheTableToPdf) {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
@@ -150,6 +177,8 @@ TEST_F(DigestResultWindowTest, CombineDialogCombinesTheSelectedFiles) {
     EXPECT_EQ(dialog.status(), QStringLiteral("Combining done"));
     EXPECT_EQ(dialog.combined()->item(0)->text(), QStringLiteral("#\tScore\tMass\tID\tName"));
     EXPECT_GE(dialog.combined()->count(), 4);
+    dialog.show();
+    screenshot(dialog, "combine_searches.png");
 }
 
 }  // namespace
