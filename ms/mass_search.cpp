@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "ms/peak_enable.h"
 
 namespace korva {
 
@@ -25,6 +26,14 @@ MassSearchRequest MassSearchRequestFromSettings(const Settings& settings) {
     request.tolerance = {Tolerance::Unit::Percent, stored.tolerancePercent > 0 ? stored.tolerancePercent : 0.1};
     request.enzyme = std::clamp(stored.enzymeIndex, 0, 15);
     request.maxModifications = std::clamp(stored.maxModifications, 0, kMaxModificationCopies);
+    request.modificationFile = stored.modificationFileName;
+    if (request.modificationFile.empty() && stored.modificationFileIndex > 0) {
+        // Settings written before the name was kept point at the n-th file of the folder's list; that is read
+        // once, and the name is what is stored from then on.
+        const std::vector<std::string> files = ScreenFileChoices(settings.folders.systemFolder, "*.MOD");
+        if (static_cast<size_t>(stored.modificationFileIndex) < files.size())
+            request.modificationFile = files[static_cast<size_t>(stored.modificationFileIndex)];
+    }
     return request;
 }
 
@@ -33,6 +42,14 @@ void StoreMassSearchRequest(const MassSearchRequest& request, Settings& settings
     stored.mode = request.options;
     stored.enzymeIndex = request.enzyme;
     stored.maxModifications = request.maxModifications;
+    stored.modificationFileName = request.modificationFile;
+    // The place in the list too, for older copies of the program reading the same settings.
+    stored.modificationFileIndex = 0;
+    if (!request.modificationFile.empty()) {
+        const std::vector<std::string> files = ScreenFileChoices(settings.folders.systemFolder, "*.MOD");
+        for (size_t i = 1; i < files.size(); ++i)
+            if (files[i] == request.modificationFile) stored.modificationFileIndex = static_cast<int32_t>(i);
+    }
     switch (request.tolerance.unit) {
     case Tolerance::Unit::Percent: stored.tolerancePercent = request.tolerance.value; break;
     case Tolerance::Unit::Ppm: stored.tolerancePercent = request.tolerance.value / 10000; break;

@@ -10,7 +10,9 @@
 
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
+#include "core/settings.h"
 #include "digest/cleavage_rules.h"
+#include "tests/test_support.h"
 
 namespace korva {
 namespace {
@@ -395,6 +397,35 @@ TEST(MassSearch, DisulfideLinkedPairsNeverOverlapAndABondInsideOnePeptideIsFound
     for (const LinkedHit& h : SearchDisulfideLinked(inside, bond, inside.stretchMass(kMonoMass, 3, 5) +
                                                         inside.stretchMass(kMonoMass, 5, 7), kMonoMass, {Tolerance::Unit::Ppm, 1}))
         EXPECT_TRUE(h.second.first == 0 || h.first.second < h.second.first);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// The modification file is kept by name: a file added to the folder later never switches the search to another.
+// Settings that only hold the old place in the list are read once by it.
+TEST(MassSearch, ModificationFileIsKeptByName) {
+    test::ScratchFolder folder;
+    folder.write("COMMON.MOD", "");
+    folder.write("GLYCANS.MOD", "");
+    Settings settings;
+    settings.folders.systemFolder = folder.path();
+    settings.massSearch.modificationFileIndex = 2;   // GLYCANS.MOD, by place
+    MassSearchRequest request = MassSearchRequestFromSettings(settings);
+    EXPECT_EQ(request.modificationFile, "GLYCANS.MOD");
+    StoreMassSearchRequest(request, settings);
+    EXPECT_EQ(settings.massSearch.modificationFileName, "GLYCANS.MOD");
+    folder.write("ARTEFACTS.MOD", "");   // now first in the list: GLYCANS.MOD moves to place 3
+    EXPECT_EQ(MassSearchRequestFromSettings(settings).modificationFile, "GLYCANS.MOD");
+    StoreMassSearchRequest(request, settings);
+    EXPECT_EQ(settings.massSearch.modificationFileIndex, 3);
+    request.modificationFile.clear();
+    StoreMassSearchRequest(request, settings);
+    EXPECT_EQ(settings.massSearch.modificationFileIndex, 0);
+    EXPECT_TRUE(MassSearchRequestFromSettings(settings).modificationFile.empty());
 }
 
 }  // namespace
