@@ -238,27 +238,24 @@ MassSearchEngine::StretchIndex MassSearchEngine::indexStretches(int type, double
     StretchIndex index;
     const std::vector<double>& prefix = prefix_[type];
     const double termini = termini_[type];
-    // Every stretch up to `high`: for each start, the ends before the sum passes it.
-    auto each = [&](auto&& take) {
-        for (const auto& [first, last] : chains_) {
-            int end = first - 1;
-            for (int start = first; start <= last; ++start) {
-                end = std::max(end, start - 1);
-                while (end < last && prefix[end + 1] - prefix[start - 1] + termini <= high) ++end;
-                for (int e = start; e <= end; ++e) take(start, e, prefix[e] - prefix[start - 1] + termini);
-            }
-        }
-    };
+    // For each start, the last end before the sum passes `high`.
+    std::vector<int32_t> lastEnd(residues_.size() + 1, 0);
     size_t count = 0;
     for (const auto& [first, last] : chains_) {
         int end = first - 1;
         for (int start = first; start <= last; ++start) {
             end = std::max(end, start - 1);
             while (end < last && prefix[end + 1] - prefix[start - 1] + termini <= high) ++end;
+            lastEnd[start] = end;
             count += static_cast<size_t>(end - start + 1);
         }
     }
     if (count == 0 || count > limit) return index;
+    auto each = [&](auto&& take) {
+        for (const auto& [first, last] : chains_)
+            for (int start = first; start <= last; ++start)
+                for (int e = start; e <= lastEnd[start]; ++e) take(start, e, prefix[e] - prefix[start - 1] + termini);
+    };
     const size_t buckets = static_cast<size_t>(count / kStretchesPerBucket) + 1;
     index.bucketWidth = high / static_cast<double>(buckets);
     auto bucketOf = [&](double mass) {
