@@ -126,6 +126,7 @@ TEST_F(MassSearchWindows, DialogPastesLoadsSavesAndRefusesAnEmptyList) {
     EXPECT_EQ(dialog.massGrid()->item(1, 0)->text(), QStringLiteral("2000.2500"));
     dialog.rowCommand(TMSsearchDlg::RowCommand::InvertChecks);
     dialog.massGrid()->item(0, 1)->setCheckState(Qt::Checked);
+    screenshot(dialog, "search_dialog.png");
 
     // Only the row left on goes into the request; typed masses are in the ion type shown (M+H here).
     dialog.ionButton(SearchIon::PlusH)->setChecked(true);
