@@ -160,6 +160,32 @@ TEST_F(MassSearchWindows, DialogPastesLoadsSavesAndRefusesAnEmptyList) {
     EXPECT_TRUE(said(sink, "Error reading file: "));
 }
 
+// A sequence with a disulfide bond gets the "SS linked" page: the pair of peptides around the two cysteines.
+TEST_F(MassSearchWindows, DisulfideLinkedPage) {
+    SequenceRecord record;
+    InitRecord(record, globalMassTable().terminals);
+    SetResidues(record, "GCAKRWCLK");
+    record.linkFirst[0] = 2;
+    record.linkSecond[0] = 7;
+    const RecordDigestSequence sequence(record, globalMassTable());
+    const MassSearchEngine engine(sequence.sequence(), globalMassTable(), {});
+    MassSearchRequest request;
+    request.options = kSearchMonoisotopic;   // M
+    request.tolerance = {Tolerance::Unit::Ppm, 5};
+    request.entries = {{engine.stretchMass(kMonoMass, 1, 4) + engine.stretchMass(kMonoMass, 6, 9), 0, 1, kPeakMassMono, 0}};
+    std::unique_ptr<TmsSearchForm> form;
+    {
+        ScopedParentSequence parent(&record);
+        form = std::make_unique<TmsSearchForm>(request);
+    }
+    ASSERT_TRUE(form->waitForSearch());
+    EXPECT_TRUE(form->pages()->isTabVisible(2));
+    form->searchLinked();
+    const QString text = form->linkedView()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("  2-  7     1-  4    6-  9 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("GCAK"))) << text.toStdString();
+}
+
 class ResultFlow : public MassSearchWindows {
 protected:
     void SetUp() override {
