@@ -72,7 +72,9 @@ void BM_MassSearch(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(engine.run(s.request, &s.mods));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MassSearch)->Args({30, 0})->Args({30, 10})->Unit(benchmark::kMillisecond);
+// {300, 30}: the worst case a user can ask for (300 masses, 30 modifications x 4 copies); the naive scan would take
+// hours there, so the ratio is taken at 30 masses.
+BENCHMARK(BM_MassSearch)->Args({30, 0})->Args({30, 10})->Args({300, 30})->Unit(benchmark::kMillisecond);
 
 void BM_NaiveScan(benchmark::State& state) {
     const Setup s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

@@ -265,6 +265,7 @@ void visitPeptide(PeptideSettings& p, MassSearchDefaults& m, KeyVisitor& v) {
     peptide.text("ALTPEPCOLDISP", &PeptideSettings::altColumns, kPeptideColumnsLength);
     search.narrow("MODE", &MassSearchDefaults::mode);
     search.integer("MODIFDB", &MassSearchDefaults::modificationFileIndex);
+    search.text("MODIFDBNAME", &MassSearchDefaults::modificationFileName, 40);   // a file name as the tables keep it
     search.integer("LIMITPEP", &MassSearchDefaults::enzymeIndex);
     search.integer("MAXMODIF", &MassSearchDefaults::maxModifications);
     search.scaled("TOLERANCE", &MassSearchDefaults::tolerancePercent, 1e4);

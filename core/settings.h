@@ -133,6 +133,9 @@ struct PeptideSettings {
 struct MassSearchDefaults {
     uint16_t mode = 0;                  // MODE
     int32_t modificationFileIndex = 0;  // MODIFDB: 0 none, n the n-th modification file of the system folder
+    // MODIFDBNAME: the file by name, so that another file in the folder never switches the search silently;
+    // MODIFDB is only read when this is empty (settings written before the name was kept).
+    std::string modificationFileName;
     int32_t enzymeIndex = 0;            // LIMITPEP: 0 none, 1..15 an enzyme preset
     int32_t maxModifications = 0;       // MAXMODIF, 0..4
     double tolerancePercent = 0.1;      // TOLERANCE

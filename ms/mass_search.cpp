@@ -4,12 +4,18 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "ms/peak_enable.h"
 
 namespace korva {
 
 namespace {
 
 int typeIndex(MassType type) { return type == kMonoMass ? 1 : 0; }
+
+// How much dearer sorting one stretch (times log) is than one step of a walk, measured on the benchmark.
+constexpr double kIndexCostFactor = 1.0;
+// 16 bytes each: the index stays below 128 MB.
+constexpr size_t kMaxIndexedStretches = 8'000'000;
 
 }  // namespace
 
@@ -20,6 +26,14 @@ MassSearchRequest MassSearchRequestFromSettings(const Settings& settings) {
     request.tolerance = {Tolerance::Unit::Percent, stored.tolerancePercent > 0 ? stored.tolerancePercent : 0.1};
     request.enzyme = std::clamp(stored.enzymeIndex, 0, 15);
     request.maxModifications = std::clamp(stored.maxModifications, 0, kMaxModificationCopies);
+    request.modificationFile = stored.modificationFileName;
+    if (request.modificationFile.empty() && stored.modificationFileIndex > 0) {
+        // Settings written before the name was kept point at the n-th file of the folder's list; that is read
+        // once, and the name is what is stored from then on.
+        const std::vector<std::string> files = ScreenFileChoices(settings.folders.systemFolder, "*.MOD");
+        if (static_cast<size_t>(stored.modificationFileIndex) < files.size())
+            request.modificationFile = files[static_cast<size_t>(stored.modificationFileIndex)];
+    }
     return request;
 }
 
@@ -28,6 +42,14 @@ void StoreMassSearchRequest(const MassSearchRequest& request, Settings& settings
     stored.mode = request.options;
     stored.enzymeIndex = request.enzyme;
     stored.maxModifications = request.maxModifications;
+    stored.modificationFileName = request.modificationFile;
+    // The place in the list too, for older copies of the program reading the same settings.
+    stored.modificationFileIndex = 0;
+    if (!request.modificationFile.empty()) {
+        const std::vector<std::string> files = ScreenFileChoices(settings.folders.systemFolder, "*.MOD");
+        for (size_t i = 1; i < files.size(); ++i)
+            if (files[i] == request.modificationFile) stored.modificationFileIndex = static_cast<int32_t>(i);
+    }
     switch (request.tolerance.unit) {
     case Tolerance::Unit::Percent: stored.tolerancePercent = request.tolerance.value; break;
     case Tolerance::Unit::Ppm: stored.tolerancePercent = request.tolerance.value / 10000; break;
@@ -54,9 +76,21 @@ void PrepareMassSearchEntries(MassSearchRequest& request) {
 }
 
 void SortHitsByDeviation(std::vector<MassHit>& hits) {
-    for (size_t r = hits.size(); r-- > 1;)
+    // Quadratic, and run for every window; equal keys are common (stretches of one composition weigh the same to
+    // the last bit), so no other sort will do. The keys sit apart from the hits and the one carried at r stays in
+    // a register while s runs: a pass is a scan of doubles with a rarely taken branch. The exchanges are the same.
+    const size_t n = hits.size();
+    std::vector<double> key(n);
+    for (size_t i = 0; i < n; ++i) key[i] = std::fabs(hits[i].deviation);
+    for (size_t r = n; r-- > 1;) {
+        double carried = key[r];
         for (size_t s = 0; s < r; ++s)
-            if (std::fabs(hits[s].deviation) > std::fabs(hits[r].deviation)) std::swap(hits[s], hits[r]);
+            if (key[s] > carried) [[unlikely]] {
+                std::swap(key[s], carried);
+                std::swap(hits[s], hits[r]);
+            }
+        key[r] = carried;
+    }
 }
 
 MassSearchEngine::MassSearchEngine(const DigestSequence& sequence, const MassTable& table, std::vector<int32_t> sites)
@@ -176,8 +210,94 @@ void MassSearchEngine::walkFragments(double low, double high, int charge, double
     }
 }
 
+// The masses of all stretches up to the heaviest window of a run, put into buckets of equal mass width once
+// (a counting sort: two passes, no comparisons). A run of many windows (masses x charges x modification copies)
+// then reads the few buckets each window covers instead of walking the whole sequence for it; the hits it finds
+// are put into the order the walk gives, so both routes report the same hits in the same order.
+struct MassSearchEngine::StretchIndex {
+    struct Stretch {
+        double mass;
+        int32_t start, end;
+    };
+    std::vector<Stretch> stretches;     // by bucket
+    std::vector<uint32_t> bucketStart;  // stretches of bucket k: [bucketStart[k], bucketStart[k + 1])
+    double bucketWidth = 1;
+    bool empty() const { return stretches.empty(); }
+};
+
+namespace {
+
+// About this many stretches to a bucket: a narrow window reads one to three buckets.
+constexpr double kStretchesPerBucket = 24;
+// A window covering more candidates than this is walked: a walk stops after the first 300 hits.
+constexpr uint32_t kMaxLookedUp = 4096;
+
+}  // namespace
+
+MassSearchEngine::StretchIndex MassSearchEngine::indexStretches(int type, double high, size_t limit) const {
+    StretchIndex index;
+    const std::vector<double>& prefix = prefix_[type];
+    const double termini = termini_[type];
+    // For each start, the last end before the sum passes `high`.
+    std::vector<int32_t> lastEnd(residues_.size() + 1, 0);
+    size_t count = 0;
+    for (const auto& [first, last] : chains_) {
+        int end = first - 1;
+        for (int start = first; start <= last; ++start) {
+            end = std::max(end, start - 1);
+            while (end < last && prefix[end + 1] - prefix[start - 1] + termini <= high) ++end;
+            lastEnd[start] = end;
+            count += static_cast<size_t>(end - start + 1);
+        }
+    }
+    if (count == 0 || count > limit) return index;
+    auto each = [&](auto&& take) {
+        for (const auto& [first, last] : chains_)
+            for (int start = first; start <= last; ++start)
+                for (int e = start; e <= lastEnd[start]; ++e) take(start, e, prefix[e] - prefix[start - 1] + termini);
+    };
+    const size_t buckets = static_cast<size_t>(count / kStretchesPerBucket) + 1;
+    index.bucketWidth = high / static_cast<double>(buckets);
+    auto bucketOf = [&](double mass) {
+        return std::min(buckets - 1, static_cast<size_t>(std::max(0.0, mass / index.bucketWidth)));
+    };
+    index.bucketStart.assign(buckets + 1, 0);
+    each([&](int, int, double mass) { ++index.bucketStart[bucketOf(mass) + 1]; });
+    for (size_t k = 0; k < buckets; ++k) index.bucketStart[k + 1] += index.bucketStart[k];
+    std::vector<uint32_t> next(index.bucketStart.begin(), index.bucketStart.end() - 1);
+    index.stretches.resize(count);
+    // The same sum a walk weighs, so a window's edges fall the same way on either route.
+    each([&](int start, int end, double mass) { index.stretches[next[bucketOf(mass)]++] = {mass, start, end}; });
+    return index;
+}
+
+bool MassSearchEngine::lookUpResidues(const StretchIndex& index, double low, double high, int charge, double target,
+                                      std::vector<MassHit>& hits) const {
+    const size_t buckets = index.bucketStart.size() - 1;
+    if (high < 0) return true;
+    const size_t from = std::min(buckets - 1, static_cast<size_t>(std::max(0.0, low / index.bucketWidth)));
+    const size_t to = std::min(buckets - 1, static_cast<size_t>(std::max(0.0, high / index.bucketWidth)));
+    const uint32_t first = index.bucketStart[from], last = index.bucketStart[to + 1];
+    if (last - first > kMaxLookedUp) return false;
+    const size_t before = hits.size();
+    for (uint32_t i = first; i < last; ++i) {
+        const StretchIndex::Stretch& s = index.stretches[i];
+        if (s.mass >= low && s.mass <= high) hits.push_back({s.start, s.end, charge, s.mass - target, s.mass});
+    }
+    std::sort(hits.begin() + static_cast<std::ptrdiff_t>(before), hits.end(),
+              [](const MassHit& x, const MassHit& y) { return x.start != y.start ? x.start < y.start : x.end < y.end; });
+    if (hits.size() > static_cast<size_t>(kMaxHitsPerMass)) hits.resize(kMaxHitsPerMass);
+    return true;
+}
+
 std::vector<MassHit> MassSearchEngine::search(double neutral, MassType type, const Tolerance& tolerance,
                                               int maxCharge, bool exactFits, double offset) const {
+    return searchWith(neutral, type, tolerance, maxCharge, exactFits, offset, nullptr);
+}
+
+std::vector<MassHit> MassSearchEngine::searchWith(double neutral, MassType type, const Tolerance& tolerance,
+                                                  int maxCharge, bool exactFits, double offset,
+                                                  const StretchIndex* index) const {
     std::vector<MassHit> hits;
     const std::vector<double>& prefix = prefix_[typeIndex(type)];
     const bool fragments = exactFits && !sites_.empty();
@@ -187,7 +307,7 @@ std::vector<MassHit> MassSearchEngine::search(double neutral, MassType type, con
         const MassWindow window{target - width, target + width};
         if (fragments)
             walkFragments(window.low, window.high, z, target, prefix, hits);
-        else
+        else if (!index || index->empty() || !lookUpResidues(*index, window.low, window.high, z, target, hits))
             walkResidues(window.low, window.high, z, target, prefix, hits);
     }
     SortHitsByDeviation(hits);
@@ -197,11 +317,13 @@ std::vector<MassHit> MassSearchEngine::search(double neutral, MassType type, con
 namespace {
 
 // Residues of the stretch a modification of `entry` may sit on, by its mask and terminal kind.
+bool MaySitOn(const ModificationEntry& entry, char residue) {
+    const int bit = static_cast<unsigned char>(residue) - 64;
+    return bit >= 0 && bit < 32 && ((entry.residueMask >> bit) & 1u);
+}
+
 int Sites(const ModificationEntry& entry, std::string_view residues, int start, int end) {
-    auto fits = [&](char c) {
-        const int bit = static_cast<unsigned char>(c) - 64;
-        return bit >= 0 && bit < 32 && ((entry.residueMask >> bit) & 1u);
-    };
+    auto fits = [&](char c) { return MaySitOn(entry, c); };
     if (entry.terminalKind == 1) return fits(residues[start - 1]) ? 1 : 0;
     if (entry.terminalKind == 2) return fits(residues[end - 1]) ? 1 : 0;
     int count = 0;
@@ -220,13 +342,62 @@ std::vector<MassSearchResult> MassSearchEngine::run(const MassSearchRequest& req
     const bool exact = request.enzyme != 0 && !(request.options & kSearchMarkFits);
     const double correction = ionCorrection(request.ion());
     const int total = static_cast<int>(request.entries.size());
+
+    // Walks cost a pass over the sequence each; the index costs sorting the stretches once. Build it when the
+    // run's walks outweigh that.
+    StretchIndex indexes[2];
+    if (!exact) {
+        double lightest = 0;   // the most negative modification offset makes the heaviest window
+        int walksPerMass = 1;
+        if (modifications && request.maxModifications > 0)
+            for (int e = 0; e < modifications->count && e < kMaxModificationEntries; ++e) {
+                const ModificationEntry& mod = modifications->entries[e];
+                if (!mod.active || mod.name.empty()) continue;
+                walksPerMass += request.maxModifications;
+                lightest = std::min({lightest, request.maxModifications * mod.monoMass,
+                                     request.maxModifications * mod.averageMass});
+            }
+        double heaviest[2] = {0, 0};
+        long long walks[2] = {0, 0};
+        for (const Peak& entry : request.entries) {
+            if (!entry.on || entry.mass <= kCompactMassFloor) continue;
+            const int t = entry.massType == kPeakMassAverage ? 0 : 1;
+            const double neutral = entry.mass + correction;
+            const double width = request.tolerance.unit == Tolerance::Unit::Da ? request.tolerance.value
+                                                                              : request.tolerance.width(neutral) * maxCharge;
+            heaviest[t] = std::max(heaviest[t], neutral * maxCharge - lightest + width);
+            walks[t] += static_cast<long long>(walksPerMass) * maxCharge;
+        }
+        for (int t = 0; t < 2; ++t) {
+            const double n = static_cast<double>(residues_.size());
+            // Stretches up to the heaviest window, a residue weighing 110 on average.
+            const double stretches = n * std::min(n, heaviest[t] / 110.0 + 1);
+            if (walks[t] * n > kIndexCostFactor * stretches * std::log2(stretches + 2))
+                indexes[t] = indexStretches(t, heaviest[t], kMaxIndexedStretches);
+        }
+    }
+
+    // Residues each modification may sit on, counted up to each position: a hit's sites by one subtraction.
+    std::vector<std::vector<int32_t>> siteCounts(kMaxModificationEntries);
+    auto sitesOf = [&](int e, int start, int end) {
+        const ModificationEntry& mod = modifications->entries[e];
+        if (mod.terminalKind != 0) return Sites(mod, residues_, start, end);
+        std::vector<int32_t>& counts = siteCounts[static_cast<size_t>(e)];
+        if (counts.empty()) {
+            counts.assign(residues_.size() + 1, 0);
+            for (size_t i = 0; i < residues_.size(); ++i) counts[i + 1] = counts[i] + MaySitOn(mod, residues_[i]);
+        }
+        return counts[end] - counts[start - 1];
+    };
+
     for (int k = 0; k < total; ++k) {
         if (progress && !progress(k, total)) break;
         const Peak& entry = request.entries[k];
         if (!entry.on || entry.mass <= kCompactMassFloor) continue;
         const MassType type = entry.massType == kPeakMassAverage ? kAverageMass : kMonoMass;
         MassSearchResult result{k, entry.mass, entry.mass + correction, {}};
-        result.hits = search(result.neutral, type, request.tolerance, maxCharge, exact);
+        const StretchIndex* index = &indexes[typeIndex(type)];
+        result.hits = searchWith(result.neutral, type, request.tolerance, maxCharge, exact, 0, index);
         if (modifications && request.maxModifications > 0)
             for (int e = 0; e < modifications->count && e < kMaxModificationEntries; ++e) {
                 const ModificationEntry& mod = modifications->entries[e];
@@ -234,8 +405,9 @@ std::vector<MassSearchResult> MassSearchEngine::run(const MassSearchRequest& req
                 const double modMass = type == kMonoMass ? mod.monoMass : mod.averageMass;
                 for (int d = 1; d <= request.maxModifications; ++d) {
                     // The copies sit on the neutral peptide whatever its charge.
-                    for (MassHit& hit : search(result.neutral, type, request.tolerance, maxCharge, exact, d * modMass)) {
-                        if (Sites(mod, residues_, hit.start, hit.end) < d) continue;
+                    for (MassHit& hit :
+                         searchWith(result.neutral, type, request.tolerance, maxCharge, exact, d * modMass, index)) {
+                        if (sitesOf(e, hit.start, hit.end) < d) continue;
                         hit.modification = e;
                         hit.copies = d;
                         result.hits.push_back(hit);

@@ -112,8 +112,18 @@ public:
     double stretchMass(MassType type, int start, int end) const;
 
 private:
+    struct StretchIndex;
+    // search() with the sorted stretch masses of its mass type when a run built them.
+    std::vector<MassHit> searchWith(double neutral, MassType type, const Tolerance& tolerance, int maxCharge,
+                                    bool exactFits, double offset, const StretchIndex* index) const;
+    // Every stretch of one mass type no heavier than `high`, sorted by mass; empty when there would be more than
+    // `limit` of them.
+    StretchIndex indexStretches(int type, double high, size_t limit) const;
     void walkResidues(double low, double high, int charge, double target, const std::vector<double>& prefix,
                       std::vector<MassHit>& hits) const;
+    // False when the window holds too many stretches for the index to pay; the caller walks instead.
+    bool lookUpResidues(const StretchIndex& index, double low, double high, int charge, double target,
+                        std::vector<MassHit>& hits) const;
     void walkFragments(double low, double high, int charge, double target, const std::vector<double>& prefix,
                        std::vector<MassHit>& hits) const;
 

@@ -19,6 +19,7 @@
 #include "digest/enzyme_list.h"
 #include "digest/peptide_list.h"
 #include "ms/mass_search.h"
+#include "ms/mass_search_texts.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
@@ -115,6 +116,7 @@ struct Options {
     int maxCharge = 1;
     std::string specificity;
     bool report = false;
+    bool calibrate = false;
     bool linked = false;
     std::vector<std::pair<int, int>> bonds;   // --bond, for every sequence
 };
@@ -160,7 +162,23 @@ public:
         MassSearchRequest request = options_.request;
         if (options_.maxCharge > 1) request.options |= kSearchMultiCharged;
         request.maxCharge = options_.maxCharge;
-        const std::vector<MassSearchResult> results = engine.run(request, mods_);
+        std::vector<MassSearchResult> results = engine.run(request, mods_);
+        if (options_.calibrate) {
+            // The straight line through the deviations (ppm) of every hit, as the precision graph fits it; the
+            // recalibrated masses are searched again.
+            LinearFit fit;
+            const auto points = PrecisionPoints(BuildMassSearchLines(request, results, engine, mods_, {}), false);
+            if (FitLinearCalibration(points, fit)) {
+                call_.err() << cp1252ToUtf8(std::string(name)) << ": calibration " << formatFixed(fit.slope, 6)
+                            << " ppm/Da x mass " << (fit.intercept < 0 ? "- " : "+ ")
+                            << formatFixed(std::abs(fit.intercept), 3) << " ppm from " << points.size() << " hits\n";
+                CalibrateRequest(request, fit);
+                results = engine.run(request, mods_);
+            } else {
+                call_.err() << cp1252ToUtf8(std::string(name))
+                            << ": not calibrated: fewer than two hits of different masses\n";
+            }
+        }
         if (options_.report) return report(name, engine, results);
         const std::string protein(name);
         for (const MassSearchResult& result : results) {
@@ -261,9 +279,11 @@ int runMatch(Invocation& call) {
     if (!maxMods || *maxMods < 0 || *maxMods > kMaxModificationCopies) throw UsageError("--max-mods takes 0..4");
     options.request.maxModifications = static_cast<int>(*maxMods);
     options.report = call.flag("--report");
+    options.calibrate = call.flag("--calibrate");
     options.linked = call.flag("--ss");
     options.bonds = readBonds(call);
     if (options.linked && options.report) throw UsageError("--ss and --report exclude each other");
+    if (options.linked && options.calibrate) throw UsageError("--ss and --calibrate exclude each other");
     ModificationOptions modOptions(call);
     call.loadEngine();
     options.specificity = readSpecificity(call);
@@ -328,6 +348,9 @@ CommandSpec matchCommand() {
             "residues it may sit on. computed is the neutral mass of the stretch; deviation is computed less\n"
             "charge x (measured less the ion). A mass without hits gives one row with empty hit fields. --report prints\n"
             "the coverage of all hits per sequence and the masses nothing explains instead of the hits.\n"
+            "--calibrate fits a straight line through the deviations (ppm) of the hits against their masses, takes\n"
+            "it out of the measured masses and searches again (said on stderr per sequence); measured is then the\n"
+            "recalibrated value.\n"
             "--ss lists instead the pairs of stretches around the two cysteines of each bond (read from an\n"
             "entry's cross-links, or given with --bond) whose summed mass fits, and single stretches holding both.",
         .options =
@@ -351,6 +374,7 @@ CommandSpec matchCommand() {
                 {"--ss", "", "pairs of peptides joined by the disulfide bonds of the entries and of --bond"},
                 {"--bond", "A:B", "a disulfide bond between the cysteines at A and B (repeatable)"},
                 {"--report", "", "coverage and unexplained masses per sequence instead of the hits"},
+                {"--calibrate", "", "take a linear mass error fitted to the hits out and search again"},
             },
         .run = runMatch,
     };

@@ -615,27 +615,21 @@ std::vector<std::string> TmsSearchForm::printedLines() const {
     return printed;
 }
 
-void TmsSearchForm::print() {
-    const std::vector<std::string> lines = printedLines();
-    const PrintedSequence sequence{record_.id, record_.name};
-    qt::printWithOptions(this, kMassSearchCaption, [lines, sequence](PrintPage& page, bool) {
+qt::PrintBody TmsSearchForm::printBody() const {
+    // Copies of the lines: the window may close while the job prints.
+    return [lines = printedLines(), sequence = PrintedSequence{record_.id, record_.name}](PrintPage& page, bool) {
         PrintHeader(page, kMassSearchCaption, &sequence);
         page.device->setFontFamily("Courier New");
         MeasurePrintFont(page, 9);
         for (const std::string& line : lines) PrintLine(page, line, page.heightXy, 0);
-    });
+    };
 }
 
+void TmsSearchForm::print() { qt::printWithOptions(this, kMassSearchCaption, printBody()); }
+
 bool TmsSearchForm::printToPdf(const QString& path) {
-    const std::vector<std::string> lines = printedLines();
-    const PrintedSequence sequence{record_.id, record_.name};
     QPrinter printer(QPrinter::HighResolution);
-    return qt::printToPdf(printer, path, kMassSearchCaption, [lines, sequence](PrintPage& page, bool) {
-        PrintHeader(page, kMassSearchCaption, &sequence);
-        page.device->setFontFamily("Courier New");
-        MeasurePrintFont(page, 9);
-        for (const std::string& line : lines) PrintLine(page, line, page.heightXy, 0);
-    }, false);
+    return qt::printToPdf(printer, path, kMassSearchCaption, printBody(), false);
 }
 
 void TmsSearchForm::selectFont() {

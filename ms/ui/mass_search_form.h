@@ -12,6 +12,7 @@
 
 #include "core/ui/base_seq_window.h"
 #include "ms/mass_search_texts.h"
+#include "platform/qt/print_service.h"
 
 class QComboBox;
 class QLabel;
@@ -116,6 +117,7 @@ private:
     void underlineParent();
     void updateCaption();
     std::vector<std::string> printedLines() const;
+    qt::PrintBody printBody() const;
 
     MassSearchRequest request_;
     std::shared_ptr<const MassSearchEngine> engine_;

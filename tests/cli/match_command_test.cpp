@@ -83,6 +83,32 @@ TEST_F(MatchCommand, DisulfideLinkedPairsOfABond) {
     EXPECT_EQ(run({"AKCK", "--ss", "--bond", "3", "--mass", "500"}).code, kExitUsage);
 }
 
+// Measured values with a linear error (3e-3 x mass + 4 ppm): --calibrate fits it from the hits and takes it out.
+TEST_F(MatchCommand, CalibrateTakesALinearErrorOut) {
+    const std::string protein = "MKWVTFISLLFLFSSAYSRGVFRRDTHKSEIAHRFKDLGEEHFK";
+    Result r = run({protein, "--rule", "/K/R-\\P", "--ion", "M", "--tolerance", "1%", "--mass", "2035.1", "--mass", "477.3",
+                    "--mass", "498.2", "--mass", "711.4", "--mass", "973.5"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> args{protein, "--rule", "/K/R-\\P", "--ion", "M", "--tolerance", "20ppm", "--calibrate"};
+    for (const auto& row : rowsOf(r.out))
+        if (row[5].size() > 1 && row[1] != "input" && std::abs(std::stod(row[5])) < 1.5) {
+            const double truth = std::stod(row[4]);
+            args.push_back("--mass");
+            args.push_back(std::to_string(truth * (1 - (3e-3 * truth + 4) / 1e6)));
+        }
+    ASSERT_GE(args.size(), 8u + 2 * 4);
+    r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("calibration 0.003"), std::string::npos) << r.err;
+    for (const auto& row : rowsOf(r.out))
+        if (row[1] != "input") EXPECT_LT(std::abs(std::stod(row[6])), 0.5) << row[2];
+
+    r = run({protein, "--mass", "500", "--calibrate"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("not calibrated"), std::string::npos);
+    EXPECT_EQ(run({protein, "--mass", "500", "--calibrate", "--ss"}).code, kExitUsage);
+}
+
 TEST_F(MatchCommand, Refusals) {
     EXPECT_EQ(run({"AKGK"}).code, kExitUsage);
     EXPECT_EQ(run({"AKGK", "--mass", "500", "--masses", "x.txt"}).code, kExitUsage);

@@ -10,7 +10,9 @@
 
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
+#include "core/settings.h"
 #include "digest/cleavage_rules.h"
+#include "tests/test_support.h"
 
 namespace korva {
 namespace {
@@ -189,6 +191,25 @@ TEST(MassSearch, ExchangeSortOrdersByAbsoluteDeviationAndReversesTies) {
     EXPECT_EQ(hits[0].start, 3);
     EXPECT_EQ(hits[1].start, 2);
     EXPECT_EQ(hits[2].start, 1);
+
+    // The exchanges as written, against the sort on lists full of equal keys, of every length up to the cap.
+    auto exchange = [](std::vector<MassHit> h) {
+        for (size_t r = h.size(); r-- > 1;)
+            for (size_t s = 0; s < r; ++s)
+                if (std::fabs(h[s].deviation) > std::fabs(h[r].deviation)) std::swap(h[s], h[r]);
+        return h;
+    };
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        const int n = round < 100 ? round : static_cast<int>(rng() % 301);
+        const int values = 1 + static_cast<int>(rng() % 12);
+        std::vector<MassHit> random;
+        for (int i = 0; i < n; ++i)
+            random.push_back({i + 1, i + 1, 1, (static_cast<int>(rng() % values) - values / 2) * 0.25});
+        std::vector<MassHit> sorted = random;
+        SortHitsByDeviation(sorted);
+        ASSERT_EQ(sorted, exchange(random)) << "round " << round;
+    }
 }
 
 TEST(MassSearch, HitsStopAt300PerMass) {
@@ -248,6 +269,67 @@ TEST(MassSearch, ModificationCopiesNeedResiduesToSitOnAndTerminalKindOneTheFirst
     // A cancelled search returns what was searched before.
     int calls = 0;
     EXPECT_EQ(engine.run(request, &mods, [&](int, int) { return ++calls < 2; }).size(), 1u);
+}
+
+// A run of many windows looks them up in the sorted stretch masses instead of walking for each; it must report
+// what the walks report, in their order, up to the cap, on narrow and on wide windows (which fall back to walking).
+TEST(MassSearch, RunsOfManyWindowsReportWhatSingleWalksReport) {
+    std::mt19937 rng(11);
+    Protein p(RandomSequence(rng, 400, true));
+    ModificationTable mods;
+    mods.count = 3;
+    mods.entries[0] = {.name = "Ox", .residues = "M", .active = 1, .averageMass = 16.0, .monoMass = 15.9949,
+                       .residueMask = ResidueMaskFromText("M")};
+    mods.entries[1] = {.name = "Phospho", .residues = "STY", .active = 1, .averageMass = 79.98, .monoMass = 79.96633,
+                       .residueMask = ResidueMaskFromText("STY")};
+    mods.entries[2] = {.name = "Loss", .residues = "Q", .active = 1, .averageMass = -17.03, .monoMass = -17.02655,
+                       .residueMask = ResidueMaskFromText("Q"), .terminalKind = 1};
+    const MassSearchEngine engine = p.engine();
+    for (const Tolerance tol : {Tolerance{Tolerance::Unit::Ppm, 30}, Tolerance{Tolerance::Unit::Percent, 2},
+                                Tolerance{Tolerance::Unit::Da, 0.5}}) {
+        MassSearchRequest request;
+        request.options = kSearchMonoisotopic | kSearchMultiCharged;
+        request.maxModifications = 4;
+        request.tolerance = tol;
+        std::uniform_real_distribution<double> mass(400, 3000);
+        for (int k = 0; k < 60; ++k) {
+            // Half of them weigh a stretch exactly, so the narrow windows find something.
+            const int s = 1 + static_cast<int>(rng() % 300);
+            const bool real = k % 2 == 0 && p.residues.substr(s - 1, 12).find('-') == std::string::npos;
+            request.entries.push_back({real ? p.weigh(kMonoMass, s, s + 11) : mass(rng), 0, 1,
+                                       k % 7 == 0 ? kPeakMassAverage : kPeakMassMono, 0});
+        }
+        const auto results = engine.run(request, &mods);
+        ASSERT_EQ(results.size(), request.entries.size());
+        size_t hits = 0;
+        for (const MassSearchResult& result : results) {
+            const MassType type = request.entries[result.entry].massType == kPeakMassAverage ? kAverageMass : kMonoMass;
+            const std::vector<MassHit> expectedPlain = engine.search(result.neutral, type, tol, kMaxSearchCharge, false);
+            std::vector<MassHit> expected = expectedPlain;
+            for (int e = 0; e < mods.count; ++e)
+                for (int d = 1; d <= 4; ++d) {
+                    const ModificationEntry& mod = mods.entries[e];
+                    for (MassHit& hit : engine.search(result.neutral, type, tol, kMaxSearchCharge, false,
+                                                      d * (type == kMonoMass ? mod.monoMass : mod.averageMass))) {
+                        hit.modification = e;
+                        hit.copies = d;
+                        expected.push_back(hit);
+                    }
+                }
+            // run() keeps only the modified hits with room for their copies; compare the plain hits whole and the
+            // modified ones as a subset in order.
+            std::vector<MassHit> plain, modified;
+            for (const MassHit& h : result.hits) (h.modification < 0 ? plain : modified).push_back(h);
+            EXPECT_EQ(plain, expectedPlain) << ToleranceText(tol) << " entry " << result.entry;
+            size_t at = plain.size();
+            for (const MassHit& h : modified) {
+                while (at < expected.size() && !(expected[at] == h)) ++at;
+                EXPECT_LT(at, expected.size()) << ToleranceText(tol) << " entry " << result.entry;
+            }
+            hits += result.hits.size();
+        }
+        EXPECT_GT(hits, 30u) << ToleranceText(tol);
+    }
 }
 
 TEST(MassSearch, CoverageNotesAndCalibration) {
@@ -315,6 +397,35 @@ TEST(MassSearch, DisulfideLinkedPairsNeverOverlapAndABondInsideOnePeptideIsFound
     for (const LinkedHit& h : SearchDisulfideLinked(inside, bond, inside.stretchMass(kMonoMass, 3, 5) +
                                                         inside.stretchMass(kMonoMass, 5, 7), kMonoMass, {Tolerance::Unit::Ppm, 1}))
         EXPECT_TRUE(h.second.first == 0 || h.first.second < h.second.first);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// The modification file is kept by name: a file added to the folder later never switches the search to another.
+// Settings that only hold the old place in the list are read once by it.
+TEST(MassSearch, ModificationFileIsKeptByName) {
+    test::ScratchFolder folder;
+    folder.write("COMMON.MOD", "");
+    folder.write("GLYCANS.MOD", "");
+    Settings settings;
+    settings.folders.systemFolder = folder.path();
+    settings.massSearch.modificationFileIndex = 2;   // GLYCANS.MOD, by place
+    MassSearchRequest request = MassSearchRequestFromSettings(settings);
+    EXPECT_EQ(request.modificationFile, "GLYCANS.MOD");
+    StoreMassSearchRequest(request, settings);
+    EXPECT_EQ(settings.massSearch.modificationFileName, "GLYCANS.MOD");
+    folder.write("ARTEFACTS.MOD", "");   // now first in the list: GLYCANS.MOD moves to place 3
+    EXPECT_EQ(MassSearchRequestFromSettings(settings).modificationFile, "GLYCANS.MOD");
+    StoreMassSearchRequest(request, settings);
+    EXPECT_EQ(settings.massSearch.modificationFileIndex, 3);
+    request.modificationFile.clear();
+    StoreMassSearchRequest(request, settings);
+    EXPECT_EQ(settings.massSearch.modificationFileIndex, 0);
+    EXPECT_TRUE(MassSearchRequestFromSettings(settings).modificationFile.empty());
 }
 
 }  // namespace

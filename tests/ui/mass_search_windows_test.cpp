@@ -126,6 +126,7 @@ TEST_F(MassSearchWindows, DialogPastesLoadsSavesAndRefusesAnEmptyList) {
     EXPECT_EQ(dialog.massGrid()->item(1, 0)->text(), QStringLiteral("2000.2500"));
     dialog.rowCommand(TMSsearchDlg::RowCommand::InvertChecks);
     dialog.massGrid()->item(0, 1)->setCheckState(Qt::Checked);
+    screenshot(dialog, "search_dialog.png");
 
     // Only the row left on goes into the request; typed masses are in the ion type shown (M+H here).
     dialog.ionButton(SearchIon::PlusH)->setChecked(true);
@@ -157,6 +158,32 @@ TEST_F(MassSearchWindows, DialogPastesLoadsSavesAndRefusesAnEmptyList) {
     EXPECT_EQ(reloaded.massGrid()->item(1, 0)->text(), QStringLiteral("901.5000"));
     EXPECT_FALSE(reloaded.loadMasses(QString::fromStdString(folder.file("missing.txt"))));
     EXPECT_TRUE(said(sink, "Error reading file: "));
+}
+
+// A sequence with a disulfide bond gets the "SS linked" page: the pair of peptides around the two cysteines.
+TEST_F(MassSearchWindows, DisulfideLinkedPage) {
+    SequenceRecord record;
+    InitRecord(record, globalMassTable().terminals);
+    SetResidues(record, "GCAKRWCLK");
+    record.linkFirst[0] = 2;
+    record.linkSecond[0] = 7;
+    const RecordDigestSequence sequence(record, globalMassTable());
+    const MassSearchEngine engine(sequence.sequence(), globalMassTable(), {});
+    MassSearchRequest request;
+    request.options = kSearchMonoisotopic;   // M
+    request.tolerance = {Tolerance::Unit::Ppm, 5};
+    request.entries = {{engine.stretchMass(kMonoMass, 1, 4) + engine.stretchMass(kMonoMass, 6, 9), 0, 1, kPeakMassMono, 0}};
+    std::unique_ptr<TmsSearchForm> form;
+    {
+        ScopedParentSequence parent(&record);
+        form = std::make_unique<TmsSearchForm>(request);
+    }
+    ASSERT_TRUE(form->waitForSearch());
+    EXPECT_TRUE(form->pages()->isTabVisible(2));
+    form->searchLinked();
+    const QString text = form->linkedView()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("  2-  7     1-  4    6-  9 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("GCAK"))) << text.toStdString();
 }
 
 class ResultFlow : public MassSearchWindows {
