@@ -166,7 +166,7 @@ public:
         if (options_.calibrate) {
             // The straight line through the deviations (ppm) of every hit, as the precision graph fits it; the
             // recalibrated masses are searched again.
-            LinearFit fit;
+            CalibrationFit fit;
             const auto points = PrecisionPoints(BuildMassSearchLines(request, results, engine, mods_, {}), false);
             if (FitLinearCalibration(points, fit)) {
                 call_.err() << cp1252ToUtf8(std::string(name)) << ": calibration " << formatFixed(fit.slope, 6)
