@@ -26,6 +26,7 @@
 #include "shell/marked_residues.h"
 #include "shell/modification_editor.h"
 #include "shell/sequence_fragment.h"
+#include "shell/ui/edit_sequence_form.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/sequence_commands.h"
 #include "shell/ui/sequence_dialogs.h"
@@ -422,7 +423,7 @@ void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bo
     }
 
     QMenu* edit = popup.addMenu(QStringLiteral("&Edit"));
-    addEntry(*this, edit, {"Edit &Sequence", {}, {}, {}});
+    addEntry(*this, edit, {"Edit &Sequence", {}, {}, [](TSeqWindow& w) { EditSequence(&w, w.window()); }});
     addEntry(*this, edit, {"Edit &Cross-links", {}, {}, [](TSeqWindow& w) { w.editCrossLinks(); }});
     addModificationItems(&popup);
     addEntry(*this, &popup, {"Search for &mass", {}, WindowKind::MassSearch, {}});
