@@ -43,7 +43,6 @@
 #include "shell/ui/edit_sequence_form.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/sequence_commands.h"
-#include "shell/ui/sequence_window.h"
 #include "shell/ui/sequence_window_menus.h"
 #include "core/ui/base_seq_window.h"
 #include "core/ui/window_factory.h"
@@ -334,7 +333,11 @@ void MainWindow::createActions() {
         {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), [self] { EditSequence(self->activeSequenceWindow(), self); }, N::Sequence, "Edit"},
         {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), [self] { if (EditNewSequence(self)) self->createSequenceWindow(true); }, N::None, "New"},
         {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) EditCrossLinks(*w); }, N::Sequence, "X-links"},
-        {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) ModifyResidue(*w, 1); }, N::Sequence},
+        {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), [self] {
+             // A sequence window keeps the dialog's colour results in its display word.
+             if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->modifyResidue(1);
+             else if (tBaseSeq* w = self->activeSequenceWindow()) ModifyResidue(*w, 1);
+         }, N::Sequence},
         {"actionUnderlineRange", "Underline &range", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::Range); }, N::Sequence},
         {"actionUnderlineHighlight", "Underline &highlight", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::Selection); }, N::Sequence},
         {"actionClearUnderline", "&Clear all underline", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::ClearAll); }, N::Sequence},

@@ -5,11 +5,15 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
@@ -126,43 +130,80 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
                               .decadeTicks = (globalSettings().defaults.advanced & 0x10) == 0};
     const int cw = metrics_.charWidth, lh = metrics_.lineHeight, cell = layout_.cellWidth;
     const int rows = height / lh + 1;
+    // Glyph runs placed on the cell grid: one call draws a line's plain residues, another each ink colour. Text
+    // drawn character by character costs a layout per call, five times a text view's time for a full window.
+    // Devices without glyph runs (SVG) get the same characters one cell at a time.
+    const bool glyphRuns = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (glyphRuns) ensureGlyphs();
+    const int perCell = metrics_.threeLetter ? kThreeLetterCell : 1;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;
+    const auto drawCells = [&](const std::string& text, const std::vector<std::pair<int, int>>& cells, int width,
+                               qreal baseline, const QColor& ink) {
+        // cells: (x, offset of the cell's first character in `text`), `width` characters each.
+        if (cells.empty()) return;
+        painter.setPen(ink);
+        if (!glyphRuns) {
+            for (const auto& [x, at] : cells)
+                painter.drawText(QPointF(x, baseline), QString::fromLatin1(text.data() + at, width));
+            return;
+        }
+        glyphs.clear();
+        positions.clear();
+        for (const auto& [x, at] : cells)
+            for (int c = 0; c < width; ++c) {
+                glyphs.push_back(glyphIndex_[static_cast<uint8_t>(text[static_cast<size_t>(at + c)])]);
+                positions.emplace_back(x + c * cw, baseline);
+            }
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
+        run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    };
+    const QColor numberInk(0, 0, 128);
+    const QColor textInk = palette().color(QPalette::Text);
+    const std::array<QColor, 4> inks = {textInk, settingsColour(kCol4Modified), settingsColour(kCol5Underlined),
+                                        settingsColour(kCol6Highlighted)};
+    std::array<std::vector<std::pair<int, int>>, 4> inked;   // plain, modified, underlined (and cleavage), highlighted
+    std::vector<uint8_t> inkOf;
+    std::vector<std::pair<int, int>> numberCells;
     for (int row = std::max(dirty.top() / lh, 0); row <= std::min(dirty.bottom() / lh, rows); ++row) {
         const SequenceLine line = BuildLine(table, record_, layout_, top + row, options);
         if (line.first == 0) break;
         const int y = row * lh;
         const int x0 = metrics_.leftMargin + kNumberColumns * cw;
-        painter.setPen(QColor(0, 0, 128));
-        painter.drawText(metrics_.leftMargin, y + fm.ascent(), QString::fromLatin1(line.number.c_str()));
-        painter.setPen(palette().color(QPalette::Text));
-        // Cell by cell: a font's fractional advances would otherwise let long lines drift off the cell grid
-        // that hit testing, highlights and ticks use.
-        const int perCell = metrics_.threeLetter ? kThreeLetterCell : 1;
-        for (int p = line.first; p <= line.last; ++p) {
-            const size_t at = static_cast<size_t>(p - line.first) * static_cast<size_t>(perCell);
-            painter.drawText(x0 + (p - line.first) * cell, y + fm.ascent(),
-                             QString::fromLatin1(line.text.data() + at, perCell));
-        }
+        const qreal baseline = y + fm.ascent();
+        // The number, right-aligned in its four columns.
+        numberCells.clear();
+        for (size_t i = 0; i < line.number.size(); ++i)
+            if (line.number[i] != ' ')
+                numberCells.emplace_back(metrics_.leftMargin + static_cast<int>(i) * cw, static_cast<int>(i));
+        drawCells(line.number, numberCells, 1, baseline, numberInk);
+        inkOf.assign(static_cast<size_t>(line.last - line.first + 1), 0);
         for (const StyledResidue& r : line.styled) {
             const int x = x0 + (r.position - line.first) * cell;
-            const QRect box(x, y, cell, lh);
-            if (r.background) painter.fillRect(box, settingsColour(r.background));
-            QFont styled = font();
-            QColor ink = palette().color(QPalette::Text);
+            if (r.background) painter.fillRect(QRect(x, y, cell, lh), settingsColour(r.background));
+            uint8_t ink = 0;
             switch (r.ink) {
-                case ResidueInk::Modified: ink = settingsColour(kCol4Modified); break;
-                case ResidueInk::Underlined:
-                    ink = settingsColour(kCol5Underlined);
-                    styled.setUnderline(true);
-                    break;
-                case ResidueInk::Highlighted: ink = settingsColour(kCol6Highlighted); break;
-                case ResidueInk::Plain: if (r.cleavage) ink = settingsColour(kCol5Underlined); break;
+                case ResidueInk::Modified: ink = 1; break;
+                case ResidueInk::Underlined: ink = 2; break;
+                case ResidueInk::Highlighted: ink = 3; break;
+                case ResidueInk::Plain: ink = r.cleavage ? 2 : 0; break;
             }
-            painter.setFont(styled);
-            painter.setPen(ink);
-            const size_t at = static_cast<size_t>(r.position - line.first) * (metrics_.threeLetter ? 4 : 1);
-            painter.drawText(x, y + fm.ascent(), QString::fromLatin1(line.text.substr(at, metrics_.threeLetter ? 4 : 1).c_str()));
-            painter.setFont(font());
+            inkOf[static_cast<size_t>(r.position - line.first)] = ink;
+            if (r.ink == ResidueInk::Underlined) {
+                painter.setPen(inks[2]);
+                const int under = static_cast<int>(baseline) + std::max(fm.underlinePos(), 1);
+                painter.drawLine(x, under, x + cell - 1, under);
+            }
         }
+        for (auto& cells : inked) cells.clear();
+        for (int p = line.first; p <= line.last; ++p) {
+            const int k = p - line.first;
+            inked[inkOf[static_cast<size_t>(k)]].emplace_back(x0 + k * cell, k * perCell);
+        }
+        for (size_t ink = 0; ink < inked.size(); ++ink) drawCells(line.text, inked[ink], perCell, baseline, inks[ink]);
         painter.setPen(settingsColour(kCol12Marks));
         for (int p : line.marked) painter.drawRect(x0 + (p - line.first) * cell, y, cell - 1, lh - 1);
         painter.setPen(settingsColour(kCol11Ticks));
@@ -172,7 +213,8 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
                 QFont small = font();
                 small.setPointSize(std::max(font().pointSize() - 3, 6));
                 painter.setFont(small);
-                painter.drawText(x + 3 * cw, y + fm.ascent(), QString::number(p / 10));
+                // Raised to the top of the line, so the number does not sit on the "-" that ends the code.
+                painter.drawText(x + 3 * cw, y + QFontMetrics(small).ascent(), QString::number(p / 10));
                 painter.setFont(font());
             } else {
                 painter.drawLine(x + cw / 2, y + lh - 2, x + cw / 2, y + lh);
@@ -209,6 +251,16 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
     }
 }
 
+void SequencePaintBox::ensureGlyphs() const {
+    if (rawFont_.isValid() && glyphFont_ == font()) return;
+    glyphFont_ = font();
+    rawFont_ = QRawFont::fromFont(glyphFont_);
+    QString all;
+    for (int c = 0; c < 256; ++c) all += QChar::fromLatin1(static_cast<char>(c));
+    const QList<quint32> indexes = rawFont_.glyphIndexesForString(all);
+    for (int c = 0; c < 256 && c < indexes.size(); ++c) glyphIndex_[static_cast<size_t>(c)] = indexes[c];
+}
+
 QSize SequencePaintBox::pictureSize() const {
     const int columns = layout_.residuesPerLine * (metrics_.threeLetter ? kThreeLetterCell : 1) + kNumberColumns + 1;
     return {metrics_.leftMargin + columns * metrics_.charWidth, std::max(layout_.lines, 1) * metrics_.lineHeight + 4};
@@ -223,33 +275,61 @@ void SequencePaintBox::paintAll(QPainter& painter) const {
 
 void SequencePaintBox::resizeEvent(QResizeEvent*) { relayout(); }
 
-void SequencePaintBox::announce() {
+void SequencePaintBox::announce(const SelectionSet& before) {
     const int current = selections_.current();
     if (current == 1 && selections_[1].active) emit selectionChanged(selections_[1].first, selections_[1].last);
     else emit selectionChanged(0, 0);
-    update();
+    repaintSelections(before);
+}
+
+void SequencePaintBox::repaintSelections(const SelectionSet& before) {
+    // Only the lines a changed selection covers, before or after: a drag over a long sequence repaints a line or
+    // two, not the whole view.
+    const int perLine = std::max(layout_.residuesPerLine, 1);
+    int low = std::numeric_limits<int>::max(), high = -1;
+    const auto cover = [&](const Selection& s) {
+        if (!s.active) return;
+        low = std::min(low, (s.first - 1) / perLine);
+        high = std::max(high, (s.last - 1) / perLine);
+    };
+    for (int k = 1; k <= 3; ++k) {
+        const Selection& was = before[k];
+        const Selection& is = selections_[k];
+        if (was.active == is.active && was.first == is.first && was.last == is.last) continue;
+        cover(was);
+        cover(is);
+    }
+    if (high < 0) return;
+    const int lh = metrics_.lineHeight;
+    const QRect lines(0, (low - firstLine_) * lh, width(), (high - low + 1) * lh);
+    const QRect dirty = lines.intersected(rect());
+    if (!dirty.isEmpty()) update(dirty);
 }
 
 void SequencePaintBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     setFocus();
+    const SelectionSet before = selections_;
     if (!selections_.press(residueAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier)) {
         QApplication::beep();
         return;
     }
-    update();
+    repaintSelections(before);
 }
 
 void SequencePaintBox::mouseMoveEvent(QMouseEvent* event) {
     const int n = residueAt(event->position().toPoint());
     emit residueHovered(n);
-    if ((event->buttons() & Qt::LeftButton) && selections_.drag(n)) announce();
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    const SelectionSet before = selections_;
+    if (selections_.drag(n)) announce(before);
 }
 
 void SequencePaintBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    const SelectionSet before = selections_;
     selections_.release();
-    announce();
+    announce(before);
 }
 
 void SequencePaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -272,9 +352,10 @@ void SequencePaintBox::keyPressEvent(QKeyEvent* event) {
             if (event->modifiers() & Qt::ShiftModifier) modifiers |= kShift;
             if (control) modifiers |= kControl;
             const SelectionKey key = event->key() == Qt::Key_Left ? SelectionKey::Left : SelectionKey::Right;
+            const SelectionSet before = selections_;
             if (selections_.key(key, modifiers, record_.length, firstLine_ * layout_.residuesPerLine + 1)) {
                 emit residueHovered(selections_.focus());
-                announce();
+                announce(before);
             }
             return;
         }

@@ -2,7 +2,10 @@
 // The residues of a sequence as the sequence window draws them: numbered lines, highlight backgrounds,
 // underlines, marks and cross-link brackets, with the three mouse selections and the arrow keys. Only the
 // visible lines are painted, so a 10,000-residue protein scrolls and selects without lag.
+#include <QRawFont>
 #include <QWidget>
+
+#include <array>
 
 #include "shell/sequence_view.h"
 
@@ -59,7 +62,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void announce();
+    void announce(const SelectionSet& before);
+    void repaintSelections(const SelectionSet& before);
+    void ensureGlyphs() const;
     void paintLines(QPainter& painter, int top, int height, const QRect& dirty, bool withSelections) const;
 
     SequenceRecord& record_;
@@ -69,6 +74,10 @@ private:
     QScrollBar* scrollBar_ = nullptr;
     int firstLine_ = 0;
     bool showCleavages_ = false;
+    // The sequence font's glyphs by Latin-1 code, for drawing whole lines as glyph runs.
+    mutable QRawFont rawFont_;
+    mutable QFont glyphFont_;
+    mutable std::array<quint32, 256> glyphIndex_{};
 };
 
 }  // namespace korva

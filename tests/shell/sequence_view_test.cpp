@@ -265,5 +265,25 @@ TEST(CopyText, SelectionsOrEverythingAndEveryThreeLetterResidue) {
     EXPECT_EQ(SelectionCopyText(table, *recordOf(""), SelectionSet{}, true), "");
 }
 
+TEST(CopyText, HtmlStylesRunsOfAlikeResidues) {
+    const MassTable& table = defaultMassTable();
+    auto record = recordOf("ACDEFG");
+    std::array<uint32_t, 16> colours{};
+    colours[0] = 0x0000FFFF;   // COL1 yellow, stored as 0x00BBGGRR
+    colours[3] = 0x000000FF;   // COL4 red
+    record->attributes[1] |= 0x01;
+    record->attributes[2] |= 0x01;
+    record->attributes[4] |= kUnderlineBit;
+    EXPECT_EQ(SelectionCopyHtml(table, *record, SelectionSet{}, false, colours),
+              "<pre style=\"font-family:monospace\">A<span style=\"background-color:#ffff00;\">CD</span>E"
+              "<span style=\"text-decoration:underline;\">F</span>G</pre>");
+    SelectionSet set;
+    set.press(2, false), set.drag(3), set.release();
+    EXPECT_EQ(SelectionCopyHtml(table, *record, set, true, colours),
+              "<pre style=\"font-family:monospace\"><span style=\"background-color:#ffff00;\">Cys-Asp</span></pre>");
+    EXPECT_EQ(SelectionCopyHtml(table, *recordOf(""), SelectionSet{}, false, colours),
+              "<pre style=\"font-family:monospace\"></pre>");
+}
+
 }  // namespace
 }  // namespace korva

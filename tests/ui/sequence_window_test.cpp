@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QToolButton>
 
 #include <deque>
@@ -70,7 +71,7 @@ protected:
             return answer;
         });
         qt::setModalRunnerForTesting([this](QDialog& dialog) {
-            dialogs.push_back(&dialog);
+            dialogs.push_back(dialog.windowTitle());
             return modal ? modal(dialog) : int(QDialog::Rejected);
         });
     }
@@ -112,7 +113,7 @@ protected:
     QMdiArea* area = nullptr;
     GlobalDefRec savedSettings;
     std::deque<qt::DialogAnswer> answers;
-    std::vector<QDialog*> dialogs;
+    std::vector<QString> dialogs;   // titles, in the order they were run
     std::function<int(QDialog&)> modal;
 };
 
@@ -160,6 +161,22 @@ TEST_F(SequenceWindowTest, CaptionPanelsAndToggles) {
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::CTerminus), "P1O3H1");
     mouse(box, QEvent::MouseMove, 25);
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::CTerminus), "Free acid");
+
+    // A shifted numbering shows in the labels, in red.
+    window->record().numberingOffset = -5;
+    drag(box, 5, 5);   // a click: no selection left
+    mouse(box, QEvent::MouseMove, 5);
+    const QWidget* selected = window->topWidget(TSeqWindow::TopWidget::Selected);
+    EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "[Arg-1]");
+    EXPECT_EQ(selected->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    // A double click on a terminus panel asks for other terminal groups.
+    QWidget* nTerminus = window->topWidget(TSeqWindow::TopWidget::NTerminus);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(3, 3), nTerminus->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(nTerminus, &twice);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], "Select N- and C-terminus");
 }
 
 TEST_F(SequenceWindowTest, EmptiedRecordKeepsWorking) {
@@ -310,6 +327,34 @@ TEST_F(SequenceWindowTest, FontSizeAndFontDialogRelayout) {
     EXPECT_LT(box->layout().residuesPerLine, before);
     window->resetFont();
     EXPECT_EQ(box->layout().residuesPerLine, before);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(SequenceWindowTest, SideWidgetFollowsTheInformationFrameButton) {
+    TSeqWindow* window = open(kLysozyme);
+    auto* frame = static_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::InformationFrame));
+    EXPECT_TRUE(frame->isEnabled()) << "the information tree waits beside the residues";
+    EXPECT_FALSE(window->sideWidgetVisible());
+    auto* side = new QLabel(QStringLiteral("facts"));
+    window->setSideWidget(side);
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_FALSE(window->sideWidgetVisible());
+    frame->click();
+    EXPECT_TRUE(window->sideWidgetVisible());
+    EXPECT_EQ(window->splitter()->widget(0), side);
+    EXPECT_EQ(window->splitter()->widget(1), window->paintBox());
+    frame->click();
+    EXPECT_FALSE(window->sideWidgetVisible());
+    // A change of the record reaches whatever the side shows.
+    int rebuilt = 0;
+    QObject::connect(window, &TSeqWindow::sequenceChanged, [&rebuilt] { ++rebuilt; });
+    window->rebuild();
+    EXPECT_EQ(rebuilt, 1);
 }
 
 }  // namespace
