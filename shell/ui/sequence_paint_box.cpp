@@ -238,6 +238,11 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
     if (!withSelections) return;
     // Selections are shown inverted, as the highlight backgrounds they cover stay readable through them.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (int p : inverted_) {
+        if (p < 1 || p > record_.length) continue;
+        const QPoint at = residuePoint(p);
+        if (at.y() + lh >= 0 && at.y() <= height) painter.fillRect(QRect(at.x(), at.y(), cell, lh), Qt::white);
+    }
     for (int k = 1; k <= 3; ++k) {
         const Selection& s = selections_[k];
         if (!s.active) continue;
@@ -306,7 +311,21 @@ void SequencePaintBox::repaintSelections(const SelectionSet& before) {
     if (!dirty.isEmpty()) update(dirty);
 }
 
+void SequencePaintBox::startPicking(std::vector<int> inverted) {
+    picking_ = true;
+    setInverted(std::move(inverted));
+}
+
+void SequencePaintBox::setInverted(std::vector<int> inverted) {
+    inverted_ = std::move(inverted);
+    update();
+}
+
 void SequencePaintBox::mousePressEvent(QMouseEvent* event) {
+    if (picking_) {
+        if (event->button() == Qt::LeftButton) emit residuePicked(residueAt(event->position().toPoint()));
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     setFocus();
     const SelectionSet before = selections_;
@@ -320,12 +339,21 @@ void SequencePaintBox::mousePressEvent(QMouseEvent* event) {
 void SequencePaintBox::mouseMoveEvent(QMouseEvent* event) {
     const int n = residueAt(event->position().toPoint());
     emit residueHovered(n);
-    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (!(event->buttons() & Qt::LeftButton) || picking_) return;
     const SelectionSet before = selections_;
     if (selections_.drag(n)) announce(before);
 }
 
 void SequencePaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (picking_) {
+        if (event->button() == Qt::RightButton) {
+            picking_ = false;
+            inverted_.clear();
+            update();
+            emit pickingEnded();
+        }
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     const SelectionSet before = selections_;
     selections_.release();
@@ -333,6 +361,8 @@ void SequencePaintBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SequencePaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Two quick clicks while picking are two picks.
+    if (picking_) return mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     emit residueDoubleClicked(residueAt(event->position().toPoint()));
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 #include "shell/sequence_view.h"
 
@@ -31,6 +32,11 @@ public:
     void relayout();
 
     const SelectionSet& selections() const { return selections_; }
+    // Picking: left clicks pick residues (residuePicked) instead of selecting them, until a right-button release
+    // ends the mode (pickingEnded). `inverted` residues are drawn inverted meanwhile.
+    void startPicking(std::vector<int> inverted);
+    void setInverted(std::vector<int> inverted);
+    bool picking() const { return picking_; }
     const SequenceLayout& layout() const { return layout_; }
     const ViewMetrics& metrics() const { return metrics_; }
     int firstLine() const { return firstLine_; }
@@ -48,6 +54,8 @@ signals:
     void selectionChanged(int first, int last);
     // The mouse is over residue n (0 = none): the window refreshes its panels.
     void residueHovered(int n);
+    void residuePicked(int n);
+    void pickingEnded();
     // A double click on residue n (0 = none); it selects nothing.
     void residueDoubleClicked(int n);
 
@@ -74,6 +82,8 @@ private:
     QScrollBar* scrollBar_ = nullptr;
     int firstLine_ = 0;
     bool showCleavages_ = false;
+    bool picking_ = false;
+    std::vector<int> inverted_;
     // The sequence font's glyphs by Latin-1 code, for drawing whole lines as glyph runs.
     mutable QRawFont rawFont_;
     mutable QFont glyphFont_;

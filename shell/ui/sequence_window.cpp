@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/chains.h"
 #include "core/mass_table.h"
@@ -133,7 +133,15 @@ TSeqWindow::TSeqWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending
     connect(box_, &SequencePaintBox::residueDoubleClicked, this, [this](int n) {
         if (n > 0) modifyResidue(n);
     });
+    connect(box_, &SequencePaintBox::residuePicked, this, [this](int n) {
+        if (pick_) pick_(n);
+    });
+    connect(box_, &SequencePaintBox::pickingEnded, this, [this] {
+        pick_ = nullptr;
+        if (std::function<void()> done = std::exchange(pickDone_, nullptr)) done();
+    });
     connect(box_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (box_->picking()) return;   // the right button is about to end the picking
         popupResidue_ = box_->residueAt(at);
         const bool modificationsOnly = QApplication::keyboardModifiers() & Qt::ControlModifier;
         showSequencePopup(box_->mapToGlobal(at), popupResidue_, modificationsOnly);
@@ -244,6 +252,16 @@ QWidget* TSeqWindow::topWidget(TopWidget which) const {
 }
 
 const SelectionSet& TSeqWindow::selections() const { return box_->selections(); }
+
+void TSeqWindow::startPicking(std::function<void(int)> pick, std::function<void()> done, std::vector<int> shown) {
+    pick_ = std::move(pick);
+    pickDone_ = std::move(done);
+    box_->startPicking(std::move(shown));
+}
+
+void TSeqWindow::setPickedResidues(std::vector<int> shown) { box_->setInverted(std::move(shown)); }
+
+bool TSeqWindow::picking() const { return box_->picking(); }
 
 void TSeqWindow::setSideWidget(QWidget* widget) {
     if (side_ == widget) return;
@@ -372,10 +390,11 @@ void TSeqWindow::rebuild() {
 }
 
 void TSeqWindow::fitWindow(int width) {
-    // Every line and two blank ones below (with the panels above), no taller than the area the window lives in.
-    const QFontMetrics fm(box_->font());
-    const int lines = std::max(box_->layout().lines, 1);
-    const int wanted = height() - box_->height() + lines * box_->metrics().lineHeight + 4 * fm.height() / 2;
+    // The row of the last line plus four lines' room (the layout keeps two lines below the last full one, so
+    // nothing scrolls), with the menus and panels above; no taller than the area the window lives in.
+    const int lineHeight = box_->metrics().lineHeight;
+    const int lastRow = (std::max(box_->layout().lines, 1) - 1) * lineHeight;
+    const int wanted = height() - box_->height() + lastRow + 4 * lineHeight;
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     QWidget* area = frame != this && frame->parentWidget() ? frame->parentWidget() : nullptr;
     const int extra = frame->height() - height();

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/ui/base_seq_window.h"
 #include "shell/quick_highlight.h"
@@ -66,6 +68,13 @@ public:
     enum class TopWidget { Annotation, Information, InformationFrame, LetterToggle, MassToggle, InfoDropDown,
                            NTerminus, Selected, PeptideMass, ProteinMass, CTerminus };
     QWidget* topWidget(TopWidget which) const;
+
+    // Clicks pick residues instead of selecting them until a right click ends the mode (marked residues, manual
+    // cleavage): `pick` gets each left-clicked residue (0 = none), `done` runs when the mode ends. The residues
+    // in `shown` are drawn inverted meanwhile; setPickedResidues changes them. No popup opens while picking.
+    void startPicking(std::function<void(int)> pick, std::function<void()> done, std::vector<int> shown = {});
+    void setPickedResidues(std::vector<int> shown);
+    bool picking() const;
 
     // --- Commands ------------------------------------------------------------------------------------------------
     void setThreeLetter(bool on);
@@ -152,6 +161,8 @@ private:
     int mouseResidue_ = 0;
     int popupResidue_ = 0;
     int markColour_ = 0;   // the highlight colour the last Mark used, 0 = none
+    std::function<void(int)> pick_;
+    std::function<void()> pickDone_;
 };
 
 }  // namespace korva

@@ -335,6 +335,20 @@ TEST_F(SequenceWindowTest, FontSizeAndFontDialogRelayout) {
 namespace korva {
 namespace {
 
+TEST_F(SequenceWindowTest, FitShowsEveryLineWithoutAScrollBar) {
+    TSeqWindow* window = open(kLysozyme);
+    window->setThreeLetter(true);
+    window->parentWidget()->resize(500, 150);
+    QApplication::processEvents();
+    SequencePaintBox* box = window->paintBox();
+    ASSERT_TRUE(box->layout().scrollBar);
+    window->fitWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(box->layout().scrollBar);
+    EXPECT_LE(box->residuePoint(129).y() + box->metrics().lineHeight, box->height());
+    EXPECT_EQ(window->parentWidget()->width(), 500) << "fitting keeps the width";
+}
+
 TEST_F(SequenceWindowTest, SideWidgetFollowsTheInformationFrameButton) {
     TSeqWindow* window = open(kLysozyme);
     auto* frame = static_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::InformationFrame));
@@ -355,6 +369,39 @@ TEST_F(SequenceWindowTest, SideWidgetFollowsTheInformationFrameButton) {
     QObject::connect(window, &TSeqWindow::sequenceChanged, [&rebuilt] { ++rebuilt; });
     window->rebuild();
     EXPECT_EQ(rebuilt, 1);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(SequenceWindowTest, PickingTakesClicksUntilTheRightButton) {
+    TSeqWindow* window = open(kLysozyme);
+    SequencePaintBox* box = window->paintBox();
+    std::vector<int> picked;
+    bool done = false;
+    window->startPicking([&picked](int n) { picked.push_back(n); }, [&done] { done = true; }, {3});
+    drag(box, 10, 12);
+    mouse(box, QEvent::MouseButtonPress, 40);
+    EXPECT_EQ(picked, (std::vector<int>{10, 40}));
+    EXPECT_FALSE(window->selections().any()) << "picking selects nothing";
+    // The inverted residue shows as the negative of its colours.
+    const QImage before = box->grab().toImage();
+    window->setPickedResidues({3, 40});
+    const QImage after = box->grab().toImage();
+    const QPoint cell = box->residuePoint(40) + QPoint(1, 1);
+    EXPECT_NE(before.pixelColor(cell * box->devicePixelRatio()), after.pixelColor(cell * box->devicePixelRatio()));
+
+    const QPointF at = box->residuePoint(5) + QPoint(2, 2);
+    QMouseEvent right(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::RightButton, Qt::NoButton, {});
+    QApplication::sendEvent(box, &right);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(window->picking());
+    drag(box, 10, 12);
+    EXPECT_TRUE(window->selections().any()) << "selecting works again";
+    EXPECT_EQ(picked.size(), 2u);
 }
 
 }  // namespace
