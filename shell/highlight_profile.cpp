@@ -25,7 +25,7 @@ std::optional<PatternTable> ParseHighlightProfile(const MassTable& table, std::s
     // Editors may leave blanks at the end of the magic line; anything else is another kind of file.
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line != kHighlightProfileMagic) return std::nullopt;
-    PatternTable patterns{};
+    PatternTable patterns;   // not value-initialised: clang 14 crashes on that form of this table
     for (int k = 0; k < kHighlightColours * kPatternsPerColour && reader.next(line); ++k)
         patterns[k / kPatternsPerColour][k % kPatternsPerColour] = FilterHighlightPattern(table, line);
     return patterns;

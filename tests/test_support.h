@@ -22,6 +22,8 @@ private:
 };
 
 std::string readFile(const std::string& path);
+// What a shell command writes to its standard output ("" when it cannot be run).
+std::string commandOutput(const std::string& command);
 // The folder holding the shipped data files (data/ of the source tree).
 std::string dataFolder();
 

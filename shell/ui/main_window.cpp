@@ -43,7 +43,6 @@
 #include "shell/ui/edit_sequence_form.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/sequence_commands.h"
-#include "shell/ui/sequence_window.h"
 #include "shell/ui/sequence_window_menus.h"
 #include "core/ui/base_seq_window.h"
 #include "core/ui/window_factory.h"

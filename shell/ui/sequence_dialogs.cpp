@@ -27,6 +27,12 @@ constexpr int kReportPoints[3] = {8, 10, 12};
 
 QColor fromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+QCheckBox* addCheck(QWidget* parent, QGridLayout* grid, const char* caption, int row, int column) {
+    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+    grid->addWidget(box, row, column);
+    return box;
+}
+
 QPushButton* button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setAutoDefault(false);
@@ -72,18 +78,12 @@ HighlightDialog::HighlightDialog(const State& state, const MassTable& table, con
     layout->addLayout(grid);
 
     auto* options = new QGridLayout;
-    invert_ = new QCheckBox(QStringLiteral("&Invert sequence"), this);
-    isobaricLI_ = new QCheckBox(QStringLiteral("L = I (isobaric)"), this);
-    isobaricQK_ = new QCheckBox(QStringLiteral("Q = K (isobaric)"), this);
-    isobaricFM_ = new QCheckBox(QStringLiteral("F = Mox (isobaric)"), this);
-    global_ = new QCheckBox(QStringLiteral("Highlight &Global"), this);
-    keep_ = new QCheckBox(QStringLiteral("&Keep Highlight"), this);
-    options->addWidget(invert_, 0, 0);
-    options->addWidget(isobaricLI_, 1, 0);
-    options->addWidget(isobaricQK_, 2, 0);
-    options->addWidget(isobaricFM_, 3, 0);
-    options->addWidget(global_, 0, 1);
-    options->addWidget(keep_, 1, 1);
+    invert_ = addCheck(this, options, "&Invert sequence", 0, 0);
+    isobaricLI_ = addCheck(this, options, "L = I (isobaric)", 1, 0);
+    isobaricQK_ = addCheck(this, options, "Q = K (isobaric)", 2, 0);
+    isobaricFM_ = addCheck(this, options, "F = Mox (isobaric)", 3, 0);
+    global_ = addCheck(this, options, "Highlight &Global", 0, 1);
+    keep_ = addCheck(this, options, "&Keep Highlight", 1, 1);
     layout->addLayout(options);
 
     auto* buttons = new QHBoxLayout;
@@ -208,18 +208,12 @@ PrintSequenceDialog::PrintSequenceDialog(const ReportOptions& preset, QWidget* p
     setWindowTitle(QStringLiteral("Print sequence"));
     auto* layout = new QVBoxLayout(this);
     auto* checks = new QGridLayout;
-    omitHeader_ = new QCheckBox(QStringLiteral("Omit hea&der"), this);
-    extended_ = new QCheckBox(QStringLiteral("&Extended info"), this);
-    mark10_ = new QCheckBox(QStringLiteral("&Mark 10"), this);
-    double_ = new QCheckBox(QStringLiteral("&2x line spacing"), this);
-    omitModified_ = new QCheckBox(QStringLiteral("Omit mo&dified info"), this);
-    colour_ = new QCheckBox(QStringLiteral("&Print in color"), this);
-    checks->addWidget(omitHeader_, 0, 0);
-    checks->addWidget(extended_, 1, 0);
-    checks->addWidget(mark10_, 2, 0);
-    checks->addWidget(double_, 0, 1);
-    checks->addWidget(omitModified_, 1, 1);
-    checks->addWidget(colour_, 2, 1);
+    omitHeader_ = addCheck(this, checks, "Omit hea&der", 0, 0);
+    extended_ = addCheck(this, checks, "&Extended info", 1, 0);
+    mark10_ = addCheck(this, checks, "&Mark 10", 2, 0);
+    double_ = addCheck(this, checks, "&2x line spacing", 0, 1);
+    omitModified_ = addCheck(this, checks, "Omit mo&dified info", 1, 1);
+    colour_ = addCheck(this, checks, "&Print in color", 2, 1);
     layout->addLayout(checks);
 
     auto* groups = new QHBoxLayout;

@@ -25,7 +25,7 @@ class HighlightDialog : public QDialog {
     Q_OBJECT
 public:
     struct State {
-        PatternTable patterns{};
+        PatternTable patterns;
         uint32_t optionBits = 0;   // HighlightOptions::bits()
         bool global = false;   // "Highlight &Global": every window, not only this one
         bool keep = false;     // "&Keep Highlight": the table is not emptied when the dialog opens

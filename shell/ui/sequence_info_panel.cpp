@@ -18,6 +18,7 @@ namespace {
 
 const QColor kDeepLines(0, 0, 255);
 constexpr int kCopiedTicks = 20;
+constexpr int kReadableLines = 12;
 
 InfoNode treeOf(const TSeqWindow& window) {
     const MassTable& table = globalMassTable();
@@ -70,6 +71,8 @@ SequenceInfoPanel::SequenceInfoPanel(TSeqWindow& window) : window_(window) {
     refresh();
     const QFontMetrics fm(font());
     setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Molar Ext./Abs. @280 ")) + 40);
+    // Fitting the window to a short sequence must still leave room to read the tree.
+    setMinimumHeight(kReadableLines * fm.lineSpacing());
 }
 
 void SequenceInfoPanel::refresh() {

@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QSplitter>
 
 #include <functional>
@@ -26,6 +24,7 @@
 #include "shell/marked_residues.h"
 #include "shell/modification_editor.h"
 #include "shell/sequence_fragment.h"
+#include "shell/ui/edit_sequence_form.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/sequence_commands.h"
 #include "shell/ui/sequence_dialogs.h"
@@ -108,59 +107,9 @@ void repaint(TSeqWindow& window) {
     emit window.sequenceChanged();
 }
 
-// Clicks on the residues toggle marks until the right button comes up again; nothing else reaches the residues
-// meanwhile (no selection, no popup).
-class MarkingMode : public QObject {
-public:
-    static constexpr const char* kName = "markingMode";
-    explicit MarkingMode(TSeqWindow& window) : QObject(&window), window_(window) {
-        setObjectName(QString::fromLatin1(kName));
-        before_ = marks();
-        window.paintBox()->installEventFilter(this);
-        window.paintBox()->setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick: {
-                auto* mouse = static_cast<QMouseEvent*>(event);
-                if (mouse->button() == Qt::LeftButton) {
-                    const int residue = window_.paintBox()->residueAt(mouse->position().toPoint());
-                    // The list holds a hundred marks: one more is refused.
-                    if (residue > 0 && !ToggleMark(window_.record(), residue)) QApplication::beep();
-                    window_.paintBox()->update();
-                }
-                return true;
-            }
-            case QEvent::MouseButtonRelease:
-                if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) finish();
-                return true;
-            case QEvent::ContextMenu:
-                return true;
-            default:
-                return false;
-        }
-    }
-
-private:
-    std::vector<int16_t> marks() const {
-        const SequenceRecord& record = window_.record();
-        return {record.marks.begin(), record.marks.begin() + record.markCount};
-    }
-    void finish() {
-        window_.paintBox()->removeEventFilter(this);
-        window_.paintBox()->unsetCursor();
-        // Marks are saved with the sequence: a changed list is a change to save.
-        if (marks() != before_) window_.setChanged(true);
-        repaint(window_);
-        deleteLater();
-    }
-
-    TSeqWindow& window_;
-    std::vector<int16_t> before_;
-};
+std::vector<int> marksOf(const SequenceRecord& record) {
+    return {record.marks.begin(), record.marks.begin() + std::clamp<int>(record.markCount, 0, kMaxMarks)};
+}
 
 }  // namespace
 
@@ -235,9 +184,21 @@ void ShowHighlightDialog(TSeqWindow& window) {
 }
 
 void StartMarkingResidues(TSeqWindow& window) {
-    if (window.findChild<QObject*>(QString::fromLatin1(MarkingMode::kName), Qt::FindDirectChildrenOnly)) return;
+    if (window.picking()) return;
     showInformation("Left-click on each residues to color.\r\rEnd by right-clicking the mouse.");
-    new MarkingMode(window);
+    TSeqWindow* self = &window;
+    window.startPicking(
+        [self](int residue) {
+            // The list holds a hundred marks: one more is refused.
+            if (residue > 0 && !ToggleMark(self->record(), residue)) QApplication::beep();
+            self->setPickedResidues(marksOf(self->record()));
+        },
+        [self, before = marksOf(window.record())] {
+            // Marks are saved with the sequence: a changed list is a change to save.
+            if (marksOf(self->record()) != before) self->setChanged(true);
+            repaint(*self);
+        },
+        marksOf(window.record()));
 }
 
 void ClearMarkedResidues(TSeqWindow& window) {
@@ -422,7 +383,7 @@ void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bo
     }
 
     QMenu* edit = popup.addMenu(QStringLiteral("&Edit"));
-    addEntry(*this, edit, {"Edit &Sequence", {}, {}, {}});
+    addEntry(*this, edit, {"Edit &Sequence", {}, {}, [](TSeqWindow& w) { EditSequence(&w, w.window()); }});
     addEntry(*this, edit, {"Edit &Cross-links", {}, {}, [](TSeqWindow& w) { w.editCrossLinks(); }});
     addModificationItems(&popup);
     addEntry(*this, &popup, {"Search for &mass", {}, WindowKind::MassSearch, {}});

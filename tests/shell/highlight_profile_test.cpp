@@ -14,7 +14,7 @@ const MassTable& table() {
 }
 
 TEST(HighlightProfile, RoundTripThroughAFile) {
-    PatternTable patterns{};
+    PatternTable patterns;
     patterns[0] = {"N?T", "N?S", "N?C", ""};
     patterns[1][3] = "RK";
     patterns[2][0] = "CCCCCCCCCCCC";

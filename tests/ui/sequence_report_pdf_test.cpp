@@ -23,17 +23,6 @@ constexpr std::string_view kLysozyme =
     "KVFGRCELAAAMKRHGLDNYRGYSLGNWVCAAKFESNFNTQATNRNTDGSTDYGILQINSRWWCNDGRTPGSRNLCNIPCSALLSSDITASVNCAKKIVSDGNGM"
     "NAWVAWRNRCKGTDVQAWIRGCRL";
 
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 bool havePoppler() {
     return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
 }
@@ -77,7 +66,7 @@ TEST(SequenceReportPdf, LysozymeReadsBack) {
                                                       kDefaultColours, record->name, options);
     const std::string pdf = printPdf(job, folder.file("lysozyme.pdf"));
     ASSERT_FALSE(pdf.empty());
-    const std::string text = commandOutput("pdftotext -layout '" + pdf + "' -");
+    const std::string text = test::commandOutput("pdftotext -layout '" + pdf + "' -");
     for (const char* expected : {"Sequence report", "Sequence: Lysozyme C (hen egg white)",
                                  "Total length: 129    Active range: 1-129   [1 chain(s)]", "Total mass (Av/Mo):",
                                  "Comment: phosphorylated form", "Modified residues (Av/Mo):", "Phosphoryl [P1O3H1]",
@@ -112,11 +101,11 @@ TEST(SequenceReportPdf, TenThousandResiduesBreakPagesWithFooters) {
         BuildSequenceReport(table, *record, {}, {}, "AA_MASS", kDefaultColours, "long", options);
     const std::string pdf = printPdf(job, folder.file("long.pdf"));
     ASSERT_FALSE(pdf.empty());
-    const std::string info = commandOutput("pdfinfo '" + pdf + "'");
+    const std::string info = test::commandOutput("pdfinfo '" + pdf + "'");
     int pages = 0;
     std::sscanf(info.substr(info.find("Pages:") + 6).c_str(), "%d", &pages);
     EXPECT_GE(pages, 3) << info;
-    const std::string text = commandOutput("pdftotext -layout '" + pdf + "' -");
+    const std::string text = test::commandOutput("pdftotext -layout '" + pdf + "' -");
     for (int page = 1; page <= pages; ++page)
         EXPECT_NE(text.find("page " + std::to_string(page)), std::string::npos) << page;
     EXPECT_NE(text.find("10000"), std::string::npos);

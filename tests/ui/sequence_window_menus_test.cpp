@@ -35,6 +35,7 @@
 #include "shell/ui/sequence_paint_box.h"
 #include "shell/ui/sequence_window.h"
 #include "shell/ui/sequence_window_menus.h"
+#include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva {
@@ -43,17 +44,6 @@ namespace {
 constexpr const char* kLysozyme =
     "KVFGRCELAAAMKRHGLDNYRGYSLGNWVCAAKFESNFNTQATNRNTDGSTDYGILQINSRWWCNDGRTPGSRNLCNIPCSALLSSDITASVNCAKKIVSDGNGM"
     "NAWVAWRNRCKGTDVQAWIRGCRL";
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 const SimpleModification& quick(std::string_view name) {
     for (const SimpleModification& item : SimpleModificationTable)
@@ -393,7 +383,7 @@ TEST_F(SequenceMenusTest, FragmentMassesAgreeWithBiopythonAndKorvaPi) {
     if (oxidised) ASSERT_TRUE(AdjustElementCount(table, 'C', "H", +1));
     const double mono = ProteinMass(table, fragment->record(), kMonoMass);
     if (oxidised) AdjustElementCount(table, 'C', "H", -1);
-    const std::string biopython = commandOutput(
+    const std::string biopython = test::commandOutput(
         "/usr/bin/python3 -c \"from Bio.SeqUtils.ProtParam import ProteinAnalysis; "
         "print(ProteinAnalysis('" + stretch + "', monoisotopic=True).molecular_weight())\"");
     ASSERT_FALSE(biopython.empty());
@@ -403,7 +393,7 @@ TEST_F(SequenceMenusTest, FragmentMassesAgreeWithBiopythonAndKorvaPi) {
     if (std::system(("test -x '" + korva + "'").c_str()) != 0) GTEST_SKIP() << "korva is not built";
     ShowInformationTree(*fragment, true);
     const std::string tree = qobject_cast<SequenceInfoPanel*>(fragment->sideWidget())->copyText(false);
-    const std::string pi = commandOutput("'" + korva + "' pi --pk-set 1 --ph 7 " + stretch);
+    const std::string pi = test::commandOutput("'" + korva + "' pi --pk-set 1 --ph 7 " + stretch);
     // name length pI charge extinction
     char name[64];
     int length = 0;

@@ -352,7 +352,8 @@ TEST_F(SequenceWindowTest, FitShowsEveryLineWithoutAScrollBar) {
 TEST_F(SequenceWindowTest, SideWidgetFollowsTheInformationFrameButton) {
     TSeqWindow* window = open(kLysozyme);
     auto* frame = static_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::InformationFrame));
-    EXPECT_FALSE(frame->isEnabled()) << "nothing to show beside the residues yet";
+    EXPECT_TRUE(frame->isEnabled()) << "the information tree waits beside the residues";
+    EXPECT_FALSE(window->sideWidgetVisible());
     auto* side = new QLabel(QStringLiteral("facts"));
     window->setSideWidget(side);
     EXPECT_TRUE(frame->isEnabled());
