@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dbsearch/mass_list_input.h"
+#include "dbsearch/pml_file.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -223,6 +225,30 @@ DigestSearchRecord MultipleSearchRecord(const DigestSearchRecord& base, const st
     SortMassRows(record);
     if (lowMasses) *lowMasses = low;
     return record;
+}
+
+std::vector<SearchJob> MultipleSearchJobs(const MultipleSearchPlan& plan, std::string* error) {
+    std::vector<SearchJob> jobs;
+    if (!plan.massListFile.empty()) {
+        const auto file = ReadPmlFile(plan.massListFile, error);
+        if (!file) return jobs;
+        const std::vector<std::string> names = SafeBlockNames(*file);
+        for (size_t b = 0; b < file->blocks.size(); ++b) {
+            const PmlBlock& block = file->blocks[b];
+            if (block.masses.empty()) continue;
+            const std::string name =
+                plan.destinationFolder.empty() ? names[b] : joinPath(plan.destinationFolder, names[b]);
+            jobs.push_back({block.name, MultipleSearchRecord(plan.record, block.masses, name)});
+        }
+        return jobs;
+    }
+    for (const std::string& path : plan.files) {
+        if (!IsPeakListFile(path)) continue;
+        const MassListReading reading = ReadMassListFile(path);
+        if (!reading.ok) continue;
+        jobs.push_back({path, MultipleSearchRecord(plan.record, reading.masses, path)});
+    }
+    return jobs;
 }
 
 }  // namespace korva

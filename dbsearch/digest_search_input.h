@@ -112,4 +112,23 @@ std::vector<MassGridRow> RowsOfMasses(const std::vector<double>& masses);
 DigestSearchRecord MultipleSearchRecord(const DigestSearchRecord& base, const std::vector<double>& masses,
                                         const std::string& name, int* lowMasses = nullptr);
 
+// What the multiple-search dialog hands to the driver: either a mass list file with the folder the searches are
+// named into, or peak-list files.
+struct MultipleSearchPlan {
+    DigestSearchRecord record;            // the dialog's record: limits, database, report options, option bit 16
+    std::string massListFile;             // "" for the files
+    std::string destinationFolder;
+    std::vector<std::string> files;
+};
+
+struct SearchJob {
+    std::string source;                   // the block's name or the file's path, for messages
+    DigestSearchRecord record;
+};
+
+// One job per block with masses (named destination folder + the block's safe name) or per file whose
+// peak-list format is recognised and that gives masses (named by its path). Files that give nothing are left
+// out after the readers' messages; a mass list file that cannot be read gives no job and an error.
+std::vector<SearchJob> MultipleSearchJobs(const MultipleSearchPlan& plan, std::string* error = nullptr);
+
 }  // namespace korva

@@ -50,6 +50,9 @@ enum class WindowKind {
     SimulatedGel,
     DotPlot,
     DatabaseSearch,
+    // Commands that run dialogs of a subsystem and then open its result windows; the maker returns the window.
+    DigestSearchInput,
+    MultipleDigestSearch,
     // Windows that exist only in tests of this table.
     TestResult,
 };

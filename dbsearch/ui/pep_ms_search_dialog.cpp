@@ -25,6 +25,7 @@
 
 #include "dbsearch/mass_list_input.h"
 #include "dbsearch/ui/search_limits_grid.h"
+#include "dbsearch/ui/search_driver.h"
 #include "dbsearch/ui/select_db_file_dialog.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"

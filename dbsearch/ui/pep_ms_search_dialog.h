@@ -31,11 +31,6 @@ namespace korva {
 
 class SearchLimitsGrid;
 
-// "&Edit && Pre-screen" shows the "Enable/disable peptide masses" dialog of the mass spectrometry windows, which
-// this library may not link: the program hands it over at start. False when the user cancelled.
-using PreScreenDialog = std::function<bool(QWidget* parent, PeakList& list)>;
-void setPreScreenDialog(PreScreenDialog dialog);
-
 // What the dialog starts from and what it must know of the program.
 struct DigestSearchSetup {
     DigestSearchRecord record;             // the last redone search, or the defaults
