@@ -382,6 +382,7 @@ DigestSearchResult RunDigestSearch(const DigestSearchRecord& input, const Digest
     DigestRanking ranking;
     DigestScanOptions options;
     options.threads = context.threads;
+    options.blockBytes = context.blockBytes;
     options.cancel = hooks.cancel;
     if (hooks.progress)
         options.progress = [&](const DigestSearchCounters& c) {

@@ -23,6 +23,7 @@ struct DigestSearchContext {
     std::string massFile;        // the mass file selected in the main window
     std::string digestFolder;    // DIGESTMSDIR, where moved data files are looked for
     int threads = 1;             // 0: one per core
+    size_t blockBytes = size_t{1} << 20;   // ".DA2" bytes scored between two progress reports
 };
 
 struct DigestSearchProgress {

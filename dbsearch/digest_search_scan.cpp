@@ -112,11 +112,13 @@ void DigestScorer::KindWindows::build() {
     const int64_t buckets = ((top - base) >> shift) + 1;
     first.resize(static_cast<size_t>(buckets));
     last.resize(static_cast<size_t>(buckets));
+    occupied.assign(static_cast<size_t>(buckets + 63) / 64, 0);
     for (int64_t b = 0; b < buckets; ++b) {
         const int64_t start = base + (b << shift);
         const int64_t end = start + (int64_t{1} << shift) - 1;
         first[b] = static_cast<uint16_t>(std::lower_bound(prefixHigh.begin(), prefixHigh.end(), start) - prefixHigh.begin());
         last[b] = static_cast<uint16_t>(std::upper_bound(suffixLow.begin(), suffixLow.end(), end) - suffixLow.begin());
+        if (first[b] < last[b]) occupied[static_cast<size_t>(b) / 64] |= uint64_t{1} << (b % 64);
     }
 }
 
@@ -124,6 +126,7 @@ template <class Visit>
 void DigestScorer::visit(const KindWindows& kind, int64_t value, Visit&& visitMass) const {
     if (value < kind.base || value > kind.top) return;
     const auto b = static_cast<size_t>((value - kind.base) >> kind.shift);
+    if ((kind.occupied[b / 64] >> (b % 64) & 1) == 0) return;
     for (size_t i = kind.first[b]; i < kind.last[b]; ++i) {
         const Window& w = kind.windows[i];
         if (w.low <= value && value <= w.high) visitMass(w.index);
@@ -188,15 +191,21 @@ DigestScorer::Outcome DigestScorer::score(std::span<const int32_t> record, Works
             const int64_t joints = int64_t{length - 1} * water_;
             const int32_t runs = static_cast<int32_t>(std::min<int64_t>(n - length + 1, kMaxCandidateSlots - slotBase));
             for (int32_t i = 0; i < runs; ++i) {
+                int64_t average, mono;
                 if (length == 1) {
-                    work.average[i] = pairs[2 * i];
-                    work.mono[i] = pairs[2 * i + 1];
+                    average = pairs[2 * i];
+                    mono = pairs[2 * i + 1];
+                    // Runs add to the single values; without runs they need not be kept.
+                    if (overlaps_ > 0) {
+                        work.average[i] = average;
+                        work.mono[i] = mono;
+                    }
                 } else {
-                    work.average[i] += pairs[2 * (i + length - 1)];
-                    work.mono[i] += pairs[2 * (i + length - 1) + 1];
+                    average = work.average[i] += pairs[2 * (i + length - 1)];
+                    mono = work.mono[i] += pairs[2 * (i + length - 1) + 1];
+                    average -= joints;
+                    mono -= joints;
                 }
-                const int64_t average = work.average[i] - joints;
-                const int64_t mono = work.mono[i] - joints;
                 if (average < firstLow_ || mono > lastHigh_) continue;
                 // Zero values are peptides the maker could not weigh: they explain nothing.
                 if (average <= 0 || mono <= 0) continue;

@@ -27,6 +27,11 @@
 
 #include "dbsearch/digest_search_types.h"
 
+// Qt defines "slots" as a macro; these records are read by windows too, so the name is shielded here. Code that
+// includes Qt headers reaches the result slots through DigestResultTable::slot(n).
+#pragma push_macro("slots")
+#undef slots
+
 namespace korva {
 
 // Step one of a search: sorts the rows (SortMassRows), turns every row above 1.1 Da with the OK flag into a
@@ -80,6 +85,7 @@ private:
         int shift = 0;
         std::vector<uint16_t> first;
         std::vector<uint16_t> last;
+        std::vector<uint64_t> occupied;   // bit b: bucket b has a window; small enough for the first-level cache
         void build();
     };
     template <class Visit>
@@ -146,7 +152,7 @@ struct DigestScanOptions {
     const std::atomic<bool>* cancel = nullptr; // tested before each block: a block begun is finished
     // After each block, on the calling thread, with the counters so far.
     std::function<void(const DigestSearchCounters&)> progress;
-    size_t blockBytes = size_t{8} << 20;       // raised to hold the largest protein record
+    size_t blockBytes = size_t{1} << 20;       // raised to hold the largest protein record; small enough to stay in cache
 };
 
 struct DigestScanStatus {
@@ -198,3 +204,5 @@ bool FillResultTable(const std::string& da2Path, const DigestScorer& scorer, con
                      DigestResultTable& table, std::string* error = nullptr);
 
 }  // namespace korva
+
+#pragma pop_macro("slots")

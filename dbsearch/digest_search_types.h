@@ -25,6 +25,11 @@
 
 #include "core/settings.h"
 
+// Qt defines "slots" as a macro; these records are read by windows too, so the name is shielded here. Code that
+// includes Qt headers reaches the result slots through DigestResultTable::slot(n).
+#pragma push_macro("slots")
+#undef slots
+
 namespace korva {
 
 constexpr size_t kSearchRecordSize = 20000;
@@ -163,6 +168,9 @@ struct DigestResultTable {
     int64_t proteinsInDatabase = 0;
     int64_t proteinsSearched = 0;    // proteins within the mass limits
     std::array<ProteinScore, kResultSlots> slots{};
+    // Slot `number` (1..400), for code where "slots" is Qt's macro.
+    const ProteinScore& slot(int number) const { return slots.at(static_cast<size_t>(number - 1)); }
+    ProteinScore& slot(int number) { return slots.at(static_cast<size_t>(number - 1)); }
     bool operator==(const DigestResultTable&) const = default;
 };
 
@@ -213,3 +221,5 @@ struct DigestSearchResult {
 };
 
 }  // namespace korva
+
+#pragma pop_macro("slots")

@@ -22,6 +22,7 @@ CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
+CommandSpec pmfCommand();
 CommandSpec pmlCommand();
 
 const std::vector<CommandSpec>& commands() {
@@ -44,6 +45,7 @@ const std::vector<CommandSpec>& commands() {
         profileCommand(),
         matchCommand(),
         motifCommand(),
+        pmfCommand(),
         pmlCommand(),
     };
     return all;

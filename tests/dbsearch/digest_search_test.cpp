@@ -312,6 +312,41 @@ TEST(DigestSearch, MissingFilesAndShortNameFile) {
     EXPECT_EQ(r.error, "File " + db.base + ".INF is missing\rCannot perform search\rRecreating index files");
 }
 
+TEST(DigestSearch, TagsAndLaddersTheDatabaseCannotServeAreSkippedWithAWord) {
+    const HandDatabase db(ThreeProteins());
+    auto rewriteInfo = [&](auto change) {
+        DigestInfo info = *ReadDigestInfo(db.base + ".INF");
+        change(info);
+        std::ofstream(db.base + ".INF", std::ios::binary) << WriteDigestInfoText(info);
+    };
+    DigestSearchRecord record = Record(db.da2, {1000.0, 2000.0});
+    record.rows[0].tagLetter = 'S';
+    record.rows[0].residues = "MKW";
+    record.rows[2].residues = "WVT";   // an empty row with residues: a ladder tag
+    // A rule that cannot be read: one word for the search, not one box per protein.
+    rewriteInfo([](DigestInfo& info) { info.condition = "-"; });
+    DigestSearchResult r = RunDigestSearch(record, Context());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.table.slots[0].score, 32 + 6);   // the ladder WVT is in MKWVTF...; the tag is not checked
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find("residue tags were not checked"), std::string::npos);
+
+    rewriteInfo([&](DigestInfo& info) {
+        info.condition = "/K/R-\\P";
+        info.dataFiles.push_back(db.folder.write("second.fasta", ">X\nAAA\n"));
+    });
+    r = RunDigestSearch(record, Context());
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find("one data file only"), std::string::npos);
+
+    std::filesystem::remove(db.folder.file("second.fasta"));
+    r = RunDigestSearch(record, Context());
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0], "Cannot search for sequence ladders\rDatabase not on-line");
+    EXPECT_EQ(r.record.options & kSearchOptionOnLine, 0);
+}
+
 // A FastA file searched raw: digested on first use, reused while nothing it was made with changed.
 class RawFastaSearch : public ::testing::Test {
 protected:

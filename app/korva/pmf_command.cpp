@@ -1,0 +1,265 @@
+// korva pmf: peptide mass fingerprinting, measured peptide masses searched against a whole digest database (or a
+// FastA file, digested on first use) with the proteins ranked by score.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/korva/cli.h"
+#include "app/korva/cys_option.h"
+#include "app/korva/table_writer.h"
+#include "core/mass_table.h"
+#include "core/settings.h"
+#include "dbsearch/digest_search.h"
+#include "platform/message_sink.h"
+#include "platform/number_format.h"
+#include "platform/text_codec.h"
+#include "seqio/peak_list.h"
+
+namespace korva::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string oneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+double massArgument(std::string_view option, const std::string& text) {
+    const std::optional<double> m = parseDouble(text);
+    if (!m || !std::isfinite(*m) || *m <= 0)
+        throw UsageError(std::string(option) + " takes a mass in Da, not \"" + cp1252ToUtf8(text) + "\"");
+    return *m;
+}
+
+// The measured masses of the search: MASS arguments (or "-" for standard input) or --masses FILE, into the rows
+// of the record as the input dialog leaves them (OK ticked). Every way of giving masses goes through here.
+void readSearchMasses(Invocation& call, DigestSearchRecord& record) {
+    const std::vector<std::string> typed = call.inputItems();
+    const std::optional<std::string> file = call.option("--masses");
+    if (typed.empty() == !file) throw UsageError("give the masses as arguments or with --masses FILE, not both");
+    std::vector<double> masses;
+    for (const std::string& text : typed) masses.push_back(massArgument("a mass", text));
+    if (file) {
+        const std::string path = call.inputPath(*file);
+        if (!fs::is_regular_file(path)) throw InputError(*file + ": no such file");
+        auto list = std::make_unique<PeakList>();
+        RecordingSink sink;
+        {
+            ScopedMessageSink scoped(sink);
+            ReadPeakFile(path, *list, TestPeakFile(path), false);
+        }
+        for (const auto& entry : sink.entries)
+            if (entry.kind == MessageKind::Error) throw InputError(*file + ": " + oneLine(entry.text));
+        for (const Peak& peak : list->entries)
+            if (peak.on && peak.mass > 0.1) masses.push_back(peak.mass);
+        if (masses.empty()) throw InputError(*file + ": no masses");
+    }
+    if (masses.size() > static_cast<size_t>(kMaxSearchMasses)) throw UsageError("at most 300 masses are searched at once");
+    for (size_t k = 0; k < masses.size(); ++k) {
+        record.rows[k] = MassRow{};
+        record.rows[k].mass = masses[k];
+        record.rows[k].ok = 1;
+    }
+}
+
+long long integerOption(const Invocation& call, std::string_view name, long long low, long long high, long long fallback) {
+    const std::optional<std::string> text = call.option(name);
+    if (!text) return fallback;
+    const std::optional<long long> v = parseInteger(*text);
+    if (!v || *v < low || *v > high)
+        throw UsageError(std::string(name) + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + cp1252ToUtf8(*text) + "\"");
+    return *v;
+}
+
+double numberOption(const Invocation& call, std::string_view name, double low, double high, double fallback) {
+    const std::optional<std::string> text = call.option(name);
+    if (!text) return fallback;
+    const std::optional<double> v = parseDouble(*text);
+    if (!v || !(*v >= low && *v <= high))
+        throw UsageError(std::string(name) + " takes a number from " + formatFixed(low, 3, 0) + " to " +
+                         formatFixed(high, 0, 0) + ", not \"" + cp1252ToUtf8(*text) + "\"");
+    return *v;
+}
+
+// The parameters: the settings' DIGESTSEARCH section, then an option for each.
+void readParameters(const Invocation& call, DigestSearchRecord& r) {
+    ApplySearchParams(globalSettings().digestSearch, r);
+    r.lowMass = static_cast<int32_t>(integerOption(call, "--low-mass", 0, 1'000'000, r.lowMass));
+    r.highMass = static_cast<int32_t>(integerOption(call, "--high-mass", 0, 1'000'000, r.highMass));
+    if (const auto ppm = call.option("--ppm"); ppm) r.precisionPercent = numberOption(call, "--ppm", 0, 1e6, 0) / 1e4;
+    r.minPrecision = numberOption(call, "--min-tolerance", 0, 1000, r.minPrecision);
+    r.monoMassLimit = static_cast<int32_t>(integerOption(call, "--mono-below", 0, 1'000'000, r.monoMassLimit));
+    r.overlaps = static_cast<int16_t>(integerOption(call, "--overlaps", 0, 3, r.overlaps));
+    r.minHits = static_cast<int16_t>(integerOption(call, "--min-hits", 0, 300, r.minHits));
+    r.scoreMode = static_cast<uint8_t>(integerOption(call, "--score-mode", 0, 2, r.scoreMode));
+    r.precisionBonus2 = static_cast<int32_t>(integerOption(call, "--bonus-half", 0, 10'000, r.precisionBonus2));
+    r.precisionBonus4 = static_cast<int32_t>(integerOption(call, "--bonus-quarter", 0, 10'000, r.precisionBonus4));
+    r.sequenceBonus = static_cast<int32_t>(integerOption(call, "--sequence-bonus", 0, 10'000, r.sequenceBonus));
+    r.compositionBonus = static_cast<int32_t>(integerOption(call, "--composition-bonus", 0, 10'000, r.compositionBonus));
+    if (const auto ion = call.option("--ion")) {
+        if (*ion == "M-H") r.ionType = kMassTypeMinusH;
+        else if (*ion == "M") r.ionType = kMassTypeNeutral;
+        else if (*ion == "M+H") r.ionType = kMassTypePlusH;
+        else throw UsageError("--ion takes M-H, M or M+H, not \"" + cp1252ToUtf8(*ion) + "\"");
+    }
+    if (const auto weights = call.option("--weights")) {
+        std::vector<int32_t> values;
+        std::stringstream in(*weights);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            const std::optional<long long> w = parseInteger(item);
+            if (!w || *w < 0 || *w > 10'000) throw UsageError("--weights takes up to five whole numbers \"10,8,6,4,2\"");
+            values.push_back(static_cast<int32_t>(*w));
+        }
+        if (values.empty() || values.size() > 5) throw UsageError("--weights takes up to five whole numbers \"10,8,6,4,2\"");
+        for (size_t k = 0; k < values.size(); ++k) r.overlapWeights[k] = values[k];
+        r.overlapWeights[5] = r.overlapWeights[4];
+    }
+    if (call.flag("--keep")) r.mode |= kSearchModeKeepDigestDatabase;
+    if (const auto info = call.option("--info")) r.info = info->substr(0, kInfoTextLength);
+}
+
+std::string countersText(const DigestSearchResult& r) {
+    const DigestSearchCounters& c = r.counters;
+    return "proteins " + std::to_string(c.proteins) + ", searched " + std::to_string(c.proteinsSearched) +
+           ", peptides " + std::to_string(c.peptides) + ", candidates " + std::to_string(c.candidates) + ", found " +
+           std::to_string(r.found) + ", matches " + std::to_string(c.matches) + ", bytes " + std::to_string(c.bytes) +
+           ", ms " + std::to_string(r.elapsedMs) + (r.cancelled ? ", cancelled" : "");
+}
+
+std::string countersJson(const DigestSearchResult& r) {
+    const DigestSearchCounters& c = r.counters;
+    return "{\"proteins\":" + std::to_string(c.proteins) + ",\"searched\":" + std::to_string(c.proteinsSearched) +
+           ",\"peptides\":" + std::to_string(c.peptides) + ",\"candidates\":" + std::to_string(c.candidates) +
+           ",\"found\":" + std::to_string(r.found) + ",\"matches\":" + std::to_string(c.matches) +
+           ",\"bytes\":" + std::to_string(c.bytes) + ",\"ms\":" + std::to_string(r.elapsedMs) +
+           ",\"cancelled\":" + (r.cancelled ? "true" : "false") + "}";
+}
+
+int runPmf(Invocation& call) {
+    call.loadEngine();
+    DigestSearchRecord record;
+    readParameters(call, record);
+    readSearchMasses(call, record);
+
+    const std::optional<std::string> db = call.pathOption("--db");
+    if (!db) throw UsageError("--db DIGESTDB|FASTA names the database");
+    record.database = *db;
+    DigestSearchContext context;
+    context.table = globalMassTable();
+    applyCysOption(call, context.table);
+    context.enzymes = EnzymeList::fromSettings(globalSettings());
+    context.massFile = globalSettings().massFile;
+    context.digestFolder = globalSettings().folders.digestFolder;
+    context.threads = static_cast<int>(integerOption(call, "--threads", 0, 256, 1));
+    if (const auto enzyme = call.option("--enzyme")) {
+        const std::optional<int> slot = context.enzymes.find(*enzyme);
+        if (!slot || context.enzymes.slot(*slot).specificity.empty())
+            throw InputError("--enzyme: no enzyme \"" + cp1252ToUtf8(*enzyme) + "\" with a specificity in the settings");
+        record.enzymeNumber = *slot;
+    } else {
+        record.enzymeNumber = 1;
+    }
+    if (record.database.size() > kSearchDatabasePathLength)
+        throw InputError("--db: the path is longer than 255 characters");
+
+    const DigestSearchResult result = RunDigestSearch(record, context);
+    if (!result.ok) throw InputError(oneLine(result.error));
+    for (const std::string& warning : result.warnings) call.err() << "korva pmf: " << oneLine(warning) << "\n";
+
+    std::vector<std::string> dataFiles;
+    if (const std::optional<DigestInfo> info = ReadDigestInfo(result.base + ".INF", nullptr, context.digestFolder))
+        dataFiles = info->dataFiles;
+    const bool matches = call.flag("--matches");
+    Table table(matches ? std::vector<std::string>{"rank", "mass", "start_peptide", "run_length", "peptide_mass", "ppm"}
+                        : std::vector<std::string>{"rank", "protein", "accession", "description", "score", "matches",
+                                                   "kda", "mean_ppm", "data_file", "offset"});
+    for (int s = 0; s < result.table.filled; ++s) {
+        const ProteinScore& p = result.table.slots[static_cast<size_t>(s)];
+        if (p.matchCount < 1) continue;
+        const long long rank = s + 1;
+        if (matches) {
+            for (const DigestMatch& m : p.matches) {
+                const double measured = m.massNumber >= 1 && m.massNumber <= result.record.massCount
+                                            ? result.record.rows[static_cast<size_t>(m.massNumber - 1)].mass
+                                            : 0.0;
+                table.addRow({rank, Fixed{measured, 4}, static_cast<long long>(m.startPeptide),
+                              static_cast<long long>(m.runLength), Fixed{m.peptideMass / 1000.0, 3},
+                              static_cast<long long>(m.ppm)});
+            }
+            continue;
+        }
+        const std::string dataFile =
+            p.dataFile >= 1 && p.dataFile <= dataFiles.size() ? dataFiles[p.dataFile - 1] : std::string();
+        table.addRow({rank, static_cast<long long>(p.proteinNumber), p.accession, p.description,
+                      static_cast<long long>(p.score), static_cast<long long>(p.matchCount),
+                      static_cast<long long>((int64_t{p.proteinMass} + 500'000) / 1'000'000),
+                      static_cast<long long>(p.meanPpm), dataFile, static_cast<long long>(p.entryOffset)});
+    }
+    if (call.json()) {
+        std::ostringstream rows;
+        writeJson(table, rows);
+        std::string text = rows.str();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        call.out() << "{\"counters\":" << countersJson(result) << ",\"rows\":" << text << "}\n";
+    } else {
+        call.print(table);
+        call.err() << "korva pmf: " << countersText(result) << "\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+CommandSpec pmfCommand() {
+    return {
+        .name = "pmf",
+        .arguments = "MASS...",
+        .summary = "peptide mass fingerprinting: measured masses against a digest database, proteins ranked",
+        .description =
+            "Searches the measured peptide masses (Da; \"-\" reads them from standard input) against every protein\n"
+            "of a digest database (BASE.DA2 as korva digestdb makes it) and prints the best proteins by score.\n"
+            "A FastA file as --db is digested with --enzyme (default the first of the settings) into a digest\n"
+            "database beside it, made again when the file, enzyme rule, mass file or cysteine state changed.\n"
+            "Parameters default to the settings' digest search section. With --json the output is an object\n"
+            "with \"counters\" and \"rows\"; otherwise the counters go to standard error.",
+        .minArguments = 0,
+        .maxArguments = kMaxSearchMasses,
+        .options =
+            {
+                {"--db", "DIGESTDB|FASTA", "the digest database (BASE or BASE.DA2) or a FastA file"},
+                {"--masses", "FILE", "read the masses from a peak list file"},
+                {"--enzyme", "NAME|N", "enzyme of the settings' list for a FastA database"},
+                {"--low-mass", "KDA", "lowest protein mass searched"},
+                {"--high-mass", "KDA", "highest protein mass searched"},
+                {"--ppm", "PPM", "tolerance in ppm"},
+                {"--min-tolerance", "DA", "smallest tolerance in Da"},
+                {"--mono-below", "DA", "masses below this are matched against monoisotopic peptide masses"},
+                {"--overlaps", "N", "missed cleavages 0..3"},
+                {"--min-hits", "N", "masses a protein must explain"},
+                {"--ion", "FORM", "M-H, M or M+H: the form of the measured masses"},
+                {"--score-mode", "N", "0 raw, 1 x 16 / peptides, 2 x 8 / sqrt(peptides)"},
+                {"--bonus-half", "N", "points for an error below half the tolerance"},
+                {"--bonus-quarter", "N", "points for an error below a quarter of the tolerance"},
+                {"--weights", "LIST", "points for runs of 1..5 peptides, \"10,8,6,4,2\""},
+                {"--sequence-bonus", "N", "points for a sequence tag or ladder"},
+                {"--composition-bonus", "N", "points for a composition tag"},
+                {"--keep", "", "search a FastA file's digest database as it is, never make it"},
+                {"--cys", "STATE", "cysteine reduced or oxidised (FastA digests)"},
+                {"--info", "TEXT", "a name for the search"},
+                {"--threads", "N", "threads scoring proteins (0: one per core; default 1)"},
+                {"--matches", "", "list each protein's matched masses instead"},
+            },
+        .run = runPmf,
+    };
+}
+
+}  // namespace korva::cli
