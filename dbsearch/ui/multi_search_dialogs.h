@@ -5,11 +5,7 @@
 #include <string>
 #include <vector>
 
-// The result table has a member named like Qt's "slots" keyword macro; see pep_ms_search_dialog.h.
-#pragma push_macro("slots")
-#undef slots
 #include "dbsearch/digest_search_input.h"
-#pragma pop_macro("slots")
 #include "dbsearch/pml_file.h"
 
 #include <QDialog>

@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-// The result table has a member named like Qt's "slots" keyword macro, which a Qt header included before this
-// one (moc's combined file includes every header of the library) would expand.
-#pragma push_macro("slots")
-#undef slots
 #include "dbsearch/digest_search_input.h"
-#pragma pop_macro("slots")
 #include "dbsearch/search_database.h"
 
 #include <QDialog>

@@ -1,20 +1,16 @@
 #include "dbsearch/ui/search_driver.h"
 
-// Before any Qt header: the engine's ranking names a member like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
-#include "dbsearch/digest_search.h"
-#pragma pop_macro("slots")
-
 #include <QApplication>
 #include <QProgressDialog>
 
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
+#include "dbsearch/digest_search.h"
 #include "dbsearch/search_database.h"
 #include "dbsearch/ui/multi_search_dialogs.h"
 #include "dbsearch/ui/pep_ms_search_dialog.h"
+#include "dbsearch/ui/pep_search_status_dialog.h"
 #include "digest/enzyme_list.h"
 #include "platform/message_sink.h"
 #include "platform/qt/child_window.h"
@@ -60,16 +56,18 @@ bool rebuildRawFastaDigest(const DigestSearchRecord& record, const DigestSearchC
     return false;
 }
 
-DigestSearchResult runInPlace(const DigestSearchRecord& record, bool rebuild, QWidget*) {
+// The search under its status window, which closes itself at a normal end and waits for "&Done" after a cancel.
+DigestSearchResult runWithStatusWindow(const DigestSearchRecord& record, bool rebuild, QWidget* parent) {
     const DigestSearchContext context = programContext();
     if (rebuild && ClassifyDatabaseFile(record.database).kind == DatabaseFileKind::FastA &&
         !rebuildRawFastaDigest(record, context)) {
         DigestSearchResult failed;
         failed.record = record;
-        failed.error = "Database aborted";
         return failed;
     }
-    return RunDigestSearch(record, context);
+    TPepSearchDlg status(record, context, parent);
+    qt::runModal(status);
+    return status.result();
 }
 
 }  // namespace
@@ -92,9 +90,8 @@ DigestSearchRecord DigestSearchDriver::defaults() const {
 }
 
 DigestSearchResult DigestSearchDriver::run(const DigestSearchRecord& record, bool rebuild, QWidget* parent) {
-    DigestSearchResult result = runner_ ? runner_(record, rebuild, parent) : runInPlace(record, rebuild, parent);
-    if (!result.ok && !result.error.empty()) showError(result.error);
-    return result;
+    // The status window tells the user what went wrong; the result window still gets the (empty) table.
+    return runner_ ? runner_(record, rebuild, parent) : runWithStatusWindow(record, rebuild, parent);
 }
 
 qt::ChildWindow* DigestSearchDriver::handOver(DigestSearchResult result) {

@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-// The result table has a member named like Qt's "slots" keyword macro; see pep_ms_search_dialog.h.
-#pragma push_macro("slots")
-#undef slots
 #include "dbsearch/digest_search_types.h"
-#pragma pop_macro("slots")
 #include "seqio/peak_list.h"
 
 class QWidget;
@@ -24,9 +20,9 @@ namespace qt {
 class ChildWindow;
 }
 
-// Runs one search and returns what it found. The default runs RunDigestSearch on the program's mass table,
-// enzyme list and folders, after making the raw FastA digest database anew when `rebuild` asks for it; the
-// status window replaces it when its library registers one, tests with a recorder.
+// Runs one search and returns what it found. The default runs it under the status window ("Peptide search
+// status") on the program's mass table, enzyme list and folders, after making the raw FastA digest database anew
+// when `rebuild` asks for it; tests put a recorder in its place.
 using DigestSearchRunner =
     std::function<DigestSearchResult(const DigestSearchRecord& record, bool rebuild, QWidget* parent)>;
 

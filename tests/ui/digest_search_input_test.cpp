@@ -181,6 +181,36 @@ TEST_F(DigestSearchInputWindows, TypedAndPastedMassesReachTheSearchAsShown) {
     EXPECT_EQ(received.size(), 1u);
 }
 
+TEST_F(DigestSearchInputWindows, ASearchRunsUnderTheStatusWindow) {
+    RecordingSink sink;
+    ScopedMessageSink scope(sink);
+    DigestSearchDriver::instance().setRunner({});
+    const auto proteins = ParseDa2(test::readFile(online + ".DA2"));
+    ASSERT_TRUE(proteins && !proteins->empty());
+    std::vector<double> masses;
+    for (const auto& peptide : proteins->front().peptides)
+        if (peptide[0] > 200000) masses.push_back(peptide[0] / 1000.0);
+    qt::setModalRunnerForTesting([&](QDialog& dialog) {
+        if (auto* input = dynamic_cast<TpepMSsrcDlg*>(&dialog)) {
+            input->setGridRows(RowsOfMasses(masses));
+            SearchLimits limits = input->limitsGrid()->limits();
+            limits.lowMass = 0;
+            limits.highMass = 10;
+            input->limitsGrid()->setLimits(limits);
+            input->accept();
+            return int(QDialog::Accepted);
+        }
+        return dialog.exec();   // the status window, which closes itself when the search ends
+    });
+    DigestSearchDriver::instance().runSingle(nullptr);
+    ASSERT_EQ(DigestSearchDriver::instance().results().size(), 1u);
+    const DigestSearchResult& result = DigestSearchDriver::instance().results()[0];
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.table.filled, 12);
+    EXPECT_EQ(result.table.slot(1).matchCount, static_cast<int>(masses.size()));
+    EXPECT_EQ(result.table.slot(1).accession, "P1");
+}
+
 TEST_F(DigestSearchInputWindows, CopyPasteRoundTripAndPreScreen) {
     RecordingSink sink;
     ScopedMessageSink scope(sink);
