@@ -251,4 +251,67 @@ std::vector<SearchJob> MultipleSearchJobs(const MultipleSearchPlan& plan, std::s
     return jobs;
 }
 
+std::optional<MassTag> ParseMassTag(std::string_view text, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<MassTag> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    MassTag tag;
+    const size_t first = text.find(':');
+    const std::string_view massText = text.substr(0, first);
+    if (!massText.empty()) {
+        const auto mass = parseDouble(massText);
+        if (!mass || !std::isfinite(*mass) || *mass <= 0) return fail("not a mass in Da: \"" + std::string(massText) + "\"");
+        tag.mass = *mass;
+    }
+    if (first == std::string_view::npos) return tag;
+    const std::string_view rest = text.substr(first + 1);
+    const size_t second = rest.find(':');
+    const std::string residues = asciiUpperText(rest.substr(0, second));
+    if (residues.empty() || residues.size() > kRowResiduesLength ||
+        !std::all_of(residues.begin(), residues.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return fail("residues are 1 to 12 letters: \"" + std::string(text) + "\"");
+    tag.residues = residues;
+    if (tag.mass == 0) {
+        if (second != std::string_view::npos) return fail("a ladder tag \":RESIDUES\" takes no kind: \"" + std::string(text) + "\"");
+        return tag;
+    }
+    const std::string_view kind = second == std::string_view::npos ? std::string_view("sequence") : rest.substr(second + 1);
+    if (kind == "sequence") tag.tagLetter = TagLetterOf(ResidueTagChoice::Sequence);
+    else if (kind == "composition") tag.tagLetter = TagLetterOf(ResidueTagChoice::Composition);
+    else if (kind == "nterm") tag.tagLetter = TagLetterOf(ResidueTagChoice::NTerminus);
+    else return fail("a residue tag is sequence, composition or nterm: \"" + std::string(text) + "\"");
+    return tag;
+}
+
+int FillMassRows(DigestSearchRecord& record, const std::vector<MassTag>& tags) {
+    record.rows.fill(MassRow{});
+    record.ladderCount = 0;
+    record.ladderTags.fill(std::string());
+    record.mode &= static_cast<uint16_t>(~kSearchModeResidueTags);
+    size_t next = 0;
+    int left = 0;
+    bool removed = false;
+    for (const MassTag& tag : tags) {
+        if (tag.mass == 0 && tag.residues.empty()) continue;
+        if (tag.mass != 0 && !(tag.mass > kMinRowMass)) continue;
+        if (tag.mass != 0 && tag.mass < kMinSearchedMass) {
+            removed = true;
+            continue;
+        }
+        if (next >= record.rows.size()) {
+            ++left;
+            continue;
+        }
+        MassRow& row = record.rows[next++];
+        row.mass = tag.mass;
+        row.ok = tag.mass > 0 ? 1 : 0;
+        row.residues = tag.residues;
+        row.tagLetter = tag.tagLetter;
+    }
+    if (removed) showInformation(kLowMassRemovedMessage);
+    SortMassRows(record);
+    return left;
+}
+
 }  // namespace korva
