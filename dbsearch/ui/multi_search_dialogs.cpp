@@ -183,8 +183,10 @@ TMultiDigMSSrcDlg::TMultiDigMSSrcDlg(MultipleSearchSetup setup, QWidget* parent)
 
     auto* report = new QGroupBox(QStringLiteral("Result report options"), this);
     auto* reportLayout = new QHBoxLayout(report);
-    reportLayout->addWidget(new QLabel(QStringLiteral("&Pages to print (0-3): "), report));
+    auto* pagesLabel = new QLabel(QStringLiteral("&Pages to print (0-3): "), report);
+    reportLayout->addWidget(pagesLabel);
     pages_ = new QSpinBox(report);
+    pagesLabel->setBuddy(pages_);
     pages_->setObjectName(QStringLiteral("pagesBox"));
     pages_->setRange(0, 3);
     pages_->setValue(setup_.record.options & kSearchOptionPagesMask);
