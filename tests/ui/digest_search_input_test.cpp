@@ -2,6 +2,7 @@
 // receives is compared byte for byte with the record the typed values stand for.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 #include "dbsearch/ui/select_db_file_dialog.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"
+#include "shell/ui/main_window.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -209,6 +211,54 @@ TEST_F(DigestSearchInputWindows, ASearchRunsUnderTheStatusWindow) {
     EXPECT_EQ(result.table.filled, 12);
     EXPECT_EQ(result.table.slot(1).matchCount, static_cast<int>(masses.size()));
     EXPECT_EQ(result.table.slot(1).accession, "P1");
+}
+
+// F11 of the main window runs the driver through the factory; the database's own mass file is selected in the
+// main window after the question.
+TEST_F(DigestSearchInputWindows, TheMainWindowsCommandRunsTheSearch) {
+    RecordingSink sink;
+    ScopedMessageSink scope(sink);
+    const std::filesystem::path launch = std::filesystem::current_path();
+    for (const auto& entry : std::filesystem::directory_iterator(test::dataFolder()))
+        if (entry.is_regular_file() && !std::filesystem::exists(folder.file(entry.path().filename().string())))
+            std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
+    std::filesystem::copy_file(folder.file("AA_MASS.MSS"), folder.file("MONO.MSS"));
+    std::string inf = test::readFile(online + ".INF");
+    inf.replace(inf.find("AA_MASS.MSS"), 11, "MONO.MSS");
+    folder.write("online.INF", inf);
+    sink.scriptAnswers({MessageAnswer::Yes});
+
+    RegisterDigestSearchDriver(windowFactory(), [](const std::string& massFile) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<MainWindow*>(widget)) main->chooseMassFile(QString::fromStdString(massFile));
+    });
+    {
+        MainWindow window(folder.file("korva3"), {});
+        window.show();
+        QAction* command = window.findChild<QAction*>(QStringLiteral("actionDigestMassSearch"));
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->shortcut(), QKeySequence(Qt::Key_F11));
+        EXPECT_TRUE(command->isEnabled());
+        EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("actionMultipleDigestSearch"))->isEnabled());
+        answers = {QString::fromStdString(online + ".DA2")};   // the settings name no database: asked at once
+        qt::setModalRunnerForTesting([](QDialog& dialog) {
+            auto* input = dynamic_cast<TpepMSsrcDlg*>(&dialog);
+            if (!input) return int(QDialog::Rejected);
+            input->setGridRows(RowsOfMasses({1500.5, 2500.25}));
+            input->accept();
+            return int(QDialog::Accepted);
+        });
+        command->trigger();
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].database, online + ".DA2");
+        EXPECT_EQ(received[0].massCount, 2);
+        EXPECT_NE(received[0].options & kSearchOptionMassFileSwitched, 0);
+        EXPECT_EQ(globalSettings().massFile, "MONO.MSS");
+        EXPECT_EQ(globalSettings().digestSearch.database, online + ".DA2");
+    }
+    windowFactory().remove(WindowKind::DigestSearchInput);
+    windowFactory().remove(WindowKind::MultipleDigestSearch);
+    std::filesystem::current_path(launch);
 }
 
 TEST_F(DigestSearchInputWindows, CopyPasteRoundTripAndPreScreen) {
