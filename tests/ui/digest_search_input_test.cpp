@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
@@ -383,6 +384,31 @@ TEST_F(DigestSearchInputWindows, MultipleSearchOfDroppedFilesAndOfMassListBlocks
     EXPECT_EQ(received[1].info, "/results/______escape");
     EXPECT_EQ(received[2].info, "/results/third");
     EXPECT_EQ(received[2].rows[0].mass, 1400);
+    EXPECT_EQ(sink.pausedTicks, 0);
+
+    // The pause between searches, and Cancel between them: the search under way finishes, the rest are left.
+    received.clear();
+    driver.pauseTicks = 3;
+    driver.setRunner([this](const DigestSearchRecord& record, bool, QWidget*) {
+        received.push_back(record);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(widget)) progress->cancel();
+        DigestSearchResult result;
+        result.record = record;
+        return result;
+    });
+    driver.runMultiple(nullptr);
+    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(driver.cancelledSearches, 2);
+    EXPECT_EQ(sink.pausedTicks, 0) << "no pause before the first search";
+    received.clear();
+    driver.setRunner([this](const DigestSearchRecord& record, bool, QWidget*) {
+        received.push_back(record);
+        return DigestSearchResult{};
+    });
+    driver.runMultiple(nullptr);
+    EXPECT_EQ(received.size(), 3u);
+    EXPECT_EQ(sink.pausedTicks, 6);
 }
 
 TEST_F(DigestSearchInputWindows, DeleteDialogCutsTickedBlocks) {
