@@ -107,17 +107,23 @@ void DigestScorer::KindWindows::build() {
     base = suffixLow[0];
     if (prefixHigh[n - 1] < base) return;   // every window empty
     top = prefixHigh[n - 1];
+    // About 64 buckets a window: most values then meet an empty bucket, and the index stays small.
+    const int64_t limit = std::clamp<int64_t>(64 * static_cast<int64_t>(n), 256, kBucketLimit);
     shift = 0;
-    while (((top - base) >> shift) >= kBucketLimit) ++shift;
+    while (((top - base) >> shift) >= limit) ++shift;
     const int64_t buckets = ((top - base) >> shift) + 1;
     first.resize(static_cast<size_t>(buckets));
     last.resize(static_cast<size_t>(buckets));
     occupied.assign(static_cast<size_t>(buckets + 63) / 64, 0);
+    // Both bounds only move forward as the buckets do: one sweep finds them all.
+    size_t f = 0, l = 0;
     for (int64_t b = 0; b < buckets; ++b) {
         const int64_t start = base + (b << shift);
         const int64_t end = start + (int64_t{1} << shift) - 1;
-        first[b] = static_cast<uint16_t>(std::lower_bound(prefixHigh.begin(), prefixHigh.end(), start) - prefixHigh.begin());
-        last[b] = static_cast<uint16_t>(std::upper_bound(suffixLow.begin(), suffixLow.end(), end) - suffixLow.begin());
+        while (f < n && prefixHigh[f] < start) ++f;
+        while (l < n && suffixLow[l] <= end) ++l;
+        first[b] = static_cast<uint16_t>(f);
+        last[b] = static_cast<uint16_t>(l);
         if (first[b] < last[b]) occupied[static_cast<size_t>(b) / 64] |= uint64_t{1} << (b % 64);
     }
 }

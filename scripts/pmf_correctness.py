@@ -2,7 +2,7 @@
 """Peptide mass fingerprinting finds real proteins in a Swiss-Prot-size database.
 
 The proteins of EMBOSS's test Swiss-Prot file are planted among 570,000 generated ones (bench/make_fasta.py),
-with a copy of one of them right after it. For up to 50 of them, 15 to 30 tryptic peptides of 800 to 3,500 Da
+with a copy of one of them right after it. For up to 50 of them (those without a close homologue in the file), 15 to 30 tryptic peptides of 800 to 3,500 Da
 (no or one missed cleavage) are weighed by Biopython (monoisotopic, free cysteine), shifted by up to half the
 tolerance, mixed with up to 50 noise masses, and searched with `korva pmf` with parameters fixed here (20 ppm,
 5 mDa minimum, score mode 2, one missed cleavage, every mass monoisotopic, no protein mass limits). Each source
@@ -115,15 +115,21 @@ def main():
     real, seen = [], set()
     for record in SeqIO.parse(SWISS, "swiss"):
         sequence = str(record.seq)
-        if sequence in seen:
-            continue
-        seen.add(sequence)
-        if search_masses(sequence, random.Random(0)) is not None:
+        if sequence not in seen:
+            seen.add(sequence)
             real.append((record.id[:10], sequence))
-    planted = real[:50]
-    if len(planted) < 10:
-        sys.exit("only %d usable proteins in %s" % (len(planted), SWISS))
-    copied = planted[0][0]
+    # Every protein is planted; the known ones must have masses enough and no close homologue among the others
+    # (two actins share 30 of 34 tryptic peptides: either may rightly win).
+    peptides = {accession: set(tryptic(sequence)) for accession, sequence in real}
+    def distinct(accession):
+        own = peptides[accession]
+        return all(len(own & other) * 2 <= len(own) for a, other in peptides.items() if a != accession)
+    known = [(a, s) for a, s in real if distinct(a) and search_masses(s, random.Random(0)) is not None][:50]
+    known_accessions = {a for a, _ in known}
+    planted = known + [(a, s) for a, s in real if a not in known_accessions]
+    if len(known) < 10:
+        sys.exit("only %d usable proteins in %s" % (len(known), SWISS))
+    copied = known[0][0]
     work = tempfile.mkdtemp(prefix="korva_pmf_")
     try:
         fasta = os.path.join(work, "sprot.fasta")
@@ -143,7 +149,7 @@ def main():
             f.write("\n>".join(entries_text).rstrip("\n") + "\n")
         base = os.path.join(work, "sprot")
         run(korva, "digestdb", fasta, "--enzyme", "Trypsin", "--cys", "reduced", "--out", base)
-        failures = check(korva, base, planted, copied, random.Random(1), "planted")
+        failures = check(korva, base, known, copied, random.Random(1), "planted")
         decoy = shutil.which("DecoyDatabase")
         if decoy:
             with_decoys = os.path.join(work, "decoys.fasta")
@@ -151,7 +157,7 @@ def main():
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             base2 = os.path.join(work, "decoys")
             run(korva, "digestdb", with_decoys, "--enzyme", "Trypsin", "--cys", "reduced", "--out", base2)
-            failures += check(korva, base2, planted, copied, random.Random(1), "with decoys")
+            failures += check(korva, base2, known, copied, random.Random(1), "with decoys")
         else:
             print("DecoyDatabase is not installed: no decoy round")
     finally:

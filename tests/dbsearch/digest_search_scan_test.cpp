@@ -173,3 +173,45 @@ TEST(DigestScan, FastPathEqualsTheLiteralScanForAnyThreadCountAndRangeSplit) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+TEST(DigestBoundaries, KeptBesideTheFileAndMadeAgainWhenItChanges) {
+    std::mt19937 rng(3);
+    std::vector<Protein> proteins(10000);
+    for (Protein& p : proteins)
+        for (int i = static_cast<int>(rng() % 3); i > 0; --i) p.peptides.push_back({1000, 999});
+    Database db(proteins);
+    const std::optional<DigestBoundaries> built = LoadDigestBoundaries(db.base);
+    ASSERT_TRUE(built);
+    ASSERT_TRUE(std::filesystem::exists(db.base + ".DA2B"));
+    ASSERT_EQ(built->positions.size(), 3u);
+    // Positions of proteins 1, 4097 and 8193, and every range start agrees with a walk from the beginning.
+    std::vector<int64_t> starts;
+    for (size_t k = 0; k < db.ints.size(); k += 2 + 2 * static_cast<size_t>(db.ints[k])) starts.push_back(static_cast<int64_t>(k));
+    EXPECT_EQ(built->positions, (std::vector<int64_t>{0, starts[4096], starts[8192]}));
+    for (int64_t first : {1, 2, 4096, 4097, 4098, 8193, 10000}) {
+        const auto range = DigestRangeOf(db.da2, *built, first, 5);
+        ASSERT_TRUE(range) << first;
+        EXPECT_EQ(range->position, starts[static_cast<size_t>(first - 1)]);
+        EXPECT_EQ(range->proteins, std::min<int64_t>(5, 10001 - first));
+    }
+    EXPECT_FALSE(DigestRangeOf(db.da2, *built, 10001, 1));
+    EXPECT_EQ(LoadDigestBoundaries(db.base), built);   // read back as written
+
+    // A rebuilt database gets new boundaries, not the stale ones.
+    proteins.resize(5000);
+    const std::string bytes = Da2Bytes(proteins);
+    db.folder.write("DB.DA2", bytes);
+    const std::optional<DigestBoundaries> again = LoadDigestBoundaries(db.base);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->proteins, 5000);
+    EXPECT_EQ(again->positions.size(), 2u);
+    // A boundary file that is not one is made again too.
+    db.folder.write("DB.DA2B", "KORVADA2B garbage");
+    EXPECT_EQ(LoadDigestBoundaries(db.base), again);
+}
+
+}  // namespace
+}  // namespace korva
