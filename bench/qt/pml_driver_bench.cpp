@@ -31,6 +31,8 @@ void MultipleSearchOfMassListBlocks(benchmark::State& state) {
     }
     korva::RecordingSink sink;
     korva::ScopedMessageSink scope(sink);
+    // The shipped mass table, as the workbench loads it at start.
+    korva::globalMassTable() = korva::defaultMassTable();
     korva::globalSettings().folders.digestFolder = korva::folderOf(db);
     korva::globalSettings().digestSearch.database = std::string(db) + ".DA2";
     korva::globalSettings().digestSearch.precisionPercent = 0.002;   // 20 ppm
@@ -49,14 +51,22 @@ void MultipleSearchOfMassListBlocks(benchmark::State& state) {
         return dialog.exec();   // the status window closes itself at the end of its search
     });
     size_t searches = 0;
+    double seconds = 0;
     for (auto _ : state) {
         driver.results().clear();
+        const auto start = std::chrono::steady_clock::now();
         driver.runMultiple(nullptr);
-        searches += driver.results().size();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const korva::DigestSearchResult& result : driver.results()) {
+            if (!result.ok) {
+                state.SkipWithError(("a search failed: " + result.error).c_str());
+                return;
+            }
+            ++searches;
+        }
     }
     state.counters["searches"] = static_cast<double>(searches);
-    state.counters["searches_per_min"] =
-        benchmark::Counter(static_cast<double>(searches) * 60, benchmark::Counter::kIsRate);
+    state.counters["searches_per_min"] = seconds > 0 ? searches * 60 / seconds : 0;
 }
 BENCHMARK(MultipleSearchOfMassListBlocks)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
