@@ -271,7 +271,7 @@ void TMultiDigMSSrcDlg::changeDatabase() {
 
 void TMultiDigMSSrcDlg::showDatabaseStatistics() {
     TSelectDBfileDlg dialog(setup_.digestFolder, this);
-    if (qt::runModal(dialog) != QDialog::Accepted || dialog.chosenFile().empty()) return;
+    if (!dialog.active() || qt::runModal(dialog) != QDialog::Accepted || dialog.chosenFile().empty()) return;
     setup_.digestFolder = dialog.folder();
     setup_.record.database = changeExtension(dialog.chosenFile(), ".DA2").substr(0, kSearchDatabasePathLength);
     refresh();

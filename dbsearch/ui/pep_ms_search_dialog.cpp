@@ -344,7 +344,8 @@ void TpepMSsrcDlg::chooseDatabase() {
 
 void TpepMSsrcDlg::showDatabaseInformation() {
     TSelectDBfileDlg dialog(setup_.digestFolder, this);
-    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    // A folder without databases was already said; the form is not active.
+    if (!dialog.active() || qt::runModal(dialog) != QDialog::Accepted) return;
     const std::string chosen = dialog.chosenFile();
     if (chosen.empty()) return;
     setup_.digestFolder = dialog.folder();
