@@ -4,7 +4,8 @@
 # file. The goal: the block run adds under 10 % to the single runs' time (it should rather save the start-ups).
 # Prints both times and the searches per minute.
 # Environment: KORVA_BUILD_DIR (default build-bench), ENTRIES (default 570000), DB (the base of an existing digest
-# database to use instead of making one), WORK (a folder kept between runs), BLOCKS (default 100).
+# database to use instead of making one), WORK (a folder kept between runs), BLOCKS (default 100), THREADS
+# (korva pmf --threads; default 0, one per core, as the workbench searches).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${KORVA_BUILD_DIR:-build-bench}"
@@ -52,7 +53,7 @@ with open(f"{work}/blocks.pml", "w") as pml:
         open(f"{work}/block{b + 1}.txt", "w").write(text)
 PY
 
-common=(--db "$db" --ppm 20 --min-tolerance 0.005 --low-mass 0 --high-mass 100000)
+common=(--db "$db" --ppm 20 --min-tolerance 0.005 --low-mass 0 --high-mass 100000 --threads "${THREADS:-0}")
 cat "$db.DA2" >/dev/null
 start=$(date +%s.%N)
 "$korva" pmf "${common[@]}" --pml "$work/blocks.pml" >"$work/blocks.out" 2>"$work/blocks.err"
