@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dbsearch/mass_list_input.h"
+#include "dbsearch/pml_file.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -223,6 +225,93 @@ DigestSearchRecord MultipleSearchRecord(const DigestSearchRecord& base, const st
     SortMassRows(record);
     if (lowMasses) *lowMasses = low;
     return record;
+}
+
+std::vector<SearchJob> MultipleSearchJobs(const MultipleSearchPlan& plan, std::string* error) {
+    std::vector<SearchJob> jobs;
+    if (!plan.massListFile.empty()) {
+        const auto file = ReadPmlFile(plan.massListFile, error);
+        if (!file) return jobs;
+        const std::vector<std::string> names = SafeBlockNames(*file);
+        for (size_t b = 0; b < file->blocks.size(); ++b) {
+            const PmlBlock& block = file->blocks[b];
+            if (block.masses.empty()) continue;
+            const std::string name =
+                plan.destinationFolder.empty() ? names[b] : joinPath(plan.destinationFolder, names[b]);
+            jobs.push_back({block.name, MultipleSearchRecord(plan.record, block.masses, name)});
+        }
+        return jobs;
+    }
+    for (const std::string& path : plan.files) {
+        if (!IsPeakListFile(path)) continue;
+        const MassListReading reading = ReadMassListFile(path);
+        if (!reading.ok) continue;
+        jobs.push_back({path, MultipleSearchRecord(plan.record, reading.masses, path)});
+    }
+    return jobs;
+}
+
+std::optional<MassTag> ParseMassTag(std::string_view text, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<MassTag> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    MassTag tag;
+    const size_t first = text.find(':');
+    const std::string_view massText = text.substr(0, first);
+    if (!massText.empty()) {
+        const auto mass = parseDouble(massText);
+        if (!mass || !std::isfinite(*mass) || *mass <= 0) return fail("not a mass in Da: \"" + std::string(massText) + "\"");
+        tag.mass = *mass;
+    }
+    if (first == std::string_view::npos) return tag;
+    const std::string_view rest = text.substr(first + 1);
+    const size_t second = rest.find(':');
+    const std::string residues = asciiUpperText(rest.substr(0, second));
+    if (residues.empty() || residues.size() > kRowResiduesLength ||
+        !std::all_of(residues.begin(), residues.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return fail("residues are 1 to 12 letters: \"" + std::string(text) + "\"");
+    tag.residues = residues;
+    if (tag.mass == 0) {
+        if (second != std::string_view::npos) return fail("a ladder tag \":RESIDUES\" takes no kind: \"" + std::string(text) + "\"");
+        return tag;
+    }
+    const std::string_view kind = second == std::string_view::npos ? std::string_view("sequence") : rest.substr(second + 1);
+    if (kind == "sequence") tag.tagLetter = TagLetterOf(ResidueTagChoice::Sequence);
+    else if (kind == "composition") tag.tagLetter = TagLetterOf(ResidueTagChoice::Composition);
+    else if (kind == "nterm") tag.tagLetter = TagLetterOf(ResidueTagChoice::NTerminus);
+    else return fail("a residue tag is sequence, composition or nterm: \"" + std::string(text) + "\"");
+    return tag;
+}
+
+int FillMassRows(DigestSearchRecord& record, const std::vector<MassTag>& tags) {
+    record.rows.fill(MassRow{});
+    record.ladderCount = 0;
+    record.ladderTags.fill(std::string());
+    record.mode &= static_cast<uint16_t>(~kSearchModeResidueTags);
+    size_t next = 0;
+    int left = 0;
+    bool removed = false;
+    for (const MassTag& tag : tags) {
+        if (tag.mass == 0 && tag.residues.empty()) continue;
+        if (tag.mass != 0 && !(tag.mass > kMinRowMass)) continue;
+        if (tag.mass != 0 && tag.mass < kMinSearchedMass) {
+            removed = true;
+            continue;
+        }
+        if (next >= record.rows.size()) {
+            ++left;
+            continue;
+        }
+        MassRow& row = record.rows[next++];
+        row.mass = tag.mass;
+        row.ok = tag.mass > 0 ? 1 : 0;
+        row.residues = tag.residues;
+        row.tagLetter = tag.tagLetter;
+    }
+    if (removed) showInformation(kLowMassRemovedMessage);
+    SortMassRows(record);
+    return left;
 }
 
 }  // namespace korva

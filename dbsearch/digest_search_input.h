@@ -112,4 +112,39 @@ std::vector<MassGridRow> RowsOfMasses(const std::vector<double>& masses);
 DigestSearchRecord MultipleSearchRecord(const DigestSearchRecord& base, const std::vector<double>& masses,
                                         const std::string& name, int* lowMasses = nullptr);
 
+// A mass given outside the dialog (the command line): "1234.5", "1234.5:PEPT:sequence" (also "composition",
+// "nterm"), or ":RESIDUES" for a ladder tag. Residues are upper-cased and at most 12 letters.
+struct MassTag {
+    double mass = 0;          // 0 for a ladder tag
+    std::string residues;
+    char tagLetter = 0;       // 'S', 'C', 'N', or 0
+    bool operator==(const MassTag&) const = default;
+};
+std::optional<MassTag> ParseMassTag(std::string_view text, std::string* error = nullptr);
+
+// The mass rows of a record by the OK rules: masses above 0.1 Da ticked in the given order with their tags,
+// ladder tags as rows without a mass, masses below 200 Da removed with kLowMassRemovedMessage (information),
+// the rows sorted; ladder tags and mode bit 1 of an earlier search cleared. Returns the number of entries that
+// did not fit into the 300 rows (the caller says so).
+int FillMassRows(DigestSearchRecord& record, const std::vector<MassTag>& tags);
+
+// What the multiple-search dialog hands to the driver: either a mass list file with the folder the searches are
+// named into, or peak-list files.
+struct MultipleSearchPlan {
+    DigestSearchRecord record;            // the dialog's record: limits, database, report options, option bit 16
+    std::string massListFile;             // "" for the files
+    std::string destinationFolder;
+    std::vector<std::string> files;
+};
+
+struct SearchJob {
+    std::string source;                   // the block's name or the file's path, for messages
+    DigestSearchRecord record;
+};
+
+// One job per block with masses (named destination folder + the block's safe name) or per file whose
+// peak-list format is recognised and that gives masses (named by its path). Files that give nothing are left
+// out after the readers' messages; a mass list file that cannot be read gives no job and an error.
+std::vector<SearchJob> MultipleSearchJobs(const MultipleSearchPlan& plan, std::string* error = nullptr);
+
 }  // namespace korva

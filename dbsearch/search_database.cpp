@@ -63,8 +63,12 @@ DatabaseChoice ClassifyDatabaseFile(const std::string& path) {
         }
     }
     if (!fileExists(path)) return choice;
-    const int format = DetectDigestFormat(readBytes(path, 0, kFormatTestBytes), fileNameOf(path));
-    if (format >= kFormat3LineDos && format <= kFormatSwiss) {
+    const std::string head = readBytes(path, 0, kFormatTestBytes);
+    const int format = DetectDigestFormat(head, fileNameOf(path));
+    // The format test leaves a file with LF line ends and fewer than three headers undetermined; a header line
+    // still makes it FastA, as the search itself takes it.
+    const bool header = head.starts_with('>') || head.find("\n>") != std::string::npos;
+    if ((format >= kFormat3LineDos && format <= kFormatSwiss) || (format == kFormatUndetermined && header)) {
         choice.kind = DatabaseFileKind::FastA;
         choice.formatCode = format;
     }

@@ -25,7 +25,7 @@ enum class DatabaseFileKind { DigestDatabase, FastA, Neither };
 
 // What a file chosen with "Data&base" is. A digest database is any file whose ".INF" (same folder and name, any
 // case of the extension) can be read; its folder becomes the digest folder. Otherwise a FastA file (format code
-// 1..6 of its first bytes); else neither, and the caller keeps the previous database (error kNotFastaMessage).
+// 1..6 of its first bytes, or an undetermined one with a header line); else neither, and the caller keeps the previous database (error kNotFastaMessage).
 struct DatabaseChoice {
     DatabaseFileKind kind = DatabaseFileKind::Neither;
     std::string path;           // the file chosen

@@ -11,6 +11,7 @@
 
 #include "app/korva/cli.h"
 #include "app/korva/cys_option.h"
+#include "app/korva/pmf_input.h"
 #include "app/korva/table_writer.h"
 #include "core/mass_table.h"
 #include "core/settings.h"
@@ -32,44 +33,6 @@ namespace fs = std::filesystem;
 std::string oneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\r', ' ');
     return text;
-}
-
-double massArgument(std::string_view option, const std::string& text) {
-    const std::optional<double> m = parseDouble(text);
-    if (!m || !std::isfinite(*m) || *m <= 0)
-        throw UsageError(std::string(option) + " takes a mass in Da, not \"" + cp1252ToUtf8(text) + "\"");
-    return *m;
-}
-
-// The measured masses of the search: MASS arguments (or "-" for standard input) or --masses FILE, into the rows
-// of the record as the input dialog leaves them (OK ticked). Every way of giving masses goes through here.
-void readSearchMasses(Invocation& call, DigestSearchRecord& record) {
-    const std::vector<std::string> typed = call.inputItems();
-    const std::optional<std::string> file = call.option("--masses");
-    if (typed.empty() == !file) throw UsageError("give the masses as arguments or with --masses FILE, not both");
-    std::vector<double> masses;
-    for (const std::string& text : typed) masses.push_back(massArgument("a mass", text));
-    if (file) {
-        const std::string path = call.inputPath(*file);
-        if (!fs::is_regular_file(path)) throw InputError(*file + ": no such file");
-        auto list = std::make_unique<PeakList>();
-        RecordingSink sink;
-        {
-            ScopedMessageSink scoped(sink);
-            ReadPeakFile(path, *list, TestPeakFile(path), false);
-        }
-        for (const auto& entry : sink.entries)
-            if (entry.kind == MessageKind::Error) throw InputError(*file + ": " + oneLine(entry.text));
-        for (const Peak& peak : list->entries)
-            if (peak.on && peak.mass > 0.1) masses.push_back(peak.mass);
-        if (masses.empty()) throw InputError(*file + ": no masses");
-    }
-    if (masses.size() > static_cast<size_t>(kMaxSearchMasses)) throw UsageError("at most 300 masses are searched at once");
-    for (size_t k = 0; k < masses.size(); ++k) {
-        record.rows[k] = MassRow{};
-        record.rows[k].mass = masses[k];
-        record.rows[k].ok = 1;
-    }
 }
 
 long long integerOption(const Invocation& call, std::string_view name, long long low, long long high, long long fallback) {
@@ -151,7 +114,6 @@ int runPmf(Invocation& call) {
     call.loadEngine();
     DigestSearchRecord record;
     readParameters(call, record);
-    readSearchMasses(call, record);
 
     const std::optional<std::string> db = call.pathOption("--db");
     if (!db) throw UsageError("--db DIGESTDB|FASTA names the database");
@@ -174,49 +136,74 @@ int runPmf(Invocation& call) {
     if (record.database.size() > kSearchDatabasePathLength)
         throw InputError("--db: the path is longer than 255 characters");
 
-    const DigestSearchResult result = RunDigestSearch(record, context);
-    if (!result.ok) throw InputError(oneLine(result.error));
-    for (const std::string& warning : result.warnings) call.err() << "korva pmf: " << oneLine(warning) << "\n";
-    if (FinishDigestSearch(call, result)) return kExitOk;   // --optimize, --out, --report (pms_command.cpp)
-
-    std::vector<std::string> dataFiles;
-    if (const std::optional<DigestInfo> info = ReadDigestInfo(result.base + ".INF", nullptr, context.digestFolder))
-        dataFiles = info->dataFiles;
+    // One search, or one per block of a mass list file, each row then led by its block's name.
+    const std::vector<PmfSearch> searches = readPmfSearches(call, record);
+    const bool byBlock = call.option("--pml").has_value();
+    if (byBlock && (call.flag("--optimize") || call.option("--out") || call.option("--report")))
+        throw InputError("--optimize, --out and --report take one search; --pml runs one per block");
     const bool matches = call.flag("--matches");
-    Table table(matches ? std::vector<std::string>{"rank", "mass", "start_peptide", "run_length", "peptide_mass", "ppm"}
-                        : std::vector<std::string>{"rank", "protein", "accession", "description", "score", "matches",
-                                                   "kda", "mean_ppm", "data_file", "offset"});
-    for (int s = 0; s < result.table.filled; ++s) {
-        const ProteinScore& p = result.table.slots[static_cast<size_t>(s)];
-        if (p.matchCount < 1) continue;
-        const long long rank = s + 1;
-        if (matches) {
-            for (const DigestMatch& m : p.matches) {
-                const double measured = m.massNumber >= 1 && m.massNumber <= result.record.massCount
-                                            ? result.record.rows[static_cast<size_t>(m.massNumber - 1)].mass
-                                            : 0.0;
-                table.addRow({rank, Fixed{measured, 4}, static_cast<long long>(m.startPeptide),
-                              static_cast<long long>(m.runLength), Fixed{m.peptideMass / 1000.0, 3},
-                              static_cast<long long>(m.ppm)});
+    std::vector<std::string> columns =
+        matches ? std::vector<std::string>{"rank", "mass", "start_peptide", "run_length", "peptide_mass", "ppm"}
+                : std::vector<std::string>{"rank", "protein", "accession", "description", "score", "matches",
+                                           "kda", "mean_ppm", "data_file", "offset"};
+    if (byBlock) columns.insert(columns.begin(), "block");
+    Table table(columns);
+    std::vector<std::string> counters;
+    for (const PmfSearch& search : searches) {
+        const DigestSearchResult result = RunDigestSearch(search.record, context);
+        if (!result.ok) throw InputError(oneLine(result.error));
+        for (const std::string& warning : result.warnings) call.err() << "korva pmf: " << oneLine(warning) << "\n";
+        // --optimize, --out and --report print the result as the result window opens it (pms_command.cpp); a
+        // result file holds one search, so they take a single search, not a mass list file's blocks.
+        if (!byBlock && FinishDigestSearch(call, result)) return kExitOk;
+
+        std::vector<std::string> dataFiles;
+        if (const std::optional<DigestInfo> info = ReadDigestInfo(result.base + ".INF", nullptr, context.digestFolder))
+            dataFiles = info->dataFiles;
+        auto addRow = [&](std::vector<Cell> row) {
+            if (byBlock) row.insert(row.begin(), search.block);
+            table.addRow(std::move(row));
+        };
+        for (int s = 0; s < result.table.filled; ++s) {
+            const ProteinScore& p = result.table.slot(s + 1);
+            if (p.matchCount < 1) continue;
+            const long long rank = s + 1;
+            if (matches) {
+                for (const DigestMatch& m : p.matches) {
+                    const double measured = m.massNumber >= 1 && m.massNumber <= result.record.massCount
+                                                ? result.record.rows[static_cast<size_t>(m.massNumber - 1)].mass
+                                                : 0.0;
+                    addRow({rank, Fixed{measured, 4}, static_cast<long long>(m.startPeptide),
+                            static_cast<long long>(m.runLength), Fixed{m.peptideMass / 1000.0, 3},
+                            static_cast<long long>(m.ppm)});
+                }
+                continue;
             }
-            continue;
+            const std::string dataFile =
+                p.dataFile >= 1 && p.dataFile <= dataFiles.size() ? dataFiles[p.dataFile - 1] : std::string();
+            addRow({rank, static_cast<long long>(p.proteinNumber), p.accession, p.description,
+                    static_cast<long long>(p.score), static_cast<long long>(p.matchCount),
+                    static_cast<long long>((int64_t{p.proteinMass} + 500'000) / 1'000'000),
+                    static_cast<long long>(p.meanPpm), dataFile, static_cast<long long>(p.entryOffset)});
         }
-        const std::string dataFile =
-            p.dataFile >= 1 && p.dataFile <= dataFiles.size() ? dataFiles[p.dataFile - 1] : std::string();
-        table.addRow({rank, static_cast<long long>(p.proteinNumber), p.accession, p.description,
-                      static_cast<long long>(p.score), static_cast<long long>(p.matchCount),
-                      static_cast<long long>((int64_t{p.proteinMass} + 500'000) / 1'000'000),
-                      static_cast<long long>(p.meanPpm), dataFile, static_cast<long long>(p.entryOffset)});
+        counters.push_back(call.json() ? countersJson(result)
+                                        : (byBlock ? search.block + ": " : std::string()) + countersText(result));
     }
     if (call.json()) {
         std::ostringstream rows;
         writeJson(table, rows);
         std::string text = rows.str();
         while (!text.empty() && text.back() == '\n') text.pop_back();
-        call.out() << "{\"counters\":" << countersJson(result) << ",\"rows\":" << text << "}\n";
+        std::string counted = counters.front();
+        if (byBlock) {
+            counted = "[";
+            for (size_t k = 0; k < counters.size(); ++k) counted += (k ? "," : "") + counters[k];
+            counted += "]";
+        }
+        call.out() << "{\"counters\":" << counted << ",\"rows\":" << text << "}\n";
     } else {
         call.print(table);
-        call.err() << "korva pmf: " << countersText(result) << "\n";
+        for (const std::string& line : counters) call.err() << "korva pmf: " << line << "\n";
     }
     return kExitOk;
 }
@@ -231,6 +218,8 @@ CommandSpec pmfCommand() {
         .description =
             "Searches the measured peptide masses (Da; \"-\" reads them from standard input) against every protein\n"
             "of a digest database (BASE.DA2 as korva digestdb makes it) and prints the best proteins by score.\n"
+            "A mass may carry a residue tag, MASS:RESIDUES:sequence|composition|nterm, and :RESIDUES is a ladder\n"
+            "tag. As in the input dialog, masses below 200 Da are dropped (said on standard error) and 300 are taken.\n"
             "A FastA file as --db is digested with --enzyme (default the first of the settings) into a digest\n"
             "database beside it, made again when the file, enzyme rule, mass file or cysteine state changed.\n"
             "Parameters default to the settings' digest search section. With --json the output is an object\n"
@@ -240,7 +229,9 @@ CommandSpec pmfCommand() {
         .options =
             {
                 {"--db", "DIGESTDB|FASTA", "the digest database (BASE or BASE.DA2) or a FastA file"},
-                {"--masses", "FILE", "read the masses from a peak list file"},
+                {"--masses", "FILE", "read the masses from a peak list file of any format"},
+                {"--pml", "FILE", "one search per block of a mass list file; rows led by the block's name"},
+                {"--block", "NAME", "search only this block of the --pml file (may be repeated)"},
                 {"--enzyme", "NAME|N", "enzyme of the settings' list for a FastA database"},
                 {"--low-mass", "KDA", "lowest protein mass searched"},
                 {"--high-mass", "KDA", "highest protein mass searched"},

@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "core/ui/splash_window.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/ui/db_search_form.h"
 #include "dbsearch/ui/pep_ms_result_register.h"
+#include "dbsearch/ui/search_driver.h"
 #include "digest/ui/peptide_table_window.h"
 #include "graphs/ui/profile_graph_windows.h"
+#include "ms/ui/dual_list_dialog.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_search_form.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
+#include "platform/qt/user_dialogs.h"
 #include "shell/ui/main_window.h"
 
 namespace {
@@ -35,6 +39,15 @@ void registerResultWindows() {
     korva::RegisterDigestResultWindows(korva::windowFactory(), [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
+    });
+    korva::RegisterDigestSearchDriver(korva::windowFactory(), [](const std::string& massFile) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->chooseMassFile(QString::fromStdString(massFile));
+    });
+    korva::setPreScreenDialog([](QWidget* parent, korva::PeakList& list) {
+        const korva::Settings& settings = korva::globalSettings();
+        korva::TDualListDlg dialog(list, settings.folders.systemFolder, settings.massSearch.tolerancePercent, parent);
+        return korva::qt::runModal(dialog) == QDialog::Accepted;
     });
 }
 

@@ -53,6 +53,9 @@ enum class WindowKind {
     CombineDigestSearch,
     // A new sequence window of the pending sequence (the main window makes it; others ask for it by kind).
     SequenceWindow,
+    // Commands that run dialogs of a subsystem and then open its result windows; the maker returns the window.
+    DigestSearchInput,
+    MultipleDigestSearch,
     // Windows that exist only in tests of this table.
     TestResult,
 };

@@ -25,6 +25,7 @@
 
 #include "dbsearch/mass_list_input.h"
 #include "dbsearch/ui/search_limits_grid.h"
+#include "dbsearch/ui/search_driver.h"
 #include "dbsearch/ui/select_db_file_dialog.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
@@ -94,7 +95,10 @@ void TpepMSsrcDlg::buildControls() {
     grid_->setHorizontalHeaderLabels({QStringLiteral("Mass"), QStringLiteral("OK"), QStringLiteral("Residues")});
     grid_->setItemDelegateForColumn(ResiduesColumn, new ResiduesDelegate(grid_));
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-    grid_->setMinimumWidth(300);
+    grid_->setColumnWidth(MassColumn, 100);
+    grid_->setColumnWidth(OkColumn, 36);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setMinimumWidth(360);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column == MassColumn) sortByMass();
@@ -180,10 +184,12 @@ void TpepMSsrcDlg::buildControls() {
     fastaPanel_->setVisible(false);
     connect(rawFasta_, &QPushButton::toggled, fastaPanel_, &QWidget::setVisible);
     right->addWidget(fastaPanel_);
-    right->addWidget(new QLabel(QStringLiteral("Data file in&fo:"), this));
+    auto* infoLabel = new QLabel(QStringLiteral("Data file in&fo:"), this);
+    right->addWidget(infoLabel);
     info_ = new QLineEdit(this);
     info_->setObjectName(QStringLiteral("InfoEdit"));
     info_->setMaxLength(40);
+    infoLabel->setBuddy(info_);
     right->addWidget(info_);
     saveSettings_ = new QCheckBox(QStringLiteral("Save settings"), this);
     saveSettings_->setObjectName(QStringLiteral("saveSettingsBox"));
@@ -338,7 +344,8 @@ void TpepMSsrcDlg::chooseDatabase() {
 
 void TpepMSsrcDlg::showDatabaseInformation() {
     TSelectDBfileDlg dialog(setup_.digestFolder, this);
-    if (qt::runModal(dialog) != QDialog::Accepted) return;
+    // A folder without databases was already said; the form is not active.
+    if (!dialog.active() || qt::runModal(dialog) != QDialog::Accepted) return;
     const std::string chosen = dialog.chosenFile();
     if (chosen.empty()) return;
     setup_.digestFolder = dialog.folder();

@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-// The result table has a member named like Qt's "slots" keyword macro, which a Qt header included before this
-// one (moc's combined file includes every header of the library) would expand.
-#pragma push_macro("slots")
-#undef slots
 #include "dbsearch/digest_search_input.h"
-#pragma pop_macro("slots")
 #include "dbsearch/search_database.h"
 
 #include <QDialog>
@@ -30,11 +25,6 @@ class QWidget;
 namespace korva {
 
 class SearchLimitsGrid;
-
-// "&Edit && Pre-screen" shows the "Enable/disable peptide masses" dialog of the mass spectrometry windows, which
-// this library may not link: the program hands it over at start. False when the user cancelled.
-using PreScreenDialog = std::function<bool(QWidget* parent, PeakList& list)>;
-void setPreScreenDialog(PreScreenDialog dialog);
 
 // What the dialog starts from and what it must know of the program.
 struct DigestSearchSetup {

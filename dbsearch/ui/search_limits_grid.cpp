@@ -71,6 +71,7 @@ SearchLimitsGrid::SearchLimitsGrid(QWidget* parent) : QTableWidget(RowCount, 3, 
         setItem(row, 1, value);
     }
     resizeColumnsToContents();
+    horizontalHeader()->setStretchLastSection(true);
     setLimits(shown_);
 }
 
@@ -85,6 +86,7 @@ void SearchLimitsGrid::setLimits(const SearchLimits& limits) {
     item(MinHits, 1)->setText(QString::number(limits.minHits));
     item(MassType, 1)->setText(QString::fromLatin1(kMassTypes[std::min<int>(limits.massType, 2)]));
     resizeColumnToContents(1);
+    setColumnWidth(1, std::max(columnWidth(1), 70));
 }
 
 SearchLimits SearchLimitsGrid::limits() const {

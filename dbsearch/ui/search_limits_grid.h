@@ -3,12 +3,7 @@
 // for the overlaps (0..3) and the min. hits (3..10) and a list for the mass type. Shared by the single-search
 // dialog and the parameter dialog of the multiple search.
 
-// The result table has a member named like Qt's "slots" keyword macro, which a Qt header included before this
-// one (moc's combined file includes every header of the library) would expand.
-#pragma push_macro("slots")
-#undef slots
 #include "dbsearch/digest_search_input.h"
-#pragma pop_macro("slots")
 
 #include <QTableWidget>
 

@@ -171,5 +171,30 @@ TEST(DigestSearchInput, PreScreenCopyAndMultipleRecords) {
     EXPECT_EQ(low, 1);
 }
 
+TEST(DigestSearchInput, MultipleSearchJobsFromBlocksAndFiles) {
+    test::ScratchFolder folder;
+    RecordingSink sink;
+    ScopedMessageSink scope(sink);
+    MultipleSearchPlan plan;
+    plan.record.options = kSearchOptionSaveReport;
+    plan.massListFile = folder.write("list.pml", ">../../etc/x\r\n1500\r\n900\r\n>empty\r\n>same\r\n2000\r\n>same\r\n2100\r\n");
+    plan.destinationFolder = "/results";
+    std::vector<SearchJob> jobs = MultipleSearchJobs(plan);
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].record.info, "/results/______etc_x");
+    EXPECT_EQ(jobs[0].record.massCount, 2);
+    EXPECT_EQ(jobs[1].record.info, "/results/same");
+    EXPECT_EQ(jobs[2].record.info, "/results/same-2");
+    EXPECT_EQ(jobs[2].record.options, kSearchOptionSaveReport | kSearchOptionMultiple);
+
+    plan.massListFile.clear();
+    plan.files = {folder.write("a.txt", "1000\n1100\n"), folder.write("b.bin", std::string("\x01\x02\x00", 3)),
+                  folder.file("missing.txt")};
+    jobs = MultipleSearchJobs(plan);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].record.info, plan.files[0]);
+    EXPECT_EQ(jobs[0].record.massCount, 2);
+}
+
 }  // namespace
 }  // namespace korva

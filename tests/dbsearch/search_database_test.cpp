@@ -91,6 +91,8 @@ TEST_F(SearchDatabaseTest, DatabaseChoiceAndOpening) {
     EXPECT_EQ(ClassifyDatabaseFile(folder.file("db.fasta")).kind, DatabaseFileKind::DigestDatabase);
     EXPECT_EQ(ClassifyDatabaseFile(folder.write("raw.fasta", fastaOf(3))).kind, DatabaseFileKind::FastA);
     EXPECT_EQ(ClassifyDatabaseFile(text).kind, DatabaseFileKind::Neither);
+    // Two entries with LF line ends are too few for the format test, and still FastA.
+    EXPECT_EQ(ClassifyDatabaseFile(folder.write("two.fasta", ">A1 x\nMKR\n>B2 y\nPEPK\n")).kind, DatabaseFileKind::FastA);
     EXPECT_EQ(ClassifyDatabaseFile(folder.file("gone.seq")).kind, DatabaseFileKind::Neither);
 
     EXPECT_EQ(OpeningDatabasePath(folder.file("gone.DA2"), base + ".DA2"), base + ".DA2");

@@ -30,11 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
                 std::abort();
     }
-    // A block written back reads as the same block.
+    // A block written back reads as the same block; a mass the four decimals round to 0.1 or less is read back as
+    // no mass, as it would be typed.
     if (!file.blocks.empty()) {
         const korva::PmlBlock& first = file.blocks.front();
         const korva::PmlFile again = korva::ParsePml(korva::PmlBlockText(first.name, first.masses));
-        if (again.blocks.size() != 1 || again.blocks[0].masses.size() != first.masses.size()) std::abort();
+        size_t surely = 0, maybe = 0;   // the rounding of a mass on the edge is the formatter's business
+        for (double mass : first.masses) {
+            surely += mass > 0.10006 ? 1 : 0;
+            maybe += mass > 0.10004 ? 1 : 0;
+        }
+        if (again.blocks.size() != 1 || again.blocks[0].masses.size() < surely || again.blocks[0].masses.size() > maybe)
+            std::abort();
     }
     return 0;
 }
