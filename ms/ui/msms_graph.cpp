@@ -4,13 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPicture>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/message_sink.h"
 #include "platform/print_page.h"
@@ -125,28 +124,19 @@ bool TmsmsGraph::savePicture(const QString& path) {
 }
 
 qt::PrintBody TmsmsGraph::printBody() const {
-    // The chart is recorded as drawing commands, so the page gets vectors at the printer's resolution, and the
-    // body owns them while the abort box lets events run.
-    auto picture = std::make_shared<QPicture>();
-    const QRect area = chart_->viewport()->rect();
-    {
-        QPainter recorder(picture.get());
-        chart_->render(&recorder, QRectF(area), area);
-    }
-    return [picture, area](PrintPage& page, bool) {
+    // The chart is drawn by the chart itself onto the page, so the printer gets vectors at its own resolution.
+    // The abort box lets events run meanwhile: a window closed by then leaves the heading alone on the page.
+    QPointer<qt::StickChart> chart = chart_;
+    return [chart](PrintPage& page, bool) {
         PrintHeader(page, "Simulated ms/ms mass spectrum");
         auto* device = dynamic_cast<qt::QtPrintDevice*>(page.device);
-        if (!device || area.isEmpty()) return;
+        if (!device || !chart) return;
+        const QRect area = chart->viewport()->rect();
         const int top = page.y + page.heightXy;
         const QSize room(device->pageWidth() - 2 * page.left, device->pageHeight() - top - 2 * page.top);
-        if (room.width() <= 0 || room.height() <= 0) return;
+        if (area.isEmpty() || room.width() <= 0 || room.height() <= 0) return;
         const QSize fitted = area.size().scaled(room, Qt::KeepAspectRatio);
-        QPainter& painter = device->painter();
-        painter.save();
-        painter.translate(page.left, top);
-        painter.scale(static_cast<double>(fitted.width()) / area.width(), static_cast<double>(fitted.height()) / area.height());
-        painter.drawPicture(0, 0, *picture);
-        painter.restore();
+        chart->render(&device->painter(), QRectF(QPointF(page.left, top), QSizeF(fitted)), area);
     };
 }
 

@@ -19,6 +19,8 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -168,6 +170,9 @@ TEST_F(FragmentForm, CopyCopySpecialAndPrint) {
     const QString pdf = QString::fromStdString(folder.file("fragments.pdf"));
     ASSERT_TRUE(form.printToPdf(pdf, {true, true, true, true}));
     EXPECT_EQ(test::readFile(pdf.toStdString()).substr(0, 5), "%PDF-");
+    if (const char* shots = std::getenv("KORVA_SCREENSHOTS"))
+        std::filesystem::copy_file(pdf.toStdString(), std::string(shots) + "/msms_table.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
@@ -205,6 +210,9 @@ TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
 
     EXPECT_TRUE(graph->printToPdf(QString::fromStdString(folder.file("graph.pdf"))));
     EXPECT_EQ(test::readFile(folder.file("graph.pdf")).substr(0, 5), "%PDF-");
+    if (const char* shots = std::getenv("KORVA_SCREENSHOTS"))
+        std::filesystem::copy_file(folder.file("graph.pdf"), std::string(shots) + "/msms_graph.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
 
     // Zoomed in, only labels of peaks inside the range stay, and they move with the axis.
     graph->resize(800, 500);
