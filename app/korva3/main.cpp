@@ -2,6 +2,7 @@
 // and stays for its minimum time (or until clicked) before the event loop takes over.
 #include <QApplication>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/ui/splash_window.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/ui/db_search_form.h"
+#include "dbsearch/ui/make_digest_db_dialog.h"
 #include "dbsearch/ui/pep_ms_result_register.h"
 #include "dbsearch/ui/search_driver.h"
 #include "digest/ui/peptide_table_window.h"
@@ -16,10 +18,12 @@
 #include "ms/ui/dual_list_dialog.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_search_form.h"
+#include "ms/ui/msms_setup_dialog.h"
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/user_dialogs.h"
+#include "shell/ui/composition_dialog.h"
 #include "shell/ui/main_window.h"
 
 namespace {
@@ -30,12 +34,19 @@ namespace {
 void registerResultWindows() {
     korva::RegisterDigestWindows();
     korva::RegisterFragmentWindows(korva::windowFactory());
+    korva::SetIonCompositionEditor(
+        [](QWidget* parent, const korva::ElementTable& elements, const std::string& formula) -> std::optional<std::string> {
+            korva::TedComposDlg dialog(elements, formula, parent);
+            if (korva::qt::runModal(dialog) != QDialog::Accepted) return std::nullopt;
+            return dialog.formula();
+        });
     korva::RegisterMassSearchWindows(korva::windowFactory());
     korva::RegisterGraphWindows(korva::windowFactory());
     korva::RegisterDatabaseSearchWindow(korva::windowFactory(), [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
     });
+    korva::RegisterDigestDatabaseMaker(korva::windowFactory());
     korva::RegisterDigestResultWindows(korva::windowFactory(), [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);

@@ -51,6 +51,7 @@ enum class WindowKind {
     DotPlot,
     DatabaseSearch,
     CombineDigestSearch,
+    MakeDigestDatabase,
     // A new sequence window of the pending sequence (the main window makes it; others ask for it by kind).
     SequenceWindow,
     // Commands that run dialogs of a subsystem and then open its result windows; the maker returns the window.

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -37,6 +36,8 @@
 #include "ms/ui/msms_setup_dialog.h"
 #include "ms/ui/print_msms_dialog.h"
 #include "platform/ini_file.h"
+#include "platform/print_page.h"
+#include "platform/qt/print_service.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/qt/qt_text.h"
@@ -62,6 +63,8 @@ public:
         painter->restore();
     }
 };
+
+constexpr const char* kFragmentPrintTitle = "MS/MS fragmentation";
 
 QString lfText(const std::string& crlf) {
     std::string lf;
@@ -222,6 +225,7 @@ void Tms_fragmentForm::build() {
         lossGrid_->setItem(row, 2, on);
     }
     auto* recent = new QComboBox(losses);
+    recent->setObjectName(QStringLiteral("recentLosses"));
     recent->setToolTip(QStringLiteral("Recently used neutral losses"));
     for (double mass : recentLosses_) recent->addItem(QString::fromStdString(formatFixed(mass, 4)));
     connect(recent, &QComboBox::activated, this, [this, recent](int) {
@@ -334,6 +338,23 @@ void Tms_fragmentForm::editTerminals() {
     refresh();
 }
 
+// The settings dialog or another MS/MS window may have rewritten the ion types and recent losses in the
+// settings file, and the proton mass with the tables: take them all again.
+void Tms_fragmentForm::reloadSettings() {
+    const MassTable& table = globalMassTable();
+    settingsFile_ = globalSettings().settingsFile;
+    session_->setMassTable(table);
+    session_->setIons(settingsIonTable(table.elements));
+    IniFile file;
+    file.load(settingsFile_);
+    recentLosses_ = ReadRecentLosses(file);
+    if (auto* recent = findChild<QComboBox*>(QStringLiteral("recentLosses"))) {
+        recent->clear();
+        for (double mass : recentLosses_) recent->addItem(QString::fromStdString(formatFixed(mass, 4)));
+    }
+    refresh();
+}
+
 void Tms_fragmentForm::editModifications() {
     if (session_->input().modifications.empty()) return;
     TChkBoxDlg dialog(*session_, this);
@@ -399,46 +420,33 @@ void Tms_fragmentForm::copySpecial(char letter) {
     messages().showTransient("MS/MS line(s) copied to clipboard", kTransientTicks);
 }
 
-bool Tms_fragmentForm::renderPrint(QPrinter& printer, const FragmentPrintParts& parts) {
+qt::PrintBody Tms_fragmentForm::printBody(const FragmentPrintParts& parts) const {
+    // The body keeps its own lines: the abort box lets events run while pages go out.
     const std::vector<std::string> lines =
         FragmentPrintLines(session_->table(), session_->input(), session_->fragments(), session_->ions(),
                            session_->tableOptions(), globalSettings().massFile, parts);
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(7);
-    painter.setFont(font);
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double lineHeight = painter.fontMetrics().lineSpacing();
-    double y = lineHeight;
-    for (const std::string& line : lines) {
-        if (y > page.height() - lineHeight) {
-            printer.newPage();
-            y = lineHeight;
-        }
-        painter.drawText(QPointF(0, y), qt::fromCp1252(line));
-        y += lineHeight;
-    }
-    return painter.end();
+    return [lines](PrintPage& page, bool) {
+        PrintHeader(page, kFragmentPrintTitle);
+        page.device->setFontFamily("Courier New");
+        MeasurePrintFont(page, 7);
+        for (const std::string& line : lines) PrintLine(page, line, page.heightXy, 0);
+    };
 }
 
 bool Tms_fragmentForm::printToPdf(const QString& path, const FragmentPrintParts& parts) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    return renderPrint(printer, parts);
+    return qt::printToPdf(qt::currentPrinter(), path, kFragmentPrintTitle, printBody(parts), false);
 }
 
 void Tms_fragmentForm::print() {
     TPrintMsMsDlg choices(this);
     if (qt::runModal(choices) != QDialog::Accepted) return;
-    const FragmentPrintParts parts = choices.parts();
-    QPrinter printer(QPrinter::HighResolution);
+    // The orientation is this job's; the shared printer keeps its own for the next window's.
+    QPrinter& printer = qt::currentPrinter();
+    const QPageLayout::Orientation previous = printer.pageLayout().orientation();
     printer.setPageOrientation(choices.orientation());
-    // The preview prints, or writes a PDF through its print dialog.
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, parts](QPrinter* target) { renderPrint(*target, parts); });
-    qt::runModal(preview);
+    // The shared printing options: printer or PDF file, colour, and a preview.
+    qt::printWithOptions(this, kFragmentPrintTitle, printBody(choices.parts()));
+    printer.setPageOrientation(previous);
 }
 
 TmsmsGraph* Tms_fragmentForm::graph() const { return graph_; }
@@ -591,6 +599,9 @@ bool Tms_fragmentForm::handleNotice(const qt::Notice& notice) {
         case qt::Notification::MassesChanged:
             session_->setMassTable(globalMassTable());
             refresh();
+            return true;
+        case qt::Notification::SettingsChanged:
+            reloadSettings();
             return true;
         case qt::Notification::CopyToClipboard:
             copyToClipboard();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ui/base_seq_window.h"
+#include "platform/qt/print_service.h"
 #include "ms/ui/msms_graph.h"
 #include "ms/fragment_session.h"
 
@@ -62,10 +63,10 @@ public:
     void copyToClipboard();
     void copySpecial(char letter);
     bool printToPdf(const QString& path, const FragmentPrintParts& parts = {});
-    // Draws the printed page (heading, table, the chosen parts) on any printer, the preview's included.
-    bool renderPrint(QPrinter& printer, const FragmentPrintParts& parts);
-    // "&Print": the print choices, then a preview that prints or writes a PDF.
+    // "&Print": the parts and orientation, then the program's printing options (printer, PDF file, preview).
     void print();
+    // Takes the ion types, recent losses and tables of the settings again (SettingsChanged).
+    void reloadSettings();
     TmsmsGraph* openGraph();
     void evaluateNeutralLosses();
 
@@ -94,6 +95,8 @@ protected:
 private:
     void build();
     void refresh();
+    // The printout (heading, table, the chosen parts) as the print services write it.
+    qt::PrintBody printBody(const FragmentPrintParts& parts) const;
     void refreshSimpleView();
     void showMassListEntry(int row);
 

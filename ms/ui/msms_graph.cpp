@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
-#include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +12,8 @@
 #include <algorithm>
 
 #include "platform/message_sink.h"
+#include "platform/print_page.h"
+#include "platform/qt/print_device.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 
@@ -24,6 +25,7 @@ namespace {
 const QColor kSeriesColours[kSpectrumSeries] = {QColor(0, 128, 0), QColor(0, 0, 200), QColor(0, 128, 128),
                                                 QColor(200, 0, 0), QColor(160, 0, 160), QColor(200, 100, 0)};
 constexpr double kFullScale = 10000;
+constexpr const char* kGraphPrintName = "MSMS Graph";
 
 }  // namespace
 
@@ -121,31 +123,47 @@ bool TmsmsGraph::savePicture(const QString& path) {
     return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? chart_->saveSvg(path) : chart_->savePng(path);
 }
 
-bool TmsmsGraph::renderPrint(QPrinter& printer) {
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    // The chart is drawn at its size on screen and scaled to the page, keeping its proportions.
-    const QPixmap picture = chart_->grab();
-    const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawPixmap(QRect(QPoint(0, 0), fitted), picture);
-    return painter.end();
+qt::PrintBody TmsmsGraph::printBody() const {
+    // The chart is drawn by the chart itself onto the page, so the printer gets vectors at its own resolution.
+    // The abort box lets events run meanwhile: a window closed by then leaves the heading alone on the page.
+    QPointer<qt::StickChart> chart = chart_;
+    return [chart](PrintPage& page, bool) {
+        PrintHeader(page, "Simulated ms/ms mass spectrum");
+        auto* device = dynamic_cast<qt::QtPrintDevice*>(page.device);
+        if (!device || !chart) return;
+        const QRect area = chart->viewport()->rect();
+        const int top = page.y + page.heightXy;
+        const QSize room(device->pageWidth() - 2 * page.left, device->pageHeight() - top - 2 * page.top);
+        if (area.isEmpty() || room.width() <= 0 || room.height() <= 0) return;
+        const QSize fitted = area.size().scaled(room, Qt::KeepAspectRatio);
+        chart->render(&device->painter(), QRectF(QPointF(page.left, top), QSizeF(fitted)), area);
+    };
 }
 
+namespace {
+
+// A spectrum is wider than high: landscape for its job, the shared printer as it was for the next window's.
+class LandscapeJob {
+public:
+    LandscapeJob() : previous_(qt::currentPrinter().pageLayout().orientation()) {
+        qt::currentPrinter().setPageOrientation(QPageLayout::Landscape);
+    }
+    ~LandscapeJob() { qt::currentPrinter().setPageOrientation(previous_); }
+
+private:
+    QPageLayout::Orientation previous_;
+};
+
+}  // namespace
+
 bool TmsmsGraph::printToPdf(const QString& path) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    return renderPrint(printer);
+    LandscapeJob landscape;
+    return qt::printToPdf(qt::currentPrinter(), path, kGraphPrintName, printBody(), true);
 }
 
 void TmsmsGraph::print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { renderPrint(*target); });
-    qt::runModal(preview);
+    LandscapeJob landscape;
+    qt::printWithOptions(this, kGraphPrintName, printBody());
 }
 
 void TmsmsGraph::saveToDisk() {

@@ -7,6 +7,7 @@
 
 #include "core/tolerance.h"
 #include "ms/fragment_spectrum.h"
+#include "platform/qt/print_service.h"
 #include "platform/qt/stick_chart.h"
 
 class QLabel;
@@ -31,7 +32,8 @@ public:
     // "Save to disk": a PNG or SVG picture, by the name's extension.
     void saveToDisk();
     bool savePicture(const QString& path);
-    // The chart on a page of its own: a preview that prints or writes a PDF, or a PDF file directly.
+    // The chart on a page of its own through the program's printing options (printer, PDF file, preview), or
+    // a PDF file directly.
     void print();
     bool printToPdf(const QString& path);
 
@@ -43,7 +45,7 @@ public:
 private:
     void redraw();
     Tolerance tolerance() const;
-    bool renderPrint(QPrinter& printer);
+    qt::PrintBody printBody() const;
 
     qt::StickChart* chart_ = nullptr;
     QLabel* panel_ = nullptr;

@@ -23,6 +23,11 @@ namespace {
 enum Column { kLabelColumn, kProtonColumn, kShownColumn, kKindColumn, kFormulaColumn, kColumns };
 constexpr int kRowsPerPanel = 6;
 
+CompositionEditorHook& compositionEditor() {
+    static CompositionEditorHook hook;
+    return hook;
+}
+
 QTableWidget* makeGrid(QWidget* parent) {
     auto* grid = new QTableWidget(kRowsPerPanel, kColumns, parent);
     grid->setHorizontalHeaderLabels({QStringLiteral("Label"), QStringLiteral("Protons"), QStringLiteral("Shown"),
@@ -33,6 +38,8 @@ QTableWidget* makeGrid(QWidget* parent) {
 }
 
 }  // namespace
+
+void SetIonCompositionEditor(CompositionEditorHook hook) { compositionEditor() = std::move(hook); }
 
 TmsmsSetupDlg::TmsmsSetupDlg(const IonTable& ions, const ElementTable& elements, bool fourDecimals,
                              std::string settingsFile, QWidget* parent)
@@ -121,6 +128,12 @@ void TmsmsSetupDlg::restoreDefaults() { fill(DefaultIonTable(elements_)); }
 void TmsmsSetupDlg::editFormula() {
     QTableWidget* grid = cGrid_->hasFocus() || (cGrid_->currentRow() >= 0 && nGrid_->currentRow() < 0) ? cGrid_ : nGrid_;
     const int row = std::max(grid->currentRow(), 0);
+    QTableWidgetItem* item = grid->item(row, kFormulaColumn);
+    if (compositionEditor()) {
+        if (const auto formula = compositionEditor()(this, elements_, qt::toCp1252(item->text())))
+            item->setText(qt::fromCp1252(*formula));
+        return;
+    }
     qt::DialogRequest request;
     request.kind = qt::DialogRequest::Kind::Text;
     request.title = QStringLiteral("Edit elemental composition");

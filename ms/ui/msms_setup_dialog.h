@@ -4,6 +4,10 @@
 // writes the section MSMS when the settings file exists.
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "core/mass_table.h"
 #include "ms/ion_definitions.h"
 
@@ -11,6 +15,13 @@ class QCheckBox;
 class QTableWidget;
 
 namespace korva {
+
+// "Edit elemental composition" lives with the main window's dialogs, a library this one may not link; the
+// program hands it in at start (app/korva3). It returns the edited formula, nothing when cancelled. Without
+// one, "&Formula" asks for the formula as a line of text.
+using CompositionEditorHook =
+    std::function<std::optional<std::string>(QWidget* parent, const ElementTable& elements, const std::string& formula)>;
+void SetIonCompositionEditor(CompositionEditorHook hook);
 
 class TmsmsSetupDlg : public QDialog {
     Q_OBJECT

@@ -42,6 +42,9 @@ public:
     void drawColouredLine(int x1, int y1, int x2, int y2, int width, uint32_t colour, bool dashed) override;
     std::string todayText() const override;
 
+    // For a body that draws more than lines and text (a chart) on the page the services set up.
+    QPainter& painter() { return painter_; }
+
     // Runs after every new page, so an abort box gets its clicks while a long job prints.
     void setPageStartedHandler(std::function<void()> handler) { pageStarted_ = std::move(handler); }
 

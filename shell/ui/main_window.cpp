@@ -119,7 +119,7 @@ const MissingWindows kMissingWindows[] = {
       "actionUnderlineHighlight", "actionClearUnderline", "actionClearHighlightedUnderline", "actionHighlight",
       "actionProteinExplorer"}},
     {"needs the digest windows, which this build does not include",
-     {"actionAutomaticDigest", "actionCoverage", "actionMakeDigestDatabase"}},
+     {"actionAutomaticDigest", "actionCoverage"}},
     {"needs the mass spectrometry windows, which this build does not include",
      {"actionMassSearch", "actionMsms", "actionPeakAnalysis", "actionMassDifference", "actionMsmsTest",
       "actionCompositionCalculator", "actionMassCalculator"}},
@@ -127,7 +127,8 @@ const MissingWindows kMissingWindows[] = {
      {"actionHydrophobicity", "actionSecondaryStructure", "actionTitration", "actionDotPlot", "actionSimulatedGel"}},
     {"needs the database search windows, which this build does not include",
      {"actionOpenFastaDatabase", "actionDigestMassSearch", "actionMultipleDigestSearch", "actionViewDigestSearch",
-      "actionCombineDigestSearch", "actionProteinMassSearch", "actionSearchPeptideList", "actionProteinCrossLink"}},
+      "actionCombineDigestSearch", "actionProteinMassSearch", "actionSearchPeptideList", "actionProteinCrossLink",
+      "actionMakeDigestDatabase"}},
     {"needs web retrieval, which this build does not include", {"actionWebEntrez", "actionRetrieveList", "actionSetupProxy"}},
     {"needs the printing services, which this build does not include",
      {"actionPrint", "actionPrinterSetup"}},
@@ -163,6 +164,7 @@ std::optional<WindowKind> windowKindOf(std::string_view actionName) {
         {"actionProteinCrossLink", WindowKind::CrossLinkSearch},
         {"actionMsmsTest", WindowKind::SpectrumViewer},
         {"actionOpenFastaDatabase", WindowKind::DatabaseSearch},
+        {"actionMakeDigestDatabase", WindowKind::MakeDigestDatabase},
     };
     for (const auto& [name, kind] : kinds)
         if (name == actionName) return kind;

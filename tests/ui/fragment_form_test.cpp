@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSpinBox>
 #include <QClipboard>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -15,10 +19,16 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/pending_sequence.h"
+#include "core/settings.h"
 #include "core/ui/window_factory.h"
 #include "ms/ui/chk_box_dialog.h"
 #include "ms/ui/fragment_form.h"
@@ -29,7 +39,11 @@
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/qt/print_dialogs.h"
+#include "platform/qt/print_service.h"
 #include "platform/qt/user_dialogs.h"
+#include "shell/composition_editor.h"
+#include "shell/ui/composition_dialog.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -156,6 +170,9 @@ TEST_F(FragmentForm, CopyCopySpecialAndPrint) {
     const QString pdf = QString::fromStdString(folder.file("fragments.pdf"));
     ASSERT_TRUE(form.printToPdf(pdf, {true, true, true, true}));
     EXPECT_EQ(test::readFile(pdf.toStdString()).substr(0, 5), "%PDF-");
+    if (const char* shots = std::getenv("KORVA_SCREENSHOTS"))
+        std::filesystem::copy_file(pdf.toStdString(), std::string(shots) + "/msms_table.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
@@ -193,6 +210,9 @@ TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
 
     EXPECT_TRUE(graph->printToPdf(QString::fromStdString(folder.file("graph.pdf"))));
     EXPECT_EQ(test::readFile(folder.file("graph.pdf")).substr(0, 5), "%PDF-");
+    if (const char* shots = std::getenv("KORVA_SCREENSHOTS"))
+        std::filesystem::copy_file(folder.file("graph.pdf"), std::string(shots) + "/msms_graph.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
 
     // Zoomed in, only labels of peaks inside the range stay, and they move with the axis.
     graph->resize(800, 500);
@@ -213,24 +233,81 @@ TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
 namespace korva {
 namespace {
 
-TEST_F(FragmentForm, PrintChoicesReachThePreview) {
+TEST_F(FragmentForm, PrintGoesThroughTheSharedPrintingOptionsWithItsOwnOrientation) {
     Tms_fragmentForm form;
     form.setPeptideText("PEPTIDEK");
-    int previews = 0;
+    QPrinter& printer = qt::currentPrinter();
+    printer.setPageOrientation(QPageLayout::Portrait);
+    std::vector<std::string> asked;
     qt::setModalRunnerForTesting([&](QDialog& dialog) {
         if (auto* choices = dynamic_cast<TPrintMsMsDlg*>(&dialog)) {
+            asked.push_back("parts");
             choices->internalBox()->setChecked(true);
             choices->landscapeButton()->setChecked(true);
             EXPECT_TRUE(choices->parts().internal);
-            EXPECT_EQ(choices->orientation(), QPageLayout::Landscape);
             return int(QDialog::Accepted);
         }
-        ++previews;
+        if (dynamic_cast<qt::TPrintOptDlg*>(&dialog)) {
+            asked.push_back("options");
+            EXPECT_EQ(qt::currentPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+            return qt::kPrintPreviewResult;
+        }
+        if (dynamic_cast<QPrintPreviewDialog*>(&dialog)) asked.push_back("preview");
         return int(QDialog::Rejected);
     });
     form.print();
     qt::setModalRunnerForTesting(nullptr);
-    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"parts", "options", "preview"}));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+// "&Formula" opens the composition editor the program hands in; its answer replaces the row's formula.
+TEST_F(FragmentForm, SetupFormulaGoesThroughTheCompositionEditor) {
+    test::ScratchFolder folder;
+    const std::string ini = folder.write("KORVA.INI", "");
+    const ElementTable& elements = globalMassTable().elements;
+    SetIonCompositionEditor([](QWidget* parent, const ElementTable& table, const std::string& formula) -> std::optional<std::string> {
+        TedComposDlg dialog(table, formula, parent);
+        if (qt::runModal(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.formula();
+    });
+    std::string presetSeen;
+    qt::setModalRunnerForTesting([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TedComposDlg&>(dialog);
+        presetSeen = editor.formula();
+        const CompositionEditor labels(elements);
+        for (int slot : labels.elementSlots())
+            if (labels.label(slot).starts_with("Hydrogen")) editor.counter(slot)->setValue(editor.counter(slot)->value() + 1);
+        return int(QDialog::Accepted);
+    });
+    TmsmsSetupDlg dialog(DefaultIonTable(elements), elements, false, ini);
+    dialog.grid(true)->setCurrentCell(2, 4);   // the c row
+    const std::string before = dialog.grid(true)->item(2, 4)->text().toStdString();
+    dialog.editFormula();
+    qt::setModalRunnerForTesting(nullptr);
+    SetIonCompositionEditor(nullptr);
+    EXPECT_FALSE(presetSeen.empty());   // the editor started from the row's formula (in its own order)
+    EXPECT_NE(dialog.grid(true)->item(2, 4)->text().toStdString(), before);
+    dialog.accept();
+    EXPECT_NEAR(dialog.ions()[2].deltaMass[kMonoMass] - DefaultIonTable(elements)[2].deltaMass[kMonoMass], 1.007825, 1e-5);
+}
+
+TEST_F(FragmentForm, SettingsChangedTakesTheIonTypesAndLossesOfTheSettingsFile) {
+    test::ScratchFolder folder;
+    const std::string ini = folder.write("KORVA.INI", "");
+    const std::string saved = globalSettings().settingsFile;
+    globalSettings().settingsFile = ini;
+    Tms_fragmentForm form;
+    form.setPeptideText("GK");
+    EXPECT_EQ(form.session().ions()[2].protons, 0);
+    folder.write("KORVA.INI", "[MSMS]\r\n3=c,18,-O1+N1H2,0\r\nNEUTRAL=97.9769\r\n");
+    EXPECT_TRUE(form.handleNotice({qt::Notification::SettingsChanged, 0, 0, {}}));
+    globalSettings().settingsFile = saved;
+    EXPECT_EQ(form.session().ions()[2].protons, 2);
+    auto* recent = form.findChild<QComboBox*>("recentLosses");
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->count(), 1);
+    EXPECT_EQ(recent->itemText(0), "97.9769");
 }
 
 }  // namespace
