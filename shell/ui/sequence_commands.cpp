@@ -55,7 +55,7 @@ SequenceReport MakeSequenceReport(const tBaseSeq& window) {
     report.summary = SummaryLines(globalMassTable(), record, window.origin(), globalSettings().massFile);
     const std::string_view residues = record.sequence();
     for (size_t start = 0; start < residues.size(); start += kReportResiduesPerLine) {
-        char number[16];
+        char number[32];
         std::snprintf(number, sizeof number, "%6zu  ", start + 1);
         std::string line = number;
         for (size_t group = start; group < std::min(start + kReportResiduesPerLine, residues.size()); group += kReportGroup) {
