@@ -118,6 +118,11 @@ function(korva_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  # fuzz-smoke.sh builds only these in a tree that holds the tests too.
+  if(NOT TARGET korva_fuzz_targets)
+    add_custom_target(korva_fuzz_targets)
+  endif()
+  add_dependencies(korva_fuzz_targets ${name})
 endfunction()
 
 # korva_subsystem(NAME [DEPENDS libs...] [UI_DEPENDS libs...]): the engine library korva_NAME from the .cpp files

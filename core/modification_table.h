@@ -36,7 +36,7 @@ enum TerminalKind : int32_t { kAnyResidue = 0, kFirstResidueOnly = 1, kLastResid
 
 struct ModificationEntry {
     std::string name;       // at most 20 characters; empty = free entry
-    std::string formula;    // at most 20 characters, formula grammar of the mass tables, or "mass only"
+    std::string formula{};  // at most 20 characters, formula grammar of the mass tables, or "mass only"
     std::string residues;   // at most 20 one-letter codes
     uint8_t active = 0;     // 1: offered by the modification dialog and the mass searches
     uint8_t massOnly = 0;   // 1: the masses were given directly

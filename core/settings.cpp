@@ -176,9 +176,9 @@ void visitDisplay(GlobalDefRec& d, KeyVisitor& v) {
               constexpr uint16_t kMassBits = kDisplayMassBit1 | kDisplayMonoisotopic;
               const std::optional<int32_t> type = parseInt32(stored);
               const uint16_t bits = !type      ? static_cast<uint16_t>(fallback.displayFlags & kMassBits)
-                                    : *type == 1 ? kDisplayMassBit1
+                                    : *type == 1 ? static_cast<uint16_t>(kDisplayMassBit1)
                                     : *type == 3 ? kMassBits
-                                                 : kDisplayMonoisotopic;
+                                                 : static_cast<uint16_t>(kDisplayMonoisotopic);
               d.displayFlags = static_cast<uint16_t>((d.displayFlags & ~kMassBits) | bits);
           },
           [&d] { return std::string((d.displayFlags & kDisplayMonoisotopic) ? "2" : "1"); });

@@ -786,7 +786,9 @@ DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const M
         if (!ok || cancelled) break;
     }
     if (ok && !cancelled && request.progress && !request.progress(result.entries)) cancelled = true;
-    const bool closed = da2.close() & nam.close() & txt.close();
+    // Every file is closed, whatever the others did.
+    const bool closedDa2 = da2.close(), closedNam = nam.close(), closedTxt = txt.close();
+    const bool closed = closedDa2 && closedNam && closedTxt;
     if (!ok || !closed || cancelled) {
         eraseTemporaries();
         if (cancelled && ok && closed) {

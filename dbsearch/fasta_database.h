@@ -133,7 +133,7 @@ std::vector<std::string> ShowDatabaseInformation(const FastaDatabase& db);
 struct DatabaseSearch {
     std::array<std::string, 3> words{};
     std::array<HitCombination, 2> combinations{HitCombination::And, HitCombination::And};
-    std::string accession;
+    std::string accession{};
     bool onUpdate = false;
 };
 struct DatabaseSearchResult {

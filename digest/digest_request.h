@@ -46,7 +46,6 @@ struct DigestRequest {
     TerminalGroup cTerminal;
 
     bool manual() const { return enzymeName == kManualEnzymeName; }
-    bool operator==(const DigestRequest&) const = default;
 };
 
 // The state behind the cleavage dialog and how OK turns it into a DigestRequest.

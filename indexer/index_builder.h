@@ -31,9 +31,9 @@ struct IndexOptions {
     size_t memoryBudget = size_t{160} << 20;
     size_t maxMergeFanIn = 64;
     // Progress-list lines, as the window lists them.
-    std::function<void(std::string_view line)> log;
+    std::function<void(std::string_view line)> log{};
     // Called every so often (at most about ten times a second); false cancels the run.
-    std::function<bool(const IndexProgress&)> progress;
+    std::function<bool(const IndexProgress&)> progress{};
     // Values above this take the wide layout; tests lower it to reach that layout with small files.
     int64_t classicLimit = kClassicValueLimit;
     IndexFault fault = IndexFault::None;

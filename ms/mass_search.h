@@ -52,7 +52,7 @@ struct MassSearchRequest {
 
 // Settings of the request (section PEPTIDE). The tolerance is kept in percent x 10000; a Da tolerance, which
 // the settings cannot hold, is stored as the default.
-class Settings;
+struct Settings;
 MassSearchRequest MassSearchRequestFromSettings(const Settings& settings);
 void StoreMassSearchRequest(const MassSearchRequest& request, Settings& settings);
 

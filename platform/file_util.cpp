@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,12 +72,79 @@ bool failsHere(int step) {
     return injectedFailure.compare_exchange_strong(expected, 0);
 }
 
+constexpr std::string_view kTempTag = ".tmp-";
+constexpr size_t kTempRandomLength = 8;
+constexpr std::string_view kTempChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// ".NAME.tmp-PID-XXXXXXXX": the writer's process id lets a later write tell a file that a killed process left
+// from one that another process is still writing.
+std::string tempPrefix(const std::string& name) { return "." + name + std::string(kTempTag); }
+
 std::string tempSuffix() {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(getpid())};
-    std::string suffix(8, ' ');
-    for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
+    std::string suffix = std::to_string(::getpid()) + "-";
+    for (size_t i = 0; i < kTempRandomLength; ++i) suffix += kTempChars[random() % kTempChars.size()];
     return suffix;
+}
+
+// The process id in a temporary's name after its prefix ("PID-XXXXXXXX"); 0 when the name is not one of ours.
+pid_t tempMaker(std::string_view rest) {
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 1 + kTempRandomLength)
+        return 0;
+    long long pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : rest.substr(dash + 1))
+        if (kTempChars.find(c) == std::string_view::npos) return 0;
+    return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// When the process now running under `pid` started, in seconds since the epoch; empty when that cannot be told.
+std::optional<double> processStart(pid_t pid) {
+    const std::optional<std::string> stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::optional<std::string> system = readWholeFile("/proc/stat");
+    if (!stat || !system) return std::nullopt;
+    // The command name in parentheses may hold blanks; the start time is the 20th field after it.
+    size_t at = stat->rfind(')');
+    if (at == std::string::npos) return std::nullopt;
+    for (int field = 0; field < 20 && at != std::string::npos; ++field) at = stat->find(' ', at + 1);
+    const size_t boot = system->find("\nbtime ");
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (at == std::string::npos || boot == std::string::npos || ticks <= 0) return std::nullopt;
+    const double startTicks = std::strtod(stat->c_str() + at + 1, nullptr);
+    const double bootTime = std::strtod(system->c_str() + boot + 7, nullptr);
+    return bootTime + startTicks / static_cast<double>(ticks);
+}
+
+// A temporary whose maker is gone: no process has its id, or the one that has it now started after the file was
+// last written (the id was reused). One whose maker may still be writing is left alone.
+bool isStaleTemp(const std::string& path, pid_t maker) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (::kill(maker, 0) != 0 && errno == ESRCH) return true;
+    const std::optional<double> start = processStart(maker);
+    // The boot time is whole seconds: a second's margin keeps a live writer's file safe.
+    return start && static_cast<double>(info.st_mtime) + 1 < *start;
+}
+
+// Removes what killed writes to `name` left in `folder`: only names of the temporary pattern of this very target.
+void removeStaleTemps(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    const std::string prefix = tempPrefix(name);
+    std::vector<std::string> stale;
+    while (dirent* entry = readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (!entryName.starts_with(prefix)) continue;
+        const pid_t maker = tempMaker(entryName.substr(prefix.size()));
+        const std::string path = folder + std::string(entryName);
+        if (maker != 0 && isStaleTemp(path, maker)) stale.push_back(path);
+    }
+    closedir(dir);
+    for (const std::string& path : stale) ::unlink(path.c_str());
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -267,6 +335,21 @@ bool LineReader::seek(uint64_t offset) {
 
 // --- Whole files -----------------------------------------------------------------------------------------------
 
+std::string inputFileProblem(const std::string& path, bool emptyIsProblem) {
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        if (path.empty() || errno == ENOENT || errno == ENOTDIR) return "no such file";
+        return "cannot be read (" + errorText(errno) + ")";
+    }
+    if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+    // Opening is the only true test of permission: access() answers for the real user, and root passes it always.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "cannot be read (" + errorText(errno) + ")";
+    ::close(fd);
+    if (emptyIsProblem && S_ISREG(info.st_mode) && info.st_size == 0) return "the file is empty";
+    return {};
+}
+
 std::optional<std::string> readWholeFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;
@@ -352,11 +435,12 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view conten
 
     // An unguessable name opened with O_EXCL: no other process can have placed a link there. Mode 0666 lets the
     // umask decide, as for any new file; a replaced file keeps its own mode below.
+    removeStaleTemps(folder, name);
     std::string temp;
     int fd = -1;
     if (failsHere(1)) return failure("Cannot write", path, EACCES);
     for (int attempt = 0; attempt < kTempNameTries && fd < 0; ++attempt) {
-        temp = folder + "." + name + "." + tempSuffix();
+        temp = folder + tempPrefix(name) + tempSuffix();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -64,6 +64,11 @@ private:
     bool failed_ = false;
 };
 
+// Why `path` is no file to read, in words for a message: "no such file", "a folder, not a file", "cannot be read
+// (Permission denied)", "the file is empty" (only when `emptyIsProblem`). Empty when it can be read: a regular
+// file, or a FIFO or device read as a stream.
+std::string inputFileProblem(const std::string& path, bool emptyIsProblem = true);
+
 // Reads a whole file as bytes; empty optional when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
@@ -81,7 +86,9 @@ struct WriteResult {
 WriteResult backupFile(const std::string& path);
 
 // Writes `content` to a private temporary file in the same folder, flushes it to disk and renames it over
-// `path`. On any failure the old file is left as it was and the temporary file is removed.
+// `path`. On any failure the old file is left as it was and the temporary file is removed. The temporary is named
+// ".NAME.tmp-PID-XXXXXXXX" (NAME cut to 200 bytes, PID the writing process, X random); a process killed while
+// writing leaves it behind, and the next write to the same NAME removes those whose process is gone.
 WriteResult writeFileAtomically(const std::string& path, std::string_view content);
 
 // Test hook: the step of writeFileAtomically/backupFile at which the next write fails on purpose

@@ -43,7 +43,7 @@ MessageSink* setMessageSink(MessageSink* sink) {
 }
 
 MessageAnswer StderrSink::show(MessageKind kind, std::string_view text, MessageButtons buttons) {
-    std::fprintf(stderr, "%s: %s\n", kindWord(kind), oneLine(text).c_str());
+    std::fprintf(stderr, "%s%s: %s\n", prefix_.c_str(), kindWord(kind), oneLine(text).c_str());
     switch (buttons) {
         case MessageButtons::Ok: return MessageAnswer::Ok;
         case MessageButtons::OkCancel: return answer_ == MessageAnswer::Yes ? MessageAnswer::Ok : MessageAnswer::Cancel;
@@ -54,7 +54,7 @@ MessageAnswer StderrSink::show(MessageKind kind, std::string_view text, MessageB
 }
 
 void StderrSink::showTransient(std::string_view text, int) {
-    std::fprintf(stderr, "note: %s\n", oneLine(text).c_str());
+    std::fprintf(stderr, "%snote: %s\n", prefix_.c_str(), oneLine(text).c_str());
 }
 
 MessageAnswer RecordingSink::show(MessageKind kind, std::string_view text, MessageButtons) {

@@ -42,14 +42,18 @@ inline bool confirm(std::string_view text) {
 
 // Prints "error: text", "warning: text", ... on stderr, "\r" turned into a blank; confirmations answer the
 // default given at construction (the command line never waits for a person).
+// A prefix, when given, goes before each line ("korva mass: warning: text"), so that a program's messages read like
+// its own errors.
 class StderrSink : public MessageSink {
 public:
-    explicit StderrSink(MessageAnswer confirmationAnswer = MessageAnswer::No) : answer_(confirmationAnswer) {}
+    explicit StderrSink(MessageAnswer confirmationAnswer = MessageAnswer::No, std::string prefix = {})
+        : answer_(confirmationAnswer), prefix_(std::move(prefix)) {}
     MessageAnswer show(MessageKind kind, std::string_view text, MessageButtons buttons) override;
     void showTransient(std::string_view text, int ticks) override;
 
 private:
     MessageAnswer answer_;
+    std::string prefix_;
 };
 
 // Records every message; answers come from a script, in order, then the default answer.

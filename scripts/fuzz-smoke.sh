@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang's libFuzzer and runs each briefly over its seed corpus
-# (FUZZ_SECONDS each, default 20). Corpora live in tests/fuzz/corpus/<target>/.
+# Builds every fuzz target with clang's libFuzzer (in build-clang, the tree of check-sanitizers.sh) and runs each
+# briefly over its seed corpus (FUZZ_SECONDS each, default 20). Corpora live in tests/fuzz/corpus/<target>/.
 # FUZZ_SEED fixes the mutation sequence (default 1) so that a run repeats the last one on the same corpus;
 # FUZZ_SEED=0 explores afresh each time, for long runs by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-fuzz
 seconds="${FUZZ_SECONDS:-20}"
 seed="${FUZZ_SEED:-1}"
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DKORVA_ENGINE_ONLY=ON -DKORVA_FUZZ=ON \
-  -DKORVA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+source scripts/clang-tree.sh
+cmake --build "$build" --target korva_fuzz_targets
 status=0
 for target in "$build"/fuzz/*_fuzz; do
   [ -x "$target" ] || continue

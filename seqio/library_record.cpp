@@ -8,6 +8,7 @@
 #include "core/modification_table.h"
 #include "platform/number_format.h"
 #include "platform/text_util.h"
+#include "seqio/residue_text.h"
 
 namespace korva {
 
@@ -167,6 +168,7 @@ struct RecordReading {
     std::string highlights;   // capped at one character per residue a record can hold
     int lastSlot = -1;        // the slot the latest "\MR" filled: its "\MC" and "\MM" follow it
     bool residuesCut = false;
+    std::string droppedResidues;
 };
 
 // "\MR pos formula name": the next free slot. Positions beyond the residues are dropped once they are known.
@@ -268,13 +270,13 @@ void readTag(std::string_view line, const MassTable& table, SequenceRecord& reco
     }
 }
 
-// Residue codes and chain separators of a residue line; anything else on it is passed over.
+// The residues of a residue line by the rule of every reader, digits being codes in korva's own format; the "*"
+// that ends a record's last line is no residue.
 void readResidueLine(std::string_view line, const MassTable& table, RecordReading& reading) {
-    for (char c : line) {
-        if (c != kChainSeparator && !table.isResidueCode(c)) continue;
-        if (reading.residues.size() < static_cast<size_t>(kMaxResidues)) reading.residues += c;
-        else reading.residuesCut = true;
-    }
+    const std::string residues = SequenceResidues(line, table, &reading.droppedResidues, DigitsIn::Codes);
+    const size_t room = static_cast<size_t>(kMaxResidues) - std::min(reading.residues.size(), static_cast<size_t>(kMaxResidues));
+    reading.residues.append(residues, 0, std::min(room, residues.size()));
+    if (residues.size() > room) reading.residuesCut = true;
 }
 
 }  // namespace
@@ -444,6 +446,7 @@ RecordReadResult ReadRecord(const std::vector<std::string>& lines, size_t startL
     }
     result.nextLine = i;
     result.residuesCut = reading.residuesCut;
+    result.droppedResidues = std::move(reading.droppedResidues);
 
     SetResidues(record, reading.residues);
     const size_t length = static_cast<size_t>(record.length);

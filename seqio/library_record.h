@@ -40,6 +40,7 @@ struct RecordReadResult {
     size_t nextLine = 0;          // the line after the record's last line
     bool residuesCut = false;     // the record held more than 10,000 residues; the rest was dropped
     int droppedPositions = 0;     // modifications, cross-links and marks that pointed outside the residues
+    std::string droppedResidues;  // bytes of residue lines that are no residue code (see SequenceResidues)
 };
 
 // Reads the record whose name line is lines[startLine] into `record` and its annotation lines into

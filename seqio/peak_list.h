@@ -37,7 +37,7 @@ struct Peak {
     uint8_t on = 0;         // 1: takes part in the searches
     int massType = kPeakMassUnknown;
     int ionState = 0;
-    std::string label;
+    std::string label{};
 
     bool operator==(const Peak&) const = default;
 };

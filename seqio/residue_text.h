@@ -11,6 +11,20 @@
 
 namespace korva {
 
+// How a reader takes digits in sequence text: as the numbering of sequence lines (every other program's format),
+// or as the spare residue codes "1" and "2" where the table has them (a sequence library, korva's own format,
+// writes them as such; other digits there are numbering still).
+enum class DigitsIn { Numbering, Codes };
+
+// The one rule of what sequence text holds of residues: an ASCII letter (lower case raised) or a byte above 127
+// that `table` has as a residue code, and "-" chain breaks. Blanks and control bytes, "*" (a stop codon ends many
+// entries) and digits read as numbering are no residues and go without a word. Every other byte is dropped and
+// added once to `dropped` (at most 40 of them), for a warning that names the entry.
+std::string SequenceResidues(std::string_view text, const MassTable& table, std::string* dropped = nullptr,
+                             DigitsIn digits = DigitsIn::Numbering);
+// The warning for what SequenceResidues dropped: "O, J dropped: no residue code of the mass table".
+std::string DroppedResiduesText(std::string_view dropped);
+
 // The residue codes of `text` in order: every byte above blank that is a residue code of `table`, lower-case
 // letters read as their upper-case codes; everything else is skipped.
 std::string PlainTextResidues(std::string_view text, const MassTable& table);

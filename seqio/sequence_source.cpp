@@ -16,6 +16,7 @@
 #include "seqio/feature_table.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
+#include "seqio/residue_text.h"
 #include "seqio/text_entry.h"
 
 namespace korva {
@@ -414,6 +415,8 @@ bool SequenceSource::nextLibrary(SequenceEntry& entry) {
     entry.residues.assign(record.sequence().substr(0, residueLimit_));
     entry.length = static_cast<uint64_t>(record.length);
     entry.cut = result.residuesCut || entry.length > entry.residues.size();
+    entry.warnings.clear();
+    if (!result.droppedResidues.empty()) entry.warnings.push_back(DroppedResiduesText(result.droppedResidues));
     return true;
 }
 

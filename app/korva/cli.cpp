@@ -129,19 +129,61 @@ public:
     }
 };
 
-std::vector<std::string> Invocation::inputItems() {
-    std::vector<std::string> items;
+namespace {
+
+// One line of `in` into `line`, its LF dropped; false at the end of the input. A line longer than `maxLine` is read
+// to its end and dropped: `line` is then empty and `tooLong` true.
+bool readBoundedLine(std::istream& in, std::string& line, size_t maxLine, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (c == '\n') return true;
+        if (tooLong) continue;
+        if (line.size() < maxLine) {
+            line += static_cast<char>(c);
+        } else {
+            tooLong = true;
+            std::string().swap(line);
+        }
+    }
+}
+
+}  // namespace
+
+void Invocation::forEachInputItem(const std::function<void(const std::string&)>& visit, size_t maxLine,
+                                  const std::function<void(uint64_t)>& tooLong) {
     for (const std::string& argument : arguments_) {
         if (argument != "-") {
-            items.push_back(argument);
+            visit(argument);
             continue;
         }
         std::string line;
-        while (std::getline(in_, line)) {
-            std::string item(trimBlanks(line));
-            if (!item.empty()) items.push_back(utf8ToCp1252(item));
+        bool cut = false;
+        for (uint64_t number = 1; readBoundedLine(in_, line, maxLine, cut); ++number) {
+            if (cut) {
+                tooLong(number);
+                continue;
+            }
+            const std::string_view item = trimBlanks(line);
+            if (!item.empty()) visit(utf8ToCp1252(item));
         }
     }
+}
+
+std::vector<std::string> Invocation::inputItems() {
+    std::vector<std::string> items;
+    forEachInputItem([&](const std::string& item) { items.push_back(item); }, kMaxInputLine, [](uint64_t number) {
+        throw InputError("line " + std::to_string(number) + " of standard input is longer than " +
+                         std::to_string(kMaxInputLine) + " bytes");
+    });
     return items;
 }
 
@@ -175,6 +217,12 @@ std::string Invocation::startFolder() { return CurrentFolder(); }
 std::string Invocation::inputPath(const std::string& name) const {
     if (name.empty() || name.front() == '/' || launchFolder_.empty()) return name;
     return joinPath(launchFolder_, name);
+}
+
+void requireInputFile(const std::string& path, const std::string& shown, bool emptyIsProblem) {
+    if (path == "-") return;
+    if (const std::string problem = inputFileProblem(path, emptyIsProblem); !problem.empty())
+        throw InputError(shown + ": " + problem);
 }
 
 const CommandSpec* findCommand(std::string_view name) {
@@ -239,9 +287,11 @@ int run(const std::vector<std::string>& args, const Environment& environment, st
 }
 
 int run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
-    static StderrSink sink;
-    ScopedMessageSink scoped(sink);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The engine's own messages start as the command's errors do.
+    const CommandSpec* command = args.empty() ? nullptr : findCommand(args.front());
+    StderrSink sink(MessageAnswer::No, std::string(kProgram) + (command ? " " + std::string(command->name) : "") + ": ");
+    ScopedMessageSink scoped(sink);
     return run(args, Environment{RunningExecutablePath()}, in, out, err);
 }
 

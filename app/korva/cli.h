@@ -5,6 +5,8 @@
 //
 // Exit codes: 0 done, 1 bad input (a formula, file or value the engine cannot use), 2 usage (unknown command
 // or option, missing argument). Errors are one line on stderr: "korva COMMAND: what went wrong".
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -18,6 +20,10 @@
 namespace korva::cli {
 
 enum ExitCode : int { kExitOk = 0, kExitBadInput = 1, kExitUsage = 2 };
+
+// The longest line of standard input a command holds (64 MiB): far beyond any sequence or formula typed or piped,
+// yet bounded, so that a gigabyte on one line is refused rather than held whole.
+inline constexpr size_t kMaxInputLine = size_t{1} << 26;
 
 // Thrown by a command for input it cannot use (exit 1) or for a wrong call (exit 2). The text is the whole
 // message after "korva COMMAND: ".
@@ -75,8 +81,13 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     // The same as given, for file names (which must keep the system's bytes).
     const std::vector<std::string>& rawArguments() const { return rawArguments_; }
-    // The arguments with every "-" replaced by the non-blank lines of standard input (trimmed).
+    // The arguments with every "-" replaced by the non-blank lines of standard input (trimmed). Throws InputError
+    // for a line of standard input longer than kMaxInputLine.
     std::vector<std::string> inputItems();
+    // The same items one at a time as standard input is read, so that only one line is ever held. A line longer
+    // than `maxLine` bytes is read to its end but not kept: `tooLong` gets its line number instead.
+    void forEachInputItem(const std::function<void(const std::string&)>& visit, size_t maxLine,
+                          const std::function<void(uint64_t)>& tooLong);
     // A file name from the command line made absolute against the folder korva was started in (the engine's
     // start-up changes the current folder, so relative names must be resolved through this).
     std::string inputPath(const std::string& name) const;
@@ -118,6 +129,10 @@ private:
     std::map<std::string, std::vector<std::string>, std::less<>> options_;   // values as given
     bool engineLoaded_ = false;
 };
+
+// Throws InputError("SHOWN: no such file", "... a folder, not a file", "... cannot be read (REASON)", "... the file is
+// empty") when `path` is no file to read; `shown` is the name the user gave. "-" (standard input) always passes.
+void requireInputFile(const std::string& path, const std::string& shown, bool emptyIsProblem = true);
 
 // Runs one command line (args without the program name) and returns the exit code.
 int run(const std::vector<std::string>& args, const Environment& environment, std::istream& in,

@@ -14,6 +14,7 @@
 #include "seqio/fasta_writer.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
+#include "seqio/residue_text.h"
 #include "seqio/sequence_source.h"
 #include "seqio/text_entry.h"
 
@@ -74,6 +75,16 @@ private:
     bool warned_ = false;
 };
 
+// What a record keeps of sequence text is the rule of every reader (SequenceResidues); what it drops is said.
+std::string recordResidues(std::string_view text, const MassTable& table, std::string& dropped) {
+    dropped.clear();
+    return SequenceResidues(text, table, &dropped);
+}
+
+std::string droppedWarning(std::string_view label, std::string_view dropped) {
+    return std::string(label) + ": " + DroppedResiduesText(dropped);
+}
+
 void convertLibrary(const std::string& path, const MassTable& table, Converter& converter) {
     std::optional<LibraryText> library = LoadLibraryText(path);
     if (!library) throw InputError("cannot read " + path);
@@ -82,33 +93,9 @@ void convertLibrary(const std::string& path, const MassTable& table, Converter& 
     for (size_t start : library->starts) {
         const RecordReadResult read = ReadRecord(library->lines, start, table, *record, annotations);
         if (read.residuesCut) converter.warn(record->name + ": more than 10000 residues; the rest was dropped");
+        if (!read.droppedResidues.empty()) converter.warn(droppedWarning(record->name, read.droppedResidues));
         converter.add(*record, annotations);
     }
-}
-
-// What a record keeps of sequence text, the same for every input: letters (raised) and korva's own codes that the
-// mass table carries, and "-" chain breaks. Digits are the numbering of sequence lines and a stop codon's "*"
-// ends many entries: neither is a residue, nor worth a word. Every other dropped byte is named in `dropped`.
-std::string recordResidues(std::string_view text, const MassTable& table, std::string& dropped) {
-    std::string residues;
-    residues.reserve(text.size());
-    dropped.clear();
-    for (char c : text) {
-        if (static_cast<uint8_t>(c) <= 32 || (c >= '0' && c <= '9') || c == '*') continue;
-        const char letter = ResidueLetter(c, &table);
-        if (c == kChainSeparator || (letter && table.isResidueCode(letter))) {
-            residues += letter ? letter : c;
-            continue;
-        }
-        if (dropped.find(c) == std::string::npos && dropped.size() < 40) dropped += c;
-    }
-    return residues;
-}
-
-std::string droppedWarning(std::string_view label, std::string_view dropped) {
-    std::string listed;
-    for (char c : dropped) listed += (listed.empty() ? "" : ", ") + std::string(1, c);
-    return std::string(label) + ": " + listed + " dropped: no residue code of the mass table";
 }
 
 void convertFasta(const std::string& path, const MassTable& table, Converter& converter) {
@@ -168,6 +155,7 @@ int runConvert(Invocation& call) {
     if (*target != "fasta" && *target != "library")
         throw UsageError("--to takes fasta or library, not \"" + cp1252ToUtf8(*target) + "\"");
     const std::string path = call.inputPath(call.rawArguments().front());
+    requireInputFile(path, call.rawArguments().front());
     LibraryFileKind kind = FileKind(path);
     const bool library = kind == LibraryFileKind::SingleRecordLibrary || kind == LibraryFileKind::MultiRecordLibrary;
     if (kind == LibraryFileKind::Binary || kind == LibraryFileKind::TooLarge) {

@@ -285,6 +285,7 @@ public:
             for (size_t i = 0; i < columns_.size(); ++i) (buffer_ += i ? "\t" : "") += columns_[i].name;
             buffer_ += '\n';
         }
+        headerSize_ = buffer_.size();
         for (int code = 0; code < 256; ++code) weighable_[code] = table_.hasFormula(static_cast<char>(code));
         weighable_[static_cast<uint8_t>(kChainSeparator)] = true;
         proton_ = table_.elements.protonMass;
@@ -371,8 +372,10 @@ public:
     }
 
     bool warned() const { return warned_; }
-    void finish() {
-        if (json_) json_->finish();
+    void finish(bool complete) {
+        if (json_) json_->finish(complete);
+        // A run that failed before its first peptide leaves its header unsaid, as every table does.
+        if (!complete && !flushed_ && buffer_.size() == headerSize_) buffer_.clear();
         flush();
     }
 
@@ -518,12 +521,7 @@ private:
     }
 
     // A text cell of the TSV: UTF-8, with tabs and line breaks turned into blanks as the table writer does.
-    static std::string tsvText(std::string_view text) {
-        std::string cell = cp1252ToUtf8(text);
-        for (char& c : cell)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-        return cell;
-    }
+    static std::string tsvText(std::string_view text) { return tsvCell(text); }
 
     static void appendInteger(std::string& line, long long value) {
         char digits[24];
@@ -618,6 +616,7 @@ private:
     }
 
     void flush() {
+        flushed_ = flushed_ || !buffer_.empty();
         call_.out().write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         buffer_.clear();
     }
@@ -679,6 +678,8 @@ private:
     std::optional<TableStream> json_;   // JSON goes through the table writer; TSV is written here, row by row
     std::vector<Cell> row_;
     std::string buffer_;
+    size_t headerSize_ = 0;
+    bool flushed_ = false;
     std::string nameText_;
     bool plainResidues_ = true;
     std::vector<int32_t> sites_;
@@ -784,7 +785,7 @@ int runDigest(Invocation& call) {
         else
             run.add(sequence.name, sequence.label, sequence.text, nullptr);
     });
-    run.finish();
+    run.finish(complete);
     if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;
 }

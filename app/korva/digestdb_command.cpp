@@ -47,6 +47,7 @@ void setCysteine(MassTable& table, const std::string& state) {
 
 int runDigestDb(Invocation& call) {
     const std::string fasta = call.inputPath(call.rawArguments().front());
+    requireInputFile(fasta, call.rawArguments().front());
     std::string head;
     {
         std::ifstream in(fasta, std::ios::binary);

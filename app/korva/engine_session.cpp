@@ -30,6 +30,7 @@ void Invocation::loadEngine() {
     std::string massPath;
     if (massFile_) {
         massPath = inputPath(*massFile_);
+        requireInputFile(massPath, "mass file " + *massFile_);
         const auto text = readWholeFile(massPath);
         if (!text) throw InputError("cannot read mass file " + *massFile_);
         // A mass file is four text lines per residue; a NUL byte means a binary file, whose bytes would make

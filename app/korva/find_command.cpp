@@ -5,6 +5,7 @@
 #include "app/korva/table_writer.h"
 #include "dbsearch/fasta_database.h"
 #include "indexer/index_files.h"
+#include "platform/text_util.h"
 
 namespace korva::cli {
 
@@ -17,10 +18,12 @@ FastaDatabase openForSearch(Invocation& call) {
     FastaDatabase db = OpenDatabase(DatabaseBaseOf(*path), {}, lines);
     if (!db.opened && !call.flag("--status") && !call.flag("--info")) {
         std::string report;
-        for (const std::string& line : lines) report += "\n  " + line;
+        // One line, as every error is: the status lines become its clauses.
+        for (const std::string& line : lines)
+            if (const std::string_view text = trimBlanks(line); !text.empty()) report += "; " + std::string(text);
         throw InputError("not an indexed FastA database (run \"korva index\" first): " + *path + report);
     }
-    if (db.indexOutOfDate) call.err() << "warning: the index of " << *path << " is older than the database\n";
+    if (db.indexOutOfDate) call.err() << "korva find: warning: the index of " << *path << " is older than the database\n";
     return db;
 }
 
@@ -62,7 +65,7 @@ int runFind(Invocation& call) {
     Table table({"hit", "offset", "accession", "description"});
     if (!result.hits || result.hits->empty()) {
         if (!fasta) call.print(table);
-        call.err() << "No matches!\n";
+        call.err() << "korva find: No matches!\n";
         return kExitOk;
     }
     const HitList& hits = *result.hits;

@@ -23,7 +23,6 @@ namespace korva::cli {
 namespace {
 
 constexpr int kMzDecimals = 5;
-constexpr std::string_view kSeriesLetters = "abcdxyzvw";
 
 struct ChargeRange {
     int low = 1;
@@ -137,8 +136,8 @@ public:
     }
 
     bool warned() const { return warned_; }
-    void finish() {
-        if (out_) out_->finish();
+    void finish(bool complete) {
+        if (out_) out_->finish(complete);
     }
 
 private:
@@ -232,7 +231,7 @@ int runFragments(Invocation& call) {
         const std::string residues = sequence.entry ? std::string(sequence.text) : typedResidues(sequence.text, true);
         run.add(sequence.name, residues, sequence.label);
     });
-    run.finish();
+    run.finish(complete);
     if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;
 }

@@ -27,6 +27,7 @@ int runIndex(Invocation& call) {
         options.databaseType = proposedDatabaseTypeOfFile(path, databaseTextFormatOfFile(path));
     }
     const std::string path = call.inputPath(call.rawArguments().front());
+    requireInputFile(path, call.rawArguments().front());
     const IndexResult result = buildWordIndex(path, options);
     if (result.status != IndexStatus::Done) throw InputError(result.error);
     const IndexSummary& s = result.summary;

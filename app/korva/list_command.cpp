@@ -11,6 +11,7 @@
 #include "platform/text_codec.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
+#include "seqio/residue_text.h"
 #include "seqio/sequence_source.h"
 
 namespace korva::cli {
@@ -43,6 +44,12 @@ public:
         const double mass = problem.empty() ? ProteinMass(table_, record, kAverageMass) : std::nan("");
         out_.addRow({number, record.name, static_cast<long long>(length), Fixed{mass, kMassDecimals}});
     }
+    // A warning of the reader for one record: the row stays, the exit code tells.
+    void note(long long number, const SequenceRecord& record, const std::string& text) {
+        warned_ = true;
+        const std::string label = record.name.empty() ? "record " + std::to_string(number) : record.name;
+        call_.err() << "korva list: " << cp1252ToUtf8(label) << ": " << cp1252ToUtf8(text) << '\n';
+    }
     void finish() { out_.finish(); }
     bool warned() const { return warned_; }
 
@@ -63,15 +70,18 @@ int listSequenceFile(Invocation& call, const std::string& path, LibraryFileKind 
     const MassTable& table = globalMassTable();
     ListRows rows(call, table);
     SequenceEntry entry;
-    while (source.next(entry))
+    while (source.next(entry)) {
+        for (const std::string& warning : entry.warnings) rows.note(static_cast<long long>(entry.number), *entry.record, warning);
         rows.add(static_cast<long long>(entry.number), *entry.record, entry.length, entry.cut);
-    rows.finish();
+    }
     if (source.failed()) throw InputError(source.error());
+    rows.finish();
     return rows.warned() ? kExitBadInput : kExitOk;
 }
 
 int runList(Invocation& call) {
     const std::string path = call.inputPath(call.rawArguments().front());
+    requireInputFile(path, call.rawArguments().front());
     const LibraryFileKind kind = FileKind(path);
     if (kind != LibraryFileKind::SingleRecordLibrary && kind != LibraryFileKind::MultiRecordLibrary)
         return listSequenceFile(call, path, kind);
@@ -86,6 +96,8 @@ int runList(Invocation& call) {
     for (size_t k = 0; k < library->starts.size(); ++k) {
         const RecordReadResult read = ReadRecord(library->lines, library->starts[k], table, *record, annotations);
         AssignChains(*record, false);
+        if (!read.droppedResidues.empty())
+            rows.note(static_cast<long long>(k + 1), *record, DroppedResiduesText(read.droppedResidues));
         rows.add(static_cast<long long>(k + 1), *record, static_cast<uint64_t>(record->length), read.residuesCut);
     }
     rows.finish();

@@ -84,7 +84,7 @@ public:
     }
 
     bool warned() const { return warned_; }
-    void finish() { out_.finish(); }
+    void finish(bool complete) { out_.finish(complete); }
 
 private:
     void warn(std::string_view label, const std::string& text) {
@@ -200,7 +200,7 @@ int runMass(Invocation& call) {
 
     MassRun run(call, table, modifications);
     const bool complete = input.addEach(run, false);
-    run.finish();
+    run.finish(complete);
     if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;
 }

@@ -71,6 +71,7 @@ std::vector<double> readMasses(Invocation& call) {
         choice = {SpectrumChoice::By::Precursors, 0};
     }
     const std::string path = call.inputPath(*file);
+    requireInputFile(path, *file);
     if (TestTextFile(path) == TextFileKind::Missing) throw InputError(*file + ": no such file");
     const PeakFileType type = TestPeakFile(path);
     if (choice.by != SpectrumChoice::By::None && !isSpectrumType(type))
@@ -137,7 +138,7 @@ std::vector<std::pair<int, int>> readBonds(const Invocation& call) {
 class MatchRun {
 public:
     MatchRun(Invocation& call, const Options& options, const MassTable& table, const ModificationTable* mods)
-        : call_(call), options_(options), table_(table), mods_(mods),
+        : options_(options), table_(table), mods_(mods),
           out_(options.linked   ? std::vector<std::string>{"protein", "input", "measured", "cys_a", "cys_b", "start_a",
                                                         "end_a", "start_b", "end_b", "computed", "ppm", "sequence_a",
                                                         "sequence_b"}
@@ -203,7 +204,7 @@ public:
             }
         }
     }
-    void finish() { out_.finish(); }
+    void finish(bool complete) { out_.finish(complete); }
 
 private:
     void linked(std::string_view name, const MassSearchEngine& engine, std::vector<std::pair<int, int>> bonds) {
@@ -245,7 +246,6 @@ private:
                      static_cast<long long>(coverage.percent()), plain, modified, missing});
     }
 
-    Invocation& call_;
     const Options& options_;
     const MassTable& table_;
     const ModificationTable* mods_;
@@ -326,7 +326,7 @@ int runMatch(Invocation& call) {
         plain.cTerminus = table.terminals.cTerminal[0].mass;
         run.add(sequence.name, plain);
     });
-    run.finish();
+    run.finish(complete);
     return complete ? kExitOk : kExitBadInput;
 }
 

@@ -28,6 +28,7 @@ ModificationOptions::ModificationOptions(Invocation& call, int64_t maxPosition) 
 const ModificationTable& ModificationOptions::load() {
     ModificationTable& table = globalModificationTable();
     if (file_) {
+        requireInputFile(*file_, "modification file " + *fileAsGiven_);
         std::optional<std::string> text = readWholeFile(*file_);
         if (!text) throw InputError("cannot read modification file " + *fileAsGiven_);
         ModificationTable loaded;

@@ -80,7 +80,7 @@ int runMotif(Invocation& call) {
             }
         }
     });
-    out.finish();
+    out.finish(complete);
     return complete ? kExitOk : kExitBadInput;
 }
 

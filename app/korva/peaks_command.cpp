@@ -142,6 +142,7 @@ SpectrumChoice spectrumChoice(Invocation& call) {
 PeakList readList(Invocation& call, const std::string& name, const SpectrumChoice& choice) {
     const std::string path = call.inputPath(name);
     const TextFileKind kind = TestTextFile(path);
+    requireInputFile(path, name);
     if (kind == TextFileKind::Missing) throw InputError(name + ": no such file");
     const PeakFileType type = TestPeakFile(path);
     if (choice.by != SpectrumChoice::By::None && !isSpectrumType(type))

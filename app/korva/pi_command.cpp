@@ -15,6 +15,7 @@
 #include "platform/text_codec.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
+#include "seqio/residue_text.h"
 #include "seqio/sequence_source.h"
 
 namespace korva::cli {
@@ -144,7 +145,8 @@ public:
     }
 
     bool warned() const { return warned_; }
-    void finish() { out_.finish(); }
+    void finish(bool complete = true) { out_.finish(complete); }
+    void note(std::string_view label, const std::string& text) { warn(label, text); }
 
 private:
     void warn(std::string_view label, const std::string& text) {
@@ -181,6 +183,7 @@ int runLibrary(Invocation& call, const std::string& path, const std::string& sho
         const RecordReadResult read = ReadRecord(library->lines, start, table, *record, annotations);
         AssignChains(*record, false);
         const std::string label = record->name.empty() ? "record at line " + std::to_string(start + 1) : record->name;
+        if (!read.droppedResidues.empty()) run.note(label, DroppedResiduesText(read.droppedResidues));
         if (read.residuesCut) {
             run.skip(record->name, static_cast<uint64_t>(record->length), label,
                      "more than the " + std::to_string(kMaxResidues) + " residues a sequence holds; nothing computed");
@@ -198,6 +201,7 @@ int runPI(Invocation& call) {
         // File names keep the system's bytes: engine text (CP1252) would name another file.
         const std::optional<std::string> in = call.rawOption("--in");
         const std::string path = *call.pathOption("--in");
+        requireInputFile(path, *in);
         switch (FileKind(path)) {
             case LibraryFileKind::SingleRecordLibrary:
             case LibraryFileKind::MultiRecordLibrary: return runLibrary(call, path, *in);
@@ -212,7 +216,7 @@ int runPI(Invocation& call) {
     // Typed residues with lower case raised: a "k" is a lysine here, not a residue of no kind that would silently
     // move the pI.
     const bool complete = input.addEach(run, true);
-    run.finish();
+    run.finish(complete);
     if (!complete) return kExitBadInput;
     return run.warned() ? kExitBadInput : kExitOk;
 }

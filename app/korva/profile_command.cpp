@@ -99,7 +99,7 @@ public:
     }
 
     bool warned() const { return warned_; }
-    void finish() { out_.finish(); }
+    void finish(bool complete) { out_.finish(complete); }
 
 private:
     void warn(std::string_view label, const std::string& text) {
@@ -146,7 +146,7 @@ int runProfile(Invocation& call) {
             run.add(sequence.name, residues, residues.size(), sequence.label);
         }
     });
-    run.finish();
+    run.finish(complete);
     return complete && !run.warned() ? kExitOk : kExitBadInput;
 }
 

@@ -65,8 +65,8 @@ int runRetention(Invocation& call) {
         const std::optional<double> minutes = PredictRetention(model, *record, 1, record->length, "", mass);
         out.addRow({shown, Fixed{minutes.value_or(std::nan("")), kMinuteDecimals}});
     });
+    out.finish(complete);
     if (!complete) warned = true;
-    out.finish();
     return warned ? kExitBadInput : kExitOk;
 }
 

@@ -52,14 +52,23 @@ SequenceInput::SequenceInput(Invocation& call, SequenceInputOptions options)
 
 void SequenceInput::open(const std::string& name) {
     fromFile_ = true;
+    requireInputFile(name, name);
     const bool opened = name == "-" ? source_.openStream(call_.in()) : source_.open(absolutePath(name));
     if (!opened) throw InputError(source_.error());
 }
 
 bool SequenceInput::forEach(const std::function<void(const InputSequence&)>& visit) {
     if (!fromFile_) {
-        for (const std::string& item : call_.inputItems()) visit({item, item, item, nullptr});
-        return true;
+        // Standard input is read a line at a time, as a file is read an entry at a time.
+        bool sound = true;
+        call_.forEachInputItem([&](const std::string& item) { visit({item, item, item, nullptr}); }, kMaxInputLine,
+                               [&](uint64_t number) {
+                                   call_.err() << "korva " << call_.command().name << ": line " << number
+                                               << " of standard input: more than " << kMaxInputLine
+                                               << " bytes; give so long a sequence as a file with --fasta\n";
+                                   sound = false;
+                               });
+        return sound;
     }
     SequenceEntry entry;
     std::string numbered;

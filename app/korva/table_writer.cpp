@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/number_format.h"
@@ -27,6 +28,32 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+// The escapes of jsonString for control bytes; every other byte (a backslash too) stays as it is, so that names
+// without control bytes read exactly as before.
+void appendEscapedControls(std::string& line, std::string_view text) {
+    static const char* const kHex = "0123456789abcdef";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\b': line += "\\b"; break;
+            case '\f': line += "\\f"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            case '\t': line += "\\t"; break;
+            default:
+                if (isControl(c)) {
+                    line += "\\u00";
+                    line += kHex[byte >> 4];
+                    line += kHex[byte & 0xF];
+                } else {
+                    line += c;
+                }
+        }
+    }
+}
+
 // Appends in place: a table of a whole database has millions of cells, and a string per cell cost more than
 // the masses themselves.
 void appendTsvCell(std::string& line, const Cell& cell) {
@@ -34,8 +61,13 @@ void appendTsvCell(std::string& line, const Cell& cell) {
         const size_t start = line.size();
         if (isAscii(*text)) line += *text;
         else line += cp1252ToUtf8(*text);
-        for (size_t i = start; i < line.size(); ++i)
-            if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+        // A control byte would break the row (tab, line ends) or vanish in a terminal (NUL, escape): it is written
+        // as JSON writes it, so that the name can still be told from its neighbours.
+        if (std::any_of(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), isControl)) {
+            const std::string cell = line.substr(start);
+            line.resize(start);
+            appendEscapedControls(line, cell);
+        }
         return;
     }
     if (const auto* integer = std::get_if<long long>(&cell)) return appendInteger(line, *integer);
@@ -51,6 +83,12 @@ std::string jsonCell(const Cell& cell) {
 }
 
 }  // namespace
+
+std::string tsvCell(std::string_view text) {
+    std::string line;
+    appendTsvCell(line, std::string(text));
+    return line;
+}
 
 void Table::addRow(std::vector<Cell> row) {
     if (row.size() != columns_.size()) throw std::logic_error("table row does not match its columns");
@@ -98,11 +136,18 @@ void writeJson(const Table& table, std::ostream& out) {
 }
 
 TableStream::TableStream(std::vector<std::string> columns, std::ostream& out, bool json)
-    : keys_(std::move(columns)), out_(out), json_(json) {
-    if (json_) {
+    : keys_(std::move(columns)), out_(out), json_(json), exceptionsAtStart_(std::uncaught_exceptions()) {
+    if (json_)
         for (std::string& key : keys_) key = jsonString(key);
-        return;
-    }
+}
+
+TableStream::~TableStream() {
+    // Left by an error: what was printed is closed, but an error before the first row prints nothing at all.
+    finish(std::uncaught_exceptions() == exceptionsAtStart_);
+}
+
+void TableStream::writeHeader() {
+    if (json_) return;
     std::string line;
     for (size_t i = 0; i < keys_.size(); ++i) {
         if (i) line += '\t';
@@ -113,6 +158,7 @@ TableStream::TableStream(std::vector<std::string> columns, std::ostream& out, bo
 
 void TableStream::addRow(const std::vector<Cell>& row) {
     if (row.size() != keys_.size()) throw std::logic_error("table row does not match its columns");
+    if (rows_ == 0) writeHeader();
     std::string& line = line_;
     line.clear();
     if (json_) {
@@ -135,10 +181,15 @@ void TableStream::addRow(const std::vector<Cell>& row) {
     ++rows_;
 }
 
-void TableStream::finish() {
+void TableStream::finish(bool complete) {
     if (finished_) return;
     finished_ = true;
-    if (json_) out_ << (rows_ == 0 ? "[]\n" : "\n]\n");
+    if (rows_ > 0) {
+        if (json_) out_ << "\n]\n";
+    } else if (complete) {
+        writeHeader();
+        if (json_) out_ << "[]\n";
+    }
 }
 
 std::string jsonString(std::string_view utf8) {

@@ -33,8 +33,8 @@ private:
     std::vector<std::vector<Cell>> rows_;
 };
 
-// Header line, then one line per row, cells separated by tabs; a tab or line break inside a text cell
-// becomes a blank so that every row stays one line.
+// Header line, then one line per row, cells separated by tabs. Control bytes inside a text cell (tab, line
+// breaks, NUL, ...) are written as JSON escapes ("\t", "\n", "\u0000") so that every row stays one line.
 void writeTsv(const Table& table, std::ostream& out);
 // "[", one object per row and line, "]"; an empty table prints "[]".
 void writeJson(const Table& table, std::ostream& out);
@@ -43,25 +43,33 @@ inline void writeTable(const Table& table, std::ostream& out, bool json) {
 }
 
 // Prints a table row by row as the rows come, in the same bytes writeTable gives, for commands whose input is a
-// file of any size: the header (TSV) goes out at once, "[" (JSON) with the first row, and finish() ends it.
+// file of any size: the header (TSV) or "[" (JSON) goes out with the first row, and finish() ends the table.
+// A command that fails before its first row prints nothing on standard output: finish(false), or an exception
+// that leaves the stream's scope, prints no header and no "[]"; rows already printed are closed either way.
 class TableStream {
 public:
     TableStream(std::vector<std::string> columns, std::ostream& out, bool json);
-    ~TableStream() { finish(); }
+    ~TableStream();
     TableStream(const TableStream&) = delete;
     TableStream& operator=(const TableStream&) = delete;
     // A row must have exactly one cell per column (std::logic_error otherwise).
     void addRow(const std::vector<Cell>& row);
-    void finish();
+    // `complete` false: the command failed; an empty table then prints nothing.
+    void finish(bool complete = true);
 
 private:
+    void writeHeader();
     std::vector<std::string> keys_;   // column names, JSON-quoted in JSON mode
     std::ostream& out_;
     bool json_;
     std::string line_;   // the row being printed, kept so that its buffer serves every row
     size_t rows_ = 0;
     bool finished_ = false;
+    int exceptionsAtStart_ = 0;
 };
+
+// A text cell as writeTsv prints it: CP1252 turned into UTF-8, control bytes escaped.
+std::string tsvCell(std::string_view text);
 
 // A JSON string literal (with its quotes) of UTF-8 text: quote, backslash and control characters escaped.
 std::string jsonString(std::string_view utf8);

@@ -12,6 +12,9 @@ namespace korva::cli {
 
 namespace {
 
+// Beyond every bacterial chromosome; a longer entry (a whole human chromosome) would take gigabytes to translate.
+constexpr size_t kMaxTranslatedBases = kMaxInputLine;
+
 void addFrames(TableStream& out, const std::string& name, std::string_view dna) {
     // A whole chromosome is no reason to stop: the command has no 20,000-base limit of the dialog.
     const SixFrames frames = TranslateSixFrames(DnaBases(dna, std::string::npos));
@@ -19,14 +22,22 @@ void addFrames(TableStream& out, const std::string& name, std::string_view dna) 
 }
 
 int runTranslate(Invocation& call) {
-    SequenceInput input(call, {.noun = "DNA sequences", .arguments = "DNA...", .residueLimit = std::string::npos,
+    // Six frames take about six times the entry's bytes: an entry past kMaxTranslatedBases is refused, never held.
+    SequenceInput input(call, {.noun = "DNA sequences", .arguments = "DNA...", .residueLimit = kMaxTranslatedBases,
                                .importFeatures = false});
     TableStream out({"name", "frame", "protein"}, call.out(), call.json());
+    bool refused = false;
     const bool complete = input.forEach([&](const InputSequence& sequence) {
+        if (sequence.entry && sequence.entry->length > kMaxTranslatedBases) {
+            call.err() << "korva translate: " << cp1252ToUtf8(sequence.label) << ": " << sequence.entry->length
+                       << " bases, more than the " << kMaxTranslatedBases << " translate takes; not translated\n";
+            refused = true;
+            return;
+        }
         addFrames(out, std::string(sequence.entry ? sequence.label : sequence.name), sequence.text);
     });
-    out.finish();
-    return complete ? kExitOk : kExitBadInput;
+    out.finish(complete && !refused);
+    return complete && !refused ? kExitOk : kExitBadInput;
 }
 
 }  // namespace
@@ -43,7 +54,8 @@ CommandSpec translateCommand() {
             "ambiguity letters keep their place, so the frame never shifts); lower case is read as upper case;\n"
             "blanks, digits and punctuation are skipped. \"-\" alone reads sequences from standard input, one per\n"
             "line. --fasta reads every entry of a FastA, Swiss-Prot/EMBL, GenBank or library file (\"-\" =\n"
-            "standard input, .gz read directly), told apart by its content.",
+            "standard input, .gz read directly), told apart by its content. An entry or line of more than\n"
+            "67,108,864 bases is refused with a message.",
         .options =
             {
                 {"--fasta", "FILE", "every entry of a sequence file (FastA, Swiss-Prot/EMBL, GenBank, library)"},

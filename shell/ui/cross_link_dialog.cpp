@@ -82,8 +82,8 @@ TEditLinksDlg::TEditLinksDlg(SequenceRecord& record, QWidget* parent)
     auto copySelected = [this](QLineEdit* field) {
         if (QListWidgetItem* item = positions_->currentItem()) field->setText(QString::number(item->data(Qt::UserRole).toInt()));
     };
-    connect(toFirst, &QPushButton::clicked, this, [=] { copySelected(first_); });
-    connect(toSecond, &QPushButton::clicked, this, [=] { copySelected(second_); });
+    connect(toFirst, &QPushButton::clicked, this, [=, this] { copySelected(first_); });
+    connect(toSecond, &QPushButton::clicked, this, [=, this] { copySelected(second_); });
     connect(links_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0 || row >= static_cast<int>(editor_.links().size())) return;
         first_->setText(QString::number(editor_.links()[row].first));

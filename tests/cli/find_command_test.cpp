@@ -46,7 +46,7 @@ TEST_F(FindCommand, NoMatchesAndRefusals) {
     Result result = find({"--db", db, "kinase"});
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "hit\toffset\taccession\tdescription\n");
-    EXPECT_EQ(result.err, "No matches!\n");
+    EXPECT_EQ(result.err, "korva find: No matches!\n");
     struct Case {
         std::vector<std::string> args;
         int code;

@@ -86,7 +86,7 @@ TEST_F(LibraryCommands, WarnsAboutWhatAFastAEntryCannotKeepAndRefusesOtherFiles)
     const std::string absent = folder.file("absent.SEQ");
     r = run({"list", absent});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "korva list: " + absent + ": no such file, or it is empty\n");
+    EXPECT_EQ(r.err, "korva list: " + absent + ": no such file\n");
     EXPECT_EQ(run({"convert", fasta}).code, 2);
     EXPECT_EQ(run({"convert", fasta, "--to", "xml"}).code, 2);
     EXPECT_EQ(run({"convert", folder.file("KORVA.INI"), "--to", "fasta"}).code, 1);

@@ -112,7 +112,7 @@ TEST_F(ModificationCommands, MassModificationErrors) {
         {{"mass", "GGG", "--mod", "x:Heavy"}, 2, "--mod takes POSITION:NAME"},
         {{"mass", "GGG", "--mod-file", own, "--mod", "2:Light"}, 1, "no modification \"Light\""},
         {{"mass", "GGG", "--mod", "2:Heavy"}, 1, "none loaded"},
-        {{"mass", "GGG", "--mod-file", folder.file("MISSING.MOD"), "--mod", "2:Heavy"}, 1, "cannot read"},
+        {{"mass", "GGG", "--mod-file", folder.file("MISSING.MOD"), "--mod", "2:Heavy"}, 1, "MISSING.MOD: no such file"},
     };
     for (const Case& c : cases) {
         Result result = run(c.args);

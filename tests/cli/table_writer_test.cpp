@@ -27,7 +27,7 @@ TEST(TableWriter, TsvHasHeaderAndOneLinePerRow) {
     table.addRow({std::string("tab\there\r\nand break"), -1LL, Fixed{-0.5, 2}});
     EXPECT_EQ(tsv(table), "name\tcount\tmass\n"
                           "Ala\t3\t71.037114\n"
-                          "tab here  and break\t-1\t-0.50\n");
+                          "tab\\there\\r\\nand break\t-1\t-0.50\n");
 }
 
 TEST(TableWriter, JsonRowsAreObjectsWithTypedValues) {
@@ -55,6 +55,39 @@ TEST(TableWriter, JsonStringEscapesQuotesBackslashesAndControls) {
     EXPECT_EQ(jsonString(std::string("\x01\x1f", 2)), "\"\\u0001\\u001f\"");
     EXPECT_EQ(jsonString(std::string("a\0b", 3)), "\"a\\u0000b\"");
     EXPECT_EQ(jsonString("\xC3\x86 /"), "\"\xC3\x86 /\"");
+}
+
+// Control bytes are escaped as JSON escapes them; other bytes, the backslash among them, stay as they are.
+TEST(TableWriter, TsvEscapesControlBytesAsJsonDoes) {
+    Table table({"name"});
+    table.addRow({std::string("a\0b\x01\x1b[0m\x7f\\n", 11)});
+    EXPECT_EQ(tsv(table), "name\na\\u0000b\\u0001\\u001b[0m\x7f\\n\n");
+    EXPECT_EQ(tsvCell("plain \xC6"), "plain \xC3\x86");
+}
+
+// The header goes out with the first row; a stream that fails before it prints nothing, one that fails after it
+// leaves its rows (and, in JSON, a closed array).
+TEST(TableStream, PrintsNothingForAFailureBeforeTheFirstRow) {
+    for (bool json : {false, true}) {
+        std::ostringstream empty, failed, thrown, partial;
+        TableStream(std::vector<std::string>{"a"}, empty, json).finish();
+        EXPECT_EQ(empty.str(), json ? "[]\n" : "a\n");
+        TableStream(std::vector<std::string>{"a"}, failed, json).finish(false);
+        EXPECT_EQ(failed.str(), "");
+        try {
+            TableStream stream({"a"}, thrown, json);
+            throw std::runtime_error("broken file");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(thrown.str(), "");
+        try {
+            TableStream stream({"a"}, partial, json);
+            stream.addRow({1LL});
+            throw std::runtime_error("broken file");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(partial.str(), json ? "[\n  {\"a\": 1}\n]\n" : "a\n1\n");
+    }
 }
 
 TEST(TableWriter, RowOfWrongWidthIsRefused) {

@@ -208,7 +208,7 @@ TEST(FastaDatabase, SearchRules) {
         const DatabaseSearchResult result = SearchDatabase(f.db, c.search);
         EXPECT_EQ(result.error, "");
         EXPECT_EQ(result.hits, c.hits) << c.search.words[0] << " " << c.search.accession;
-        if (!c.lines.empty()) EXPECT_EQ(result.lines, c.lines) << c.search.words[0];
+        if (!c.lines.empty()) { EXPECT_EQ(result.lines, c.lines) << c.search.words[0]; }
     }
 }
 
@@ -350,7 +350,7 @@ TEST(WordLookup, BinarySearchFindsWhatTheBlockScanFinds) {
             ASSERT_TRUE(hits) << error;
             const auto scanned = blockScan(trg, wordKey(probe));
             ASSERT_EQ(!hits->empty(), scanned.has_value()) << n << " " << probe;
-            if (scanned) EXPECT_EQ(static_cast<int64_t>(hits->size()), scanned->first);
+            if (scanned) { EXPECT_EQ(static_cast<int64_t>(hits->size()), scanned->first); }
         }
     }
 }

@@ -264,7 +264,7 @@ TEST(MassSearch, ModificationCopiesNeedResiduesToSitOnAndTerminalKindOneTheFirst
     const auto keys1 = Keys(results[1].hits);
     EXPECT_TRUE(keys1.count({3, 6, 1, 1, 1}));
     for (const MassHit& h : results[1].hits)
-        if (h.modification == 1) EXPECT_EQ(p.residues[h.start - 1], 'Q');
+        if (h.modification == 1) { EXPECT_EQ(p.residues[h.start - 1], 'Q'); }
     EXPECT_TRUE(results[2].hits.empty());   // listed as not identified
     // A cancelled search returns what was searched before.
     int calls = 0;

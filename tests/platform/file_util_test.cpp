@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -285,6 +287,73 @@ TEST(WriteFileAtomically, SpecialFilesAreNeverReplaced) {
     std::vector<std::string> expected{"held.txt", "pipe"};
     if (madeDevice) expected.insert(expected.begin() + 1, "null");
     EXPECT_EQ(folderEntries(dir.path()), expected);
+}
+
+// A write killed before its rename leaves ".NAME.tmp-PID-XXXXXXXX"; the next write to NAME removes it once that
+// process is gone, or once its id belongs to a process started after the file was written. A live writer's
+// temporary, and temporaries of other names, stay.
+TEST(WriteFileAtomically, StaleTemporariesOfKilledWritesAreRemoved) {
+    ScratchFolder dir;
+    const std::string target = dir.write("result.txt", "old");
+    long pidMax = 4194304;
+    if (std::optional<std::string> text = readWholeFile("/proc/sys/kernel/pid_max")) pidMax = std::stol(*text);
+    const std::string self = std::to_string(::getpid());
+    const std::string gone = dir.write(".result.txt.tmp-" + std::to_string(pidMax) + "-AbCdEf12", "cut");
+    const std::string reused = dir.write(".result.txt.tmp-" + self + "-ReUsed00", "cut");
+    const struct timespec longAgo[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, reused.c_str(), longAgo, 0), 0);
+    const std::string live = dir.write(".result.txt.tmp-" + self + "-StillOn1", "being written");
+    const std::string otherTarget = dir.write(".other.txt.tmp-" + std::to_string(pidMax) + "-AbCdEf12", "x");
+    const std::string notOurs = dir.write(".result.txt.tmp-" + std::to_string(pidMax) + "-short", "x");
+
+    ASSERT_TRUE(writeFileAtomically(target, "new"));
+    EXPECT_EQ(test::readFile(target), "new");
+    std::vector<std::string> kept{fileNameOf(otherTarget), fileNameOf(notOurs), fileNameOf(live), "result.txt"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(folderEntries(dir.path()), kept);
+}
+
+TEST(WriteFileAtomically, AWriteKilledMidwayIsCleanedUpByTheNext) {
+    ScratchFolder dir;
+    const std::string target = dir.write("big.dat", "old");
+    const std::string content(256u << 20, 'x');   // made before the fork: the child only writes
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeFileAtomically(target, content);
+        ::_exit(0);
+    }
+    const std::string prefix = ".big.dat.tmp-" + std::to_string(child) + "-";
+    bool seen = false;
+    for (int wait = 0; wait < 5000 && !seen; ++wait) {
+        for (const std::string& name : folderEntries(dir.path())) seen = seen || name.starts_with(prefix);
+        if (!seen) ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) GTEST_SKIP() << "the write ended before it could be killed";
+    ASSERT_EQ(folderEntries(dir.path()).size(), 2u);   // the old file and what the killed write left
+
+    ASSERT_TRUE(writeFileAtomically(target, "new"));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"big.dat"});
+    EXPECT_EQ(test::readFile(target), "new");
+}
+
+// What a message says of a file that cannot serve as input.
+TEST(InputFileProblem, SaysWhatTheFileIs) {
+    ScratchFolder dir;
+    EXPECT_EQ(inputFileProblem(dir.write("full.txt", "x")), "");
+    EXPECT_EQ(inputFileProblem(dir.file("missing.txt")), "no such file");
+    EXPECT_EQ(inputFileProblem(dir.file("full.txt/below")), "no such file");
+    EXPECT_EQ(inputFileProblem(dir.path()), "a folder, not a file");
+    EXPECT_EQ(inputFileProblem(dir.write("empty.txt", "")), "the file is empty");
+    EXPECT_EQ(inputFileProblem(dir.file("empty.txt"), false), "");
+    EXPECT_EQ(inputFileProblem("/dev/null"), "");   // a device is read as a stream
+    const std::string locked = dir.write("locked.txt", "secret");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    EXPECT_EQ(inputFileProblem(locked), "cannot be read (Permission denied)");
 }
 
 }  // namespace

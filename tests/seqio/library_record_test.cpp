@@ -208,12 +208,15 @@ TEST_F(LibraryRecordTest, TabsSeparateFieldsLikeBlanks) {
     EXPECT_EQ(r.id, "P12345");
 }
 
-TEST_F(LibraryRecordTest, ResidueLinesKeepOnlyResidueCodes) {
+// Residue lines follow the rule of every reader (lower case raised, numbering passed over), except that the
+// spare codes "1" and "2" are residues in korva's own format; what is no residue code is reported.
+TEST_F(LibraryRecordTest, ResidueLinesKeepResidueCodesAndReportTheRest) {
     RecordReadResult result;
-    test::LibraryEntry e = read({"Mixed$", "  7 acde ACDE-KL 9 #", std::string(kMaxResidues, 'A'), "G*"}, 0, &result);
+    test::LibraryEntry e = read({"Mixed$", "  7 acde ACDE-KL12 9 #O", std::string(kMaxResidues, 'A'), "G*"}, 0, &result);
     EXPECT_EQ(e.record->length, kMaxResidues);
-    EXPECT_EQ(e.record->sequence().substr(0, 8), "ACDE-KLA");
+    EXPECT_EQ(e.record->sequence().substr(0, 14), "ACDEACDE-KL12A");
     EXPECT_TRUE(result.residuesCut);
+    EXPECT_EQ(result.droppedResidues, "#O");
 
     // The writer never lets a residue byte pass that would end, split or shift the record.
     test::LibraryEntry odd = entry("Odd", "A*B$C\\D E");

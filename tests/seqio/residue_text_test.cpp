@@ -56,6 +56,39 @@ TEST_F(ResidueTextTest, ClipboardFastaEntriesInOnePass) {
     EXPECT_EQ(cut[0].residues.size(), static_cast<size_t>(kMaxResidues));
 }
 
+// The one rule of every reader: letters raised when the table has them, chain breaks kept, numbering, blanks and
+// stops passed over without a word, anything else named once.
+TEST_F(ResidueTextTest, SequenceResiduesKeepCodesAndNameWhatTheyDrop) {
+    const struct {
+        const char* text;
+        DigitsIn digits;
+        const char* residues;
+        const char* dropped;
+    } cases[] = {
+        {" 1 mkvla AGIVG 11", DigitsIn::Numbering, "MKVLAAGIVG", ""},
+        {"MK-VL*", DigitsIn::Numbering, "MK-VL", ""},
+        {"MOJKO#J", DigitsIn::Numbering, "MK", "OJ#"},
+        {"A1B2C3\xC6\xE6", DigitsIn::Codes, "A1B2C\xC6", "\xE6"},
+        {"A1B2C3", DigitsIn::Numbering, "ABC", ""},
+    };
+    for (const auto& c : cases) {
+        std::string dropped;
+        EXPECT_EQ(SequenceResidues(c.text, table, &dropped, c.digits), c.residues) << c.text;
+        EXPECT_EQ(dropped, c.dropped) << c.text;
+    }
+    EXPECT_EQ(DroppedResiduesText("OJ"), "O, J dropped: no residue code of the mass table");
+}
+
+// Clipboard entries go by the same rule, and one warning names the entries that lost letters.
+TEST_F(ResidueTextTest, ClipboardEntriesSayWhatTheyDropped) {
+    const auto entries = ClipboardFastaEntries(">sp|P1|PYL_X pyrrolysine\nMKOZ\n>clean\nMK\n", table);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].residues, "MKZ");
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, MessageKind::Warning);
+    EXPECT_NE(sink.entries[0].text.find("O dropped: no residue code"), std::string::npos) << sink.entries[0].text;
+}
+
 TEST_F(ResidueTextTest, PeptideListCutsAtTheEndOfEveryPeptide) {
     SequenceRecord record;
     InitRecord(record, table.terminals);

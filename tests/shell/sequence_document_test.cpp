@@ -63,7 +63,7 @@ TEST_F(SequenceDocumentTest, OnlyALibraryRecordWithANumberIsSavedInPlace) {
         SequenceOrigin origin;
         SetOrigin(origin, c.text, c.number);
         EXPECT_EQ(HasLibraryPlace(origin), c.place);
-        if (!c.place) EXPECT_EQ(SaveInPlace(origin, make("one", "K"), {}, false, table), -1);
+        if (!c.place) { EXPECT_EQ(SaveInPlace(origin, make("one", "K"), {}, false, table), -1); }
     }
     EXPECT_TRUE(sink.entries.empty());   // no place at all is no failed write: Save as follows without a word
 }

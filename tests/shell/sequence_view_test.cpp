@@ -46,7 +46,7 @@ TEST(SequenceLayout, ResiduesPerLineAndScrollBar) {
         EXPECT_EQ(layout.residuesPerLine, c.perLine) << c.columns;
         EXPECT_EQ(layout.lines, c.lines) << c.columns;
         EXPECT_EQ(layout.scrollBar, c.scrollBar) << c.columns;
-        if (layout.scrollBar) EXPECT_GT(layout.scrollMaximum, 0);
+        if (layout.scrollBar) { EXPECT_GT(layout.scrollMaximum, 0); }
     }
 }
 

@@ -210,7 +210,7 @@ TEST(PrintService, OptionsDialogListsPdfAndKeepsOrientationOnCancel) {
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName("gone");
     TPrintOptDlg dialog(printer, {"laser"});
-    if (printer.outputFormat() == QPrinter::NativeFormat) EXPECT_EQ(dialog.printerList()->currentIndex(), -1);
+    if (printer.outputFormat() == QPrinter::NativeFormat) { EXPECT_EQ(dialog.printerList()->currentIndex(), -1); }
 }
 
 }  // namespace

@@ -293,7 +293,7 @@ TEST_F(SequenceEditingTest, ModificationDialogWithoutRecordHidesPanelsAndReplaci
     EXPECT_FALSE(dialog.findChild<QPushButton*>("colourPanel1")->isVisibleTo(&dialog));
     dialog.updateQuickMenu();
     for (QAction* action : dialog.quickMenu()->actions())
-        if (action->isVisible()) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        if (action->isVisible()) { EXPECT_TRUE(action->isEnabled()) << action->text().toStdString(); }
     // The MS/MS caller gets the slot; a composition read otherwise than written keeps the dialog open.
     dialog.findChild<QLineEdit*>("name")->setText("Methyl");
     dialog.findChild<QLineEdit*>("composition")->setText("CH3");
