@@ -10,6 +10,7 @@
 #include "dbsearch/digest_search.h"
 #include "dbsearch/digest_search_scan.h"
 #include "dbsearch/fasta_database.h"
+#include "dbsearch/pml_file.h"
 #include "digest/cleavage_rules.h"
 #include "platform/file_util.h"
 #include "platform/number_format.h"
@@ -485,10 +486,10 @@ std::string DigestResultModel::footer() const {
     return text;
 }
 
-DigestResultModel::GraphPoints DigestResultModel::graphPoints() const {
-    GraphPoints g;
-    if (rowCount() == 0) return g;
-    const ProteinScore& p = protein(active_);
+PrecisionPoints DigestResultModel::graphPointsOf(int row) const {
+    PrecisionPoints g;
+    if (row < 0 || row >= rowCount()) return g;
+    const ProteinScore& p = protein(row);
     if (where_.da2) {
         std::string error;
         if (const auto da2 = ReadDa2ProteinAt(where_.base + ".DA2", p.position, &error)) {
@@ -505,7 +506,7 @@ DigestResultModel::GraphPoints DigestResultModel::graphPoints() const {
         const DigestMatch* match = nullptr;
         for (const DigestMatch& m : p.matches)
             if (m.massNumber == j) match = &m;
-        if (match) g.matched.push_back({mass, static_cast<double>(match->ppm)});
+        if (match) g.matched.push_back({mass, static_cast<double>(match->ppm), match->runLength});
         else g.unmatched.push_back(mass);
     }
     return g;
@@ -820,12 +821,10 @@ std::vector<std::string> CombinedLines(const std::vector<CombinedProtein>& prote
 
 bool AppendMassListBlock(const std::string& path, const std::string& name, const DigestSearchRecord& search,
                          std::string& error) {
-    std::string content = readWholeFile(path).value_or(std::string());
-    if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
-    content += ">" + name + "\r\n";
+    std::vector<double> masses;
     for (int k = 0; k < std::clamp<int>(search.massCount, 0, kMaxSearchMasses); ++k)
-        content += pascalFormat("%.4f", {search.rows[static_cast<size_t>(k)].mass}) + "\r\n";
-    const WriteResult written = writeFileAtomically(path, content);
+        masses.push_back(search.rows[static_cast<size_t>(k)].mass);
+    const WriteResult written = AppendPmlBlock(path, name, masses);
     if (!written.ok) error = written.error;
     return written.ok;
 }

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "dbsearch/digest_result_rules.h"
 #include "dbsearch/pms_file.h"
+#include "dbsearch/precision_graph.h"
 #include "platform/print_page.h"
 
 namespace korva {
@@ -153,15 +154,10 @@ public:
     std::string precisionPanel() const;     // "Av. prec.: %d ppm"
     std::string footer() const;
     std::string caption() const { return "Peptide mass search results - " + result_.record.info; }
-    // Points of the precision graph: peptide (and neighbour pair) masses of the active protein in Da, and
-    // measured masses with their ppm error, matched or not.
-    struct GraphPoints {
-        std::vector<double> peptides;
-        std::vector<double> pairs;
-        std::vector<std::array<double, 2>> matched;   // Da, ppm
-        std::vector<double> unmatched;
-    };
-    GraphPoints graphPoints() const;
+    // Points of the precision graph of the active protein: its first 150 peptides and their neighbour pairs, and
+    // the measured masses with the error of their match, or unmatched.
+    PrecisionPoints graphPoints() const { return graphPointsOf(active_); }
+    PrecisionPoints graphPointsOf(int row) const;
 
     std::string clipboardText() const;
     std::vector<std::string> databaseInformation() const;
@@ -244,7 +240,8 @@ struct CombineOutcome {
 CombineOutcome CombineFiles(const std::vector<std::string>& paths);
 std::vector<std::string> CombinedLines(const std::vector<CombinedProtein>& proteins);
 
-// "Save input mass list to database": appends a block (">" + name, one mass a line) to a mass list file.
+// "Save input mass list to database": appends the search's masses as a block to a mass list file, in the
+// file's own line ends.
 bool AppendMassListBlock(const std::string& path, const std::string& name, const DigestSearchRecord& search,
                          std::string& error);
 
