@@ -23,10 +23,11 @@ PrecisionDrawing LayOutPrecisionGraph(const PrecisionPoints& points, int left, i
                                       int textHeight, int digitWidth, int lineWidth) {
     PrecisionDrawing d;
     const int w = std::max(1, lineWidth);
-    // Room for "-100" on the left, a caption line above and the mass labels below.
+    // Room for "-100" on the left, the legend above, the mass labels below and, on the right, half of "4000"
+    // and the unit.
     d.plotLeft = left + 5 * digitWidth;
     d.plotTop = top + textHeight + textHeight / 2;
-    d.plotRight = std::max(d.plotLeft + 1, left + width - 3 * digitWidth);
+    d.plotRight = std::max(d.plotLeft + 1, left + width - 6 * digitWidth);
     d.plotBottom = std::max(d.plotTop + 1, top + height - textHeight - textHeight / 2);
     auto line = [&](int x1, int y1, int x2, int y2, uint32_t colour, int width, bool dashed = false) {
         d.strokes.push_back({x1, y1, x2, y2, colour, width, dashed});

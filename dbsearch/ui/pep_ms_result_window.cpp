@@ -206,8 +206,10 @@ TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settin
     resBox_->setObjectName(QStringLiteral("ResBox"));
     resBox_->setFont(QFont(QStringLiteral("Courier New")));
     side->addWidget(showList_);
-    side->addWidget(resBox_);
     side->addWidget(showGraph_);
+    // The list takes the height when shown; hidden, the check boxes stay together at the top.
+    side->addWidget(resBox_, 1);
+    side->addStretch(0);
     middle->addLayout(side, 1);
     layout->addLayout(middle, 1);
     graph_ = new PrecisionGraphWidget(this);

@@ -12,8 +12,8 @@
 namespace korva {
 namespace {
 
-// A 700 x 220 box with 10-pixel text: the plot runs 50..670 across and 15..205 down.
-PrecisionDrawing layOut(const PrecisionPoints& points) { return LayOutPrecisionGraph(points, 0, 0, 700, 220, 10, 10); }
+// A 730 x 220 box with 10-pixel text: the plot runs 50..670 across and 15..205 down.
+PrecisionDrawing layOut(const PrecisionPoints& points) { return LayOutPrecisionGraph(points, 0, 0, 730, 220, 10, 10); }
 
 std::vector<GraphStroke> strokesOf(const PrecisionDrawing& d, uint32_t colour) {
     std::vector<GraphStroke> out;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 #include "dbsearch/ui/precision_graph_widget.h"
+#include "core/settings.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"
 #include "tests/dbsearch/digest_result_fixture.h"
@@ -119,12 +121,19 @@ TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
         ASSERT_NE(legend, std::string::npos) << graphed;
         EXPECT_LT(legend, graphed.find("Peptide mass hits:"));
         EXPECT_NE(graphed.find("4000"), std::string::npos);
+        if (const char* folder = std::getenv("KORVA_SCREENSHOTS"))
+            QFile::copy(pdf, QString::fromLocal8Bit(folder) + QStringLiteral("/digest_report.pdf"));
     }
 }
 
 TEST_F(DigestResultWindowTest, MassGraphShowsTheActiveProteinsErrors) {
+    int32_t& ext = globalSettings().defaults.extDisplay;
+    const int32_t oldExt = ext;
+    ext = 3;   // list and graph shown
     TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
+    ext = oldExt;
     window.show();
+    EXPECT_TRUE(window.graph()->isVisible());
     window.waitForOptimization();
     window.selectRow(0);   // P1: MSTLLK, the run AAKEGGKGGR and WQELMIK matched; 2999.5 and P3's peptide not
     const PrecisionPoints& points = window.graph()->points();
@@ -141,6 +150,7 @@ TEST_F(DigestResultWindowTest, MassGraphShowsTheActiveProteinsErrors) {
     };
     EXPECT_EQ(count(kGraphMatchColour), 4);
     EXPECT_EQ(count(kGraphMissedMatchColour), 2);
+    screenshot(window, "digest_results_graph.png");
     // another row, other points
     window.selectRow(2);
     EXPECT_LT(window.graph()->points().matched.size(), 3u);
