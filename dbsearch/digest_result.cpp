@@ -780,7 +780,7 @@ std::vector<CombinedProtein> CombineLists(std::vector<CombinedProtein> a, std::v
     return out;
 }
 
-CombineOutcome CombineFiles(const std::vector<std::string>& paths) {
+CombineOutcome CombineFiles(const std::vector<std::string>& paths, const std::function<void(const std::string&)>& progress) {
     CombineOutcome out;
     std::vector<std::string> files;
     for (const std::string& path : paths)
@@ -795,12 +795,14 @@ CombineOutcome CombineFiles(const std::vector<std::string>& paths) {
     }
     std::vector<CombinedProtein> combined;
     for (size_t k = 0; k < files.size(); ++k) {
+        if (progress) progress("Loading file " + fileNameOf(files[k]));
         const PmsParse parse = LoadPms(files[k]);
         if (!parse.result) {
             out.messages.push_back("File " + fileNameOf(files[k]) + " is incompatible");
             if (k == 0) return out;
             continue;
         }
+        if (k > 0 && progress) progress("Comparing files");
         combined = k == 0 ? CombinedList(*parse.result) : CombineLists(std::move(combined), CombinedList(*parse.result));
     }
     out.proteins = std::move(combined);

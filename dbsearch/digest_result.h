@@ -236,8 +236,10 @@ struct CombineOutcome {
     std::vector<std::string> messages;   // information and errors, in order
     bool done = false;
 };
-// The files that exist among `paths`, at most ten, combined in order.
-CombineOutcome CombineFiles(const std::vector<std::string>& paths);
+// The files that exist among `paths`, at most ten, combined in order. `progress` hears "Loading file NAME" before
+// each file is read and "Comparing files" before each later one is merged in.
+CombineOutcome CombineFiles(const std::vector<std::string>& paths,
+                            const std::function<void(const std::string&)>& progress = {});
 std::vector<std::string> CombinedLines(const std::vector<CombinedProtein>& proteins);
 
 // "Save input mass list to database": appends the search's masses as a block to a mass list file, in the

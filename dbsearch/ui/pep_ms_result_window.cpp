@@ -686,8 +686,10 @@ void TCombineSearchDlg::combine() {
     std::vector<std::string> paths;
     for (int row = 0; row < files_->count(); ++row)
         if (files_->item(row)->isSelected()) paths.push_back(joinPath(folder_, qt::toCp1252(files_->item(row)->text())));
-    status_->setText(QStringLiteral("Comparing files"));
-    const CombineOutcome out = CombineFiles(paths);
+    const CombineOutcome out = CombineFiles(paths, [this](const std::string& step) {
+        status_->setText(q(step));
+        status_->repaint();
+    });
     for (const std::string& message : out.messages)
         messages().show(message.rfind("File ", 0) == 0 ? MessageKind::Error : MessageKind::Information, message);
     if (!out.done) {
