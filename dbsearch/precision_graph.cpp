@@ -61,6 +61,10 @@ PrecisionDrawing LayOutPrecisionGraph(const PrecisionPoints& points, int left, i
         d.texts.push_back({x, top, caption, colour, false, false});
         x += (static_cast<int>(std::string_view(caption).size()) + 3) * digitWidth;
     }
+    // The title at the right, where the box is wide enough to keep it clear of the legend.
+    const std::string_view title = kPrecisionGraphTitle;
+    if (x + static_cast<int>(title.size() + 1) * digitWidth <= left + width)
+        d.texts.push_back({left + width, top, std::string(title), 0, false, true});
 
     // The protein's peptides as a rug on the foot, pairs shorter.
     const int rug = std::max(3, (d.plotBottom - d.plotTop) / 12);

@@ -12,6 +12,7 @@
 //        500      1000 ...               4000 Da
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korva {
@@ -19,6 +20,7 @@ namespace korva {
 constexpr double kPrecisionGraphLowDa = 500;
 constexpr double kPrecisionGraphHighDa = 4000;
 constexpr double kPrecisionGraphPpm = 100;
+constexpr std::string_view kPrecisionGraphTitle = "Precision vs. search peptide mass";
 
 struct PrecisionPoints {
     struct Matched {

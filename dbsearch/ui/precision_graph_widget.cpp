@@ -11,7 +11,7 @@ QColor colourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bg
 }  // namespace
 
 PrecisionGraphWidget::PrecisionGraphWidget(QWidget* parent) : QWidget(parent) {
-    setToolTip(QStringLiteral("Precision vs. search peptide mass"));
+    setToolTip(QString::fromLatin1(kPrecisionGraphTitle.data(), static_cast<int>(kPrecisionGraphTitle.size())));
 }
 
 void PrecisionGraphWidget::setPoints(PrecisionPoints points) {

@@ -45,6 +45,12 @@ TEST(PrecisionGraphTest, AxesSpan500To4000DaAndPlusMinus100Ppm) {
     for (const GraphText& t : d.texts) labels.push_back(t.text);
     for (const char* label : {"-100", "-50", "0", "50", "100", "500", "1000", "4000", "ppm", "Da"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    // the title only where it clears the legend
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), kPrecisionGraphTitle), labels.end());
+    const PrecisionDrawing wide = LayOutPrecisionGraph({}, 0, 0, 1000, 220, 10, 10);
+    EXPECT_TRUE(std::any_of(wide.texts.begin(), wide.texts.end(), [](const GraphText& t) {
+        return t.text == kPrecisionGraphTitle && t.rightAligned && t.x == 1000;
+    }));
 }
 
 TEST(PrecisionGraphTest, MarksEachKindWhereItBelongs) {
