@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/digest_result_layout.h"
+#include "dbsearch/pml_file.h"
 #include "dbsearch/ui/precision_graph_widget.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
@@ -721,7 +722,7 @@ void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> o
         hooks.openPending = openPending;
         hooks.startSearch = startSearch;
         hooks.workingFolder = settings.folders.workingFolder;
-        hooks.massListFile = joinPath(settings.folders.systemFolder, "pmsSearchData.pml");
+        hooks.massListFile = joinPath(settings.folders.systemFolder, std::string(kDefaultPmlFileName));
         std::optional<SavedDigestResult> result = std::move(pendingResult());
         pendingResult().reset();
         if (result)

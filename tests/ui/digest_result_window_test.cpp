@@ -199,6 +199,17 @@ TEST_F(DigestResultWindowTest, MenusNameTheCommandsAndDatabaseInformationIsADial
     EXPECT_TRUE(sink.entries.empty());
 }
 
+TEST_F(DigestResultWindowTest, KeepsTheSearchsMassesAsAMassListBlock) {
+    TpepMSResDlg::Hooks hooks;
+    hooks.massListFile = f.folder.write("pmsSearchData.pml", ">old\n1000.0000\n");
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, hooks);
+    window.findChild<QAction*>(QStringLiteral("actionSaveMassListPopup"))->trigger();
+    // appended in the file's own line ends, the old block kept
+    EXPECT_EQ(test::readFile(hooks.massListFile).substr(0, 24), ">old\n1000.0000\n>fixture\n");
+    EXPECT_NE(test::readFile(hooks.massListFile).find("2999.5000\n"), std::string::npos);
+    EXPECT_TRUE(sink.entries.empty());
+}
+
 TEST_F(DigestResultWindowTest, SaveLoadGivesTheSameTable) {
     TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
     window.show();
