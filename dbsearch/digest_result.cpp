@@ -833,6 +833,23 @@ bool AppendMassListBlock(const std::string& path, const std::string& name, const
 
 // --- Printing ------------------------------------------------------------------------------------------------
 
+void PrintDigestReport(PrintPage& page, const std::vector<std::string>& lines, const PrecisionPoints* graph) {
+    PrintHeader(page, "Peptide MS search report");
+    MeasurePrintFont(page, 9);
+    page.device->setFontFamily("Courier New");
+    const auto pieces = ReportPrintPieces(lines);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (graph && lines[k].starts_with("Peptide mass hits:")) PrintPrecisionGraph(page, *graph, page.resolutionY * 2);
+        // The pieces of a line share its y: only the first moves down.
+        int x = 0;
+        bool first = true;
+        for (const ReportPiece& piece : pieces[k]) {
+            x = PrintSegment(page, piece.text, first ? page.heightXy : 0, x, piece.bold);
+            first = false;
+        }
+    }
+}
+
 void DigestResultModel::print(PrintPage& page, int pages) const {
     if (pages < 1) return;
     const SavedDigestResult& r = result_;

@@ -213,6 +213,9 @@ struct ReportInput {
     int pkSet = 1;
 };
 std::vector<std::string> DigestReportLines(const ReportInput& input);
+// The report on paper: headings and matched residues in bold, and the precision graph, when given, in front of
+// the hit list it pictures.
+void PrintDigestReport(PrintPage& page, const std::vector<std::string>& lines, const PrecisionPoints* graph);
 
 // Redo: the settings' scoring values (overlap weights, bonuses including the sequence bonus, score mode, mode
 // bits) go into a copy of the search record, whose redo counter grows; with `dropMatchedBy` the masses within

@@ -606,22 +606,8 @@ void TPepMSreport::save() {
 }
 
 namespace {
-// The graph goes in front of the hit list it pictures.
 void printReport(PrintPage& page, const std::vector<std::string>& lines, const std::optional<PrecisionPoints>& graph) {
-    PrintHeader(page, "Peptide MS search report");
-    MeasurePrintFont(page, 9);
-    page.device->setFontFamily("Courier New");
-    const auto pieces = ReportPrintPieces(lines);
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (graph && lines[k].rfind("Peptide mass hits:", 0) == 0)
-            PrintPrecisionGraph(page, *graph, page.resolutionY * 2);
-        int x = 0;
-        bool first = true;
-        for (const ReportPiece& piece : pieces[k]) {
-            x = PrintSegment(page, piece.text, first ? page.heightXy : 0, x, piece.bold);
-            first = false;
-        }
-    }
+    PrintDigestReport(page, lines, graph ? &*graph : nullptr);
 }
 }  // namespace
 

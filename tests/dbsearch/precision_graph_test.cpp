@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "dbsearch/digest_result.h"
 #include "dbsearch/digest_result_layout.h"
 #include "tests/recording_print_device.h"
 #include "tests/test_support.h"
@@ -110,12 +111,16 @@ TEST(PrecisionGraphTest, PrintedBelowTheLastLineOrOnTheNextPage) {
     for (const auto& line : device.lines) EXPECT_EQ(line.page, 2);
 }
 
-TEST(ReportPrintPiecesTest, HeadingsAndMatchedResiduesAreBold) {
+std::vector<std::string> checkedInReport() {
     const std::string text = test::readFile(test::dataFolder() + "/../tests/dbsearch/data/digest_report_p1.txt");
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    const auto pieces = ReportPrintPieces(lines);
+    return lines;
+}
+
+TEST(ReportPrintPiecesTest, HeadingsAndMatchedResiduesAreBold) {
+    const std::vector<std::string> lines = checkedInReport();    const auto pieces = ReportPrintPieces(lines);
     ASSERT_EQ(pieces.size(), lines.size());
     auto at = [&](std::string_view start) {
         for (size_t k = 0; k < lines.size(); ++k)
@@ -131,6 +136,36 @@ TEST(ReportPrintPiecesTest, HeadingsAndMatchedResiduesAreBold) {
     // upper case outside the sequence is no match, and the line that ends the sequence is plain
     for (const char* plain : {"Protein: first", "ID: P1", "Mass (av):", "Coverage:", "Search database:", "Hit no.:"})
         EXPECT_EQ(at(plain), (P{{at(plain).at(0).text, false}})) << plain;
+}
+
+TEST(ReportPrintPiecesTest, PrintedPiecesShareTheirLineAndTheGraphComesBeforeTheHits) {
+    test::RecordingPrintDevice device(300, 2400, 3300);
+    PrintPage page;
+    StartPrintPage(device, page);
+    PrecisionPoints graph;
+    graph.matched = {{1000, 10, 1}};
+    PrintDigestReport(page, checkedInReport(), &graph);
+    const auto& t = device.texts;
+    const auto find = [&](std::string_view start) {
+        return std::find_if(t.begin(), t.end(), [&](const auto& text) { return text.text.starts_with(start); });
+    };
+    const auto bold = find("MSTLLKAAKE GGKGGR");
+    ASSERT_NE(bold, t.end());
+    ASSERT_NE(bold + 1, t.end());
+    EXPECT_EQ(bold->style, PrintFontStyle::Bold);
+    EXPECT_EQ((bold + 1)->text.substr(0, 4), "wqel");
+    EXPECT_EQ((bold + 1)->style, PrintFontStyle::Normal);
+    EXPECT_EQ((bold + 1)->y, bold->y);
+    // measured in bold, which this device makes twice as wide
+    EXPECT_EQ((bold + 1)->x, bold->x + 2 * device.textWidth(bold->text));
+    EXPECT_EQ(find("Peptide mass hits:")->style, PrintFontStyle::Bold);
+    EXPECT_EQ(find("ID: P1")->style, PrintFontStyle::Normal);
+    // every stroke of the graph lies between the sequence and the hit list
+    ASSERT_FALSE(device.lines.empty());
+    for (const auto& line : device.lines) {
+        EXPECT_GT(std::min(line.y1, line.y2), bold->y);
+        EXPECT_LT(std::max(line.y1, line.y2), find("Peptide mass hits:")->y);
+    }
 }
 
 }  // namespace
