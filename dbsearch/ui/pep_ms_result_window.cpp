@@ -181,6 +181,10 @@ TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settin
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
     table_->verticalHeader()->hide();
+    // Every column but the name as wide as its numbers; the name takes the rest, on one line.
+    table_->setWordWrap(false);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_->popup(table_->viewport()->mapToGlobal(at)); });
