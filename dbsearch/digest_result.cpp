@@ -10,6 +10,7 @@
 #include "dbsearch/digest_search.h"
 #include "dbsearch/digest_search_scan.h"
 #include "dbsearch/fasta_database.h"
+#include "dbsearch/pml_file.h"
 #include "digest/cleavage_rules.h"
 #include "platform/file_util.h"
 #include "platform/number_format.h"
@@ -485,10 +486,10 @@ std::string DigestResultModel::footer() const {
     return text;
 }
 
-DigestResultModel::GraphPoints DigestResultModel::graphPoints() const {
-    GraphPoints g;
-    if (rowCount() == 0) return g;
-    const ProteinScore& p = protein(active_);
+PrecisionPoints DigestResultModel::graphPointsOf(int row) const {
+    PrecisionPoints g;
+    if (row < 0 || row >= rowCount()) return g;
+    const ProteinScore& p = protein(row);
     if (where_.da2) {
         std::string error;
         if (const auto da2 = ReadDa2ProteinAt(where_.base + ".DA2", p.position, &error)) {
@@ -505,7 +506,7 @@ DigestResultModel::GraphPoints DigestResultModel::graphPoints() const {
         const DigestMatch* match = nullptr;
         for (const DigestMatch& m : p.matches)
             if (m.massNumber == j) match = &m;
-        if (match) g.matched.push_back({mass, static_cast<double>(match->ppm)});
+        if (match) g.matched.push_back({mass, static_cast<double>(match->ppm), match->runLength});
         else g.unmatched.push_back(mass);
     }
     return g;
@@ -779,7 +780,7 @@ std::vector<CombinedProtein> CombineLists(std::vector<CombinedProtein> a, std::v
     return out;
 }
 
-CombineOutcome CombineFiles(const std::vector<std::string>& paths) {
+CombineOutcome CombineFiles(const std::vector<std::string>& paths, const std::function<void(const std::string&)>& progress) {
     CombineOutcome out;
     std::vector<std::string> files;
     for (const std::string& path : paths)
@@ -794,12 +795,14 @@ CombineOutcome CombineFiles(const std::vector<std::string>& paths) {
     }
     std::vector<CombinedProtein> combined;
     for (size_t k = 0; k < files.size(); ++k) {
+        if (progress) progress("Loading file " + fileNameOf(files[k]));
         const PmsParse parse = LoadPms(files[k]);
         if (!parse.result) {
             out.messages.push_back("File " + fileNameOf(files[k]) + " is incompatible");
             if (k == 0) return out;
             continue;
         }
+        if (k > 0 && progress) progress("Comparing files");
         combined = k == 0 ? CombinedList(*parse.result) : CombineLists(std::move(combined), CombinedList(*parse.result));
     }
     out.proteins = std::move(combined);
@@ -820,17 +823,32 @@ std::vector<std::string> CombinedLines(const std::vector<CombinedProtein>& prote
 
 bool AppendMassListBlock(const std::string& path, const std::string& name, const DigestSearchRecord& search,
                          std::string& error) {
-    std::string content = readWholeFile(path).value_or(std::string());
-    if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
-    content += ">" + name + "\r\n";
+    std::vector<double> masses;
     for (int k = 0; k < std::clamp<int>(search.massCount, 0, kMaxSearchMasses); ++k)
-        content += pascalFormat("%.4f", {search.rows[static_cast<size_t>(k)].mass}) + "\r\n";
-    const WriteResult written = writeFileAtomically(path, content);
+        masses.push_back(search.rows[static_cast<size_t>(k)].mass);
+    const WriteResult written = AppendPmlBlock(path, name, masses);
     if (!written.ok) error = written.error;
     return written.ok;
 }
 
 // --- Printing ------------------------------------------------------------------------------------------------
+
+void PrintDigestReport(PrintPage& page, const std::vector<std::string>& lines, const PrecisionPoints* graph) {
+    PrintHeader(page, "Peptide MS search report");
+    MeasurePrintFont(page, 9);
+    page.device->setFontFamily("Courier New");
+    const auto pieces = ReportPrintPieces(lines);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (graph && lines[k].starts_with("Peptide mass hits:")) PrintPrecisionGraph(page, *graph, page.resolutionY * 2);
+        // The pieces of a line share its y: only the first moves down.
+        int x = 0;
+        bool first = true;
+        for (const ReportPiece& piece : pieces[k]) {
+            x = PrintSegment(page, piece.text, first ? page.heightXy : 0, x, piece.bold);
+            first = false;
+        }
+    }
+}
 
 void DigestResultModel::print(PrintPage& page, int pages) const {
     if (pages < 1) return;

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "dbsearch/digest_result_rules.h"
 #include "dbsearch/pms_file.h"
+#include "dbsearch/precision_graph.h"
 #include "platform/print_page.h"
 
 namespace korva {
@@ -153,15 +154,10 @@ public:
     std::string precisionPanel() const;     // "Av. prec.: %d ppm"
     std::string footer() const;
     std::string caption() const { return "Peptide mass search results - " + result_.record.info; }
-    // Points of the precision graph: peptide (and neighbour pair) masses of the active protein in Da, and
-    // measured masses with their ppm error, matched or not.
-    struct GraphPoints {
-        std::vector<double> peptides;
-        std::vector<double> pairs;
-        std::vector<std::array<double, 2>> matched;   // Da, ppm
-        std::vector<double> unmatched;
-    };
-    GraphPoints graphPoints() const;
+    // Points of the precision graph of the active protein: its first 150 peptides and their neighbour pairs, and
+    // the measured masses with the error of their match, or unmatched.
+    PrecisionPoints graphPoints() const { return graphPointsOf(active_); }
+    PrecisionPoints graphPointsOf(int row) const;
 
     std::string clipboardText() const;
     std::vector<std::string> databaseInformation() const;
@@ -217,6 +213,9 @@ struct ReportInput {
     int pkSet = 1;
 };
 std::vector<std::string> DigestReportLines(const ReportInput& input);
+// The report on paper: headings and matched residues in bold, and the precision graph, when given, in front of
+// the hit list it pictures.
+void PrintDigestReport(PrintPage& page, const std::vector<std::string>& lines, const PrecisionPoints* graph);
 
 // Redo: the settings' scoring values (overlap weights, bonuses including the sequence bonus, score mode, mode
 // bits) go into a copy of the search record, whose redo counter grows; with `dropMatchedBy` the masses within
@@ -240,11 +239,14 @@ struct CombineOutcome {
     std::vector<std::string> messages;   // information and errors, in order
     bool done = false;
 };
-// The files that exist among `paths`, at most ten, combined in order.
-CombineOutcome CombineFiles(const std::vector<std::string>& paths);
+// The files that exist among `paths`, at most ten, combined in order. `progress` hears "Loading file NAME" before
+// each file is read and "Comparing files" before each later one is merged in.
+CombineOutcome CombineFiles(const std::vector<std::string>& paths,
+                            const std::function<void(const std::string&)>& progress = {});
 std::vector<std::string> CombinedLines(const std::vector<CombinedProtein>& proteins);
 
-// "Save input mass list to database": appends a block (">" + name, one mass a line) to a mass list file.
+// "Save input mass list to database": appends the search's masses as a block to a mass list file, in the
+// file's own line ends.
 bool AppendMassListBlock(const std::string& path, const std::string& name, const DigestSearchRecord& search,
                          std::string& error);
 

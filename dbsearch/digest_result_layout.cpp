@@ -49,4 +49,29 @@ std::string StatusEntryName(std::string_view name) {
     return std::string(name.substr(hash + 1)) + std::string(name.substr(0, hash));
 }
 
+std::vector<std::vector<ReportPiece>> ReportPrintPieces(const std::vector<std::string>& lines) {
+    std::vector<std::vector<ReportPiece>> out;
+    out.reserve(lines.size());
+    bool inSequence = false;
+    for (const std::string& line : lines) {
+        const std::string_view view(line);
+        if (view.starts_with("Coverage:")) inSequence = false;
+        std::vector<ReportPiece> pieces;
+        if (inSequence) {
+            for (char c : line) {
+                // A blank joins the piece it follows: a matched run across a group gap prints as one piece.
+                const bool bold = c == ' ' && !pieces.empty() ? pieces.back().bold : c >= 'A' && c <= 'Z';
+                if (pieces.empty() || pieces.back().bold != bold) pieces.push_back({std::string(), bold});
+                pieces.back().text += c;
+            }
+        } else {
+            pieces.push_back({line, view.starts_with("Po") || view.starts_with("Pe")});
+        }
+        if (pieces.empty()) pieces.push_back({});
+        out.push_back(std::move(pieces));
+        if (view.starts_with("Mass (av):")) inSequence = true;
+    }
+    return out;
+}
+
 }  // namespace korva

@@ -20,4 +20,13 @@ std::vector<std::string> ReportSequenceLines(std::string_view sequence, std::spa
 // An entry name as the status bar shows it: "a#b" becomes "b" + "a" (the text after the first "#" first).
 std::string StatusEntryName(std::string_view name);
 
+// A report line as printed: pieces in bold or not. Lines beginning "Po" or "Pe" are headings, all bold; in the
+// sequence lines (between the "Mass (av):" line and the "Coverage:" line) the matched residues, upper case, are.
+struct ReportPiece {
+    std::string text;
+    bool bold = false;
+    bool operator==(const ReportPiece&) const = default;
+};
+std::vector<std::vector<ReportPiece>> ReportPrintPieces(const std::vector<std::string>& lines);
+
 }  // namespace korva

@@ -5,10 +5,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -24,7 +28,8 @@
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/digest_result_layout.h"
-#include "graphs/ui/mini_graph.h"
+#include "dbsearch/pml_file.h"
+#include "dbsearch/ui/precision_graph_widget.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -120,32 +125,50 @@ TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settin
     layout->setContentsMargins(2, 2, 2, 2);
     tools_ = new QToolBar(this);
     layout->addWidget(tools_);
-    auto add = [&](const char* name, const QString& text, auto slot) {
-        QAction* action = tools_->addAction(text);
+    menus_ = new QMenuBar(this);
+    layout->setMenuBar(menus_);
+    QMenu* menu = menus_->addMenu(QStringLiteral("&Results"));
+    popup_ = new QMenu(this);
+    // Every command is one action (tool button and window menu) with the hint as its tip; the table's pop-up
+    // menu names some of them differently and follows the action's enabled state.
+    auto add = [&](const char* name, const char* hint, const char* popupText, const char* menuText, auto slot) {
+        QAction* action = tools_->addAction(QString::fromLatin1(menuText));
         action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(QString::fromLatin1(hint));
+        action->setStatusTip(QString::fromLatin1(hint));
         connect(action, &QAction::triggered, this, slot);
+        menu->addAction(action);
+        QAction* popup = popup_->addAction(QString::fromLatin1(popupText));
+        popup->setObjectName(QString::fromLatin1(name) + QStringLiteral("Popup"));
+        connect(popup, &QAction::triggered, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, popup, &QAction::setEnabled);
         return action;
     };
-    add("actionReport", QStringLiteral("&Detailed report"), [this] { showReport(); });
-    retrieveAction_ = add("actionRetrieve", QStringLiteral("&Retrieve into KORVA"), [this] { retrieveSequence(); });
-    add("actionOptimize", QStringLiteral("&Optimize"), [this] { optimizeSearch(); });
+    add("actionReport", "View detailed report", "&Detailed report", "&Detailed report", [this] { showReport(); });
+    retrieveAction_ = add("actionRetrieve", "Retrieve sequence into KORVA", "&Get sequence", "&Retrieve into KORVA",
+                          [this] { retrieveSequence(); });
+    add("actionOptimize", "Optimize search", "Optimi&ze search", "&Optimize", [this] { optimizeSearch(); });
     // Redo needs the search input, which the main window owns.
-    add("actionRedo", QStringLiteral("&Redo search"), [this] { redoSearch(false); })
+    add("actionRedo", "Redo peptide mass search", "&Redo search", "&Redo search", [this] { redoSearch(false); })
         ->setEnabled(static_cast<bool>(hooks_.startSearch));
-    add("actionRedoNotIdentified", QStringLiteral("Redo search for &not identified"), [this] { redoSearch(true); })
+    add("actionRedoNotIdentified", "Redo search using not identified masses", "Redo search for &not identified",
+        "Redo search for &not identified", [this] { redoSearch(true); })
         ->setEnabled(static_cast<bool>(hooks_.startSearch));
-    QAction* setup = add("actionSetup", QStringLiteral("&Setup search parameters"), [this] {
+    QAction* setup = add("actionSetup", "Setup search parameters", "&Setup search parameters",
+                         "&Setup search parameters", [this] {
         if (hooks_.setupSearch) hooks_.setupSearch();
         showInformation("Some changes will not take effect until next search");
     });
     setup->setEnabled(static_cast<bool>(hooks_.setupSearch));
-    add("actionSave", QStringLiteral("&Save"), [this] { saveTable(); });
-    add("actionLoad", QStringLiteral("&Load"), [this] { loadTable(); });
-    printAction_ = add("actionPrint", QStringLiteral("&Print"), [this] { printTable(); });
-    add("actionCopy", QStringLiteral("&Copy to clipboard"), [this] { copyToClipboard(); });
-    add("actionDatabaseInfo", QStringLiteral("View database information"), [this] { showDatabaseInformation(); });
-    add("actionSaveMassList", QStringLiteral("Save input mass list to database"), [this] { saveMassList(); });
-    add("actionClose", QStringLiteral("&Close"), [this] { closeWindow(); });
+    add("actionSave", "Save table to disk", "&Save", "&Save", [this] { saveTable(); });
+    add("actionLoad", "Load table from disk", "&Load", "&Load", [this] { loadTable(); });
+    printAction_ = add("actionPrint", "Print result table", "&Print result table", "&Print", [this] { printTable(); });
+    add("actionCopy", "Copy to clipboard", "&Copy to clipboard", "&Copy to clipboard", [this] { copyToClipboard(); });
+    add("actionDatabaseInfo", "View database information", "View database information", "View database information",
+        [this] { showDatabaseInformation(); });
+    add("actionSaveMassList", "Save input mass list to database", "Save input mass list to database",
+        "Save input mass list to database", [this] { saveMassList(); });
+    add("actionClose", "Close report window", "&Close", "&Close", [this] { closeWindow(); });
 
     auto* middle = new QHBoxLayout;
     table_ = new QTableView(this);
@@ -158,8 +181,13 @@ TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settin
     table_->horizontalHeader()->setSortIndicatorShown(true);
     table_->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
     table_->verticalHeader()->hide();
-    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QAction* action : tools_->actions()) table_->addAction(action);
+    // Every column but the name as wide as its numbers; the name takes the rest, on one line.
+    table_->setWordWrap(false);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup_->popup(table_->viewport()->mapToGlobal(at)); });
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         grid_.sort(column, Qt::DescendingOrder);
         // Numbers sort from the best down, names and the rank upwards.
@@ -183,13 +211,14 @@ TpepMSResDlg::TpepMSResDlg(SavedDigestResult result, DigestResultSettings settin
     resBox_->setObjectName(QStringLiteral("ResBox"));
     resBox_->setFont(QFont(QStringLiteral("Courier New")));
     side->addWidget(showList_);
-    side->addWidget(resBox_);
     side->addWidget(showGraph_);
+    // The list takes the height when shown; hidden, the check boxes stay together at the top.
+    side->addWidget(resBox_, 1);
+    side->addStretch(0);
     middle->addLayout(side, 1);
     layout->addLayout(middle, 1);
-    graph_ = new tMiniGraph(this);
+    graph_ = new PrecisionGraphWidget(this);
     graph_->setObjectName(QStringLiteral("massGraph"));
-    graph_->setToolTip(QStringLiteral("Precision vs. search peptide mass"));
     layout->addWidget(graph_);
     layout->addWidget(new QLabel(QStringLiteral("Target protein hits"), this));
     strip_ = new HitStrip(this);
@@ -317,15 +346,7 @@ void TpepMSResDlg::selectRow(int row) {
 void TpepMSResDlg::refreshActive() {
     resBox_->clear();
     for (const std::string& line : model_.massListLines()) resBox_->addItem(q(line));
-    const DigestResultModel::GraphPoints points = model_.graphPoints();
-    graph_->reset();
-    graph_->setMarks(kMapPeptides, points.peptides);
-    graph_->setMarks(kMapMissedCleavage, points.pairs);
-    std::vector<double> matched;
-    for (const auto& m : points.matched) matched.push_back(m[0]);
-    graph_->setMarks(kMapMatch, matched);
-    graph_->setMarks(kMapNonMatch, points.unmatched);
-    graph_->update();
+    graph_->setPoints(model_.graphPoints());
     std::vector<std::pair<int, int>> stretches;
     int length = 0;
     if (const auto& entry = model_.activeEntry()) {
@@ -471,9 +492,39 @@ void TpepMSResDlg::copyToClipboard() {
 }
 
 void TpepMSResDlg::showDatabaseInformation() {
-    std::string text;
-    for (const std::string& line : model_.databaseInformation()) text += line + "\r";
-    messages().show(MessageKind::Information, text);
+    DatabaseInfoDialog dialog(model_.databaseInformation(), this);
+    qt::runModal(dialog);
+}
+
+// --- Database information ------------------------------------------------------------------------------------
+
+DatabaseInfoDialog::DatabaseInfoDialog(const std::vector<std::string>& lines, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("databaseInfoDlg"));
+    setWindowTitle(QStringLiteral("Database information"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    // Each line is "caption \t value"; a comment or path may be long, so values wrap and can be selected.
+    for (const std::string& line : lines) {
+        const size_t tab = line.find('\t');
+        const int row = static_cast<int>(labels_.size());
+        auto* caption = new QLabel(q(line.substr(0, tab)), this);
+        auto* value = new QLabel(tab == std::string::npos ? QString() : q(line.substr(tab + 1)), this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setWordWrap(true);
+        grid->addWidget(caption, row, 0, Qt::AlignTop);
+        grid->addWidget(value, row, 1);
+        labels_.push_back(value);
+    }
+    layout->addLayout(grid);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    setMinimumWidth(420);
+}
+
+QString DatabaseInfoDialog::value(int row) const {
+    return row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<size_t>(row)]->text() : QString();
 }
 
 void TpepMSResDlg::saveMassList() {
@@ -499,10 +550,12 @@ TPepMSreport::TPepMSreport(TpepMSResDlg& results, int row, QWidget* parent)
     prev_ = new QPushButton(QStringLiteral("Pre&v"), this);
     next_ = new QPushButton(QStringLiteral("&Next"), this);
     listPeptides_ = new QCheckBox(QStringLiteral("List peptides"), this);
+    graphInPrint_ = new QCheckBox(QStringLiteral("Graph in print"), this);
+    graphInPrint_->setChecked(results.graph()->isVisibleTo(&results));
     auto* print = new QPushButton(QStringLiteral("&Print"), this);
     auto* save = new QPushButton(QStringLiteral("Save report as text"), this);
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{prev_, next_, listPeptides_, print, save, close})
+    for (QWidget* w : std::initializer_list<QWidget*>{prev_, next_, listPeptides_, graphInPrint_, print, save, close})
         buttons->addWidget(w);
     layout->addLayout(buttons);
     connect(prev_, &QPushButton::clicked, this, &TPepMSreport::previous);
@@ -557,28 +610,28 @@ void TPepMSreport::save() {
 }
 
 namespace {
-// Lines beginning "Po" or "Pe" are headings.
-void printReport(PrintPage& page, const std::vector<std::string>& lines) {
-    PrintHeader(page, "Peptide MS search report");
-    MeasurePrintFont(page, 9);
-    page.device->setFontFamily("Courier New");
-    for (const std::string& line : lines) {
-        const bool heading = line.rfind("Po", 0) == 0 || line.rfind("Pe", 0) == 0;
-        PrintStyledLine(page, line, page.heightXy, 0, heading ? PrintFontStyle::Bold : PrintFontStyle::Normal);
-    }
+void printReport(PrintPage& page, const std::vector<std::string>& lines, const std::optional<PrecisionPoints>& graph) {
+    PrintDigestReport(page, lines, graph ? &*graph : nullptr);
 }
 }  // namespace
 
+std::optional<PrecisionPoints> TPepMSreport::printedGraph() const {
+    if (!results_ || !graphInPrint_->isChecked()) return std::nullopt;
+    return results_->model().graphPointsOf(row_);
+}
+
 void TPepMSreport::print() {
     const std::vector<std::string> lines = lines_;
+    const std::optional<PrecisionPoints> graph = printedGraph();
     qt::printWithOptions(this, "Peptide mass search report",
-                         [lines](PrintPage& page, bool) { printReport(page, lines); });
+                         [lines, graph](PrintPage& page, bool) { printReport(page, lines, graph); });
 }
 
 bool TPepMSreport::printToPdf(const QString& path) {
     const std::vector<std::string> lines = lines_;
+    const std::optional<PrecisionPoints> graph = printedGraph();
     return qt::printToPdf(qt::currentPrinter(), path, "Peptide mass search report",
-                          [lines](PrintPage& page, bool) { printReport(page, lines); }, false);
+                          [lines, graph](PrintPage& page, bool) { printReport(page, lines, graph); }, false);
 }
 
 // --- Combine -------------------------------------------------------------------------------------------------
@@ -624,8 +677,10 @@ void TCombineSearchDlg::combine() {
     std::vector<std::string> paths;
     for (int row = 0; row < files_->count(); ++row)
         if (files_->item(row)->isSelected()) paths.push_back(joinPath(folder_, qt::toCp1252(files_->item(row)->text())));
-    status_->setText(QStringLiteral("Comparing files"));
-    const CombineOutcome out = CombineFiles(paths);
+    const CombineOutcome out = CombineFiles(paths, [this](const std::string& step) {
+        status_->setText(q(step));
+        status_->repaint();
+    });
     for (const std::string& message : out.messages)
         messages().show(message.rfind("File ", 0) == 0 ? MessageKind::Error : MessageKind::Information, message);
     if (!out.done) {
@@ -657,7 +712,7 @@ void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> o
         hooks.openPending = openPending;
         hooks.startSearch = startSearch;
         hooks.workingFolder = settings.folders.workingFolder;
-        hooks.massListFile = joinPath(settings.folders.systemFolder, "pmsSearchData.pml");
+        hooks.massListFile = joinPath(settings.folders.systemFolder, std::string(kDefaultPmlFileName));
         std::optional<SavedDigestResult> result = std::move(pendingResult());
         pendingResult().reset();
         if (result)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -30,7 +33,7 @@ class QToolBar;
 namespace korva {
 
 class WindowFactory;
-class tMiniGraph;
+class PrecisionGraphWidget;
 
 // The table of results (`ResultGrid`) over the engine model.
 class ResultGridModel : public QAbstractTableModel {
@@ -80,8 +83,10 @@ public:
     DigestResultModel& model() { return model_; }
     ResultGridModel& grid() { return grid_; }
     QTableView* table() const { return table_; }
+    QMenuBar* menus() const { return menus_; }
+    QMenu* popupMenu() const { return popup_; }
     QListWidget* massList() const { return resBox_; }
-    tMiniGraph* graph() const { return graph_; }
+    PrecisionGraphWidget* graph() const { return graph_; }
     HitStrip* strip() const { return strip_; }
     QString statusText(int panel) const;
     // Waits until the worker has optimised the records the window did not optimise before showing.
@@ -123,11 +128,13 @@ private:
     Hooks hooks_;
     ResultGridModel grid_;
     QToolBar* tools_ = nullptr;
+    QMenuBar* menus_ = nullptr;
+    QMenu* popup_ = nullptr;
     QTableView* table_ = nullptr;
     QCheckBox* showList_ = nullptr;
     QCheckBox* showGraph_ = nullptr;
     QListWidget* resBox_ = nullptr;
-    tMiniGraph* graph_ = nullptr;
+    PrecisionGraphWidget* graph_ = nullptr;
     HitStrip* strip_ = nullptr;
     QLabel* panels_[3] = {};
     QAction* retrieveAction_ = nullptr;
@@ -148,8 +155,10 @@ public:
     void previous();
     bool saveAsText(const std::string& path);
     bool printToPdf(const QString& path);
+    QCheckBox* graphInPrint() const { return graphInPrint_; }
 
 private:
+    std::optional<PrecisionPoints> printedGraph() const;
     void fill();
     void print();
     void save();
@@ -159,8 +168,21 @@ private:
     std::vector<std::string> lines_;
     QPlainTextEdit* view_ = nullptr;
     QCheckBox* listPeptides_ = nullptr;
+    QCheckBox* graphInPrint_ = nullptr;
     QPushButton* next_ = nullptr;
     QPushButton* prev_ = nullptr;
+};
+
+// "Database information": the database a result was searched in, one caption and value a row.
+class DatabaseInfoDialog : public QDialog {
+    Q_OBJECT
+public:
+    DatabaseInfoDialog(const std::vector<std::string>& lines, QWidget* parent = nullptr);
+    int rowCount() const { return static_cast<int>(labels_.size()); }
+    QString value(int row) const;
+
+private:
+    std::vector<QLabel*> labels_;
 };
 
 // "Combining peptide mass search files".

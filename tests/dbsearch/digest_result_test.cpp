@@ -247,8 +247,11 @@ TEST_F(DigestResultTest, CombiningFiles) {
         paths.push_back(f.folder.file("c" + std::to_string(k) + ".pms"));
         ASSERT_TRUE(SavePms(paths.back(), k % 2 ? second : first, error));
     }
-    const CombineOutcome two = CombineFiles({paths[0], paths[1], f.folder.file("missing.pms")});
+    std::vector<std::string> steps;
+    const CombineOutcome two = CombineFiles({paths[0], paths[1], f.folder.file("missing.pms")},
+                                            [&](const std::string& step) { steps.push_back(step); });
     ASSERT_TRUE(two.done);
+    EXPECT_EQ(steps, (std::vector<std::string>{"Loading file c0.pms", "Loading file c1.pms", "Comparing files"}));
     EXPECT_TRUE(two.messages.empty());
     int p1 = 0;
     for (const auto& p : two.proteins)

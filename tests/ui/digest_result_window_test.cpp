@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 
-#include "graphs/ui/mini_graph.h"
+#include "dbsearch/ui/precision_graph_widget.h"
+#include "core/settings.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"
 #include "tests/dbsearch/digest_result_fixture.h"
@@ -76,7 +83,7 @@ TEST_F(DigestResultWindowTest, OpensSortsAndFollowsTheActiveRow) {
     EXPECT_TRUE(window.statusText(0).startsWith(QStringLiteral("Mass: ")));
     window.selectRow(0);
     EXPECT_EQ(window.statusText(2), QStringLiteral("first protein OS=Test"));
-    EXPECT_FALSE(window.graph()->map().list(kMapPeptides).masses.empty());
+    EXPECT_FALSE(window.graph()->points().peptides.empty());
     EXPECT_TRUE(sink.entries.empty());
     screenshot(window, "digest_results.png");
 }
@@ -101,9 +108,106 @@ TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
     EXPECT_NE(test::readFile(path).find("Peptide mass hits:\r\n"), std::string::npos);
     if (havePdfToText()) {
         const QString pdf = QString::fromStdString(f.folder.file("report.pdf"));
+        report.graphInPrint()->setChecked(false);
         ASSERT_TRUE(report.printToPdf(pdf));
-        EXPECT_NE(pdfText(pdf).find("Peptide mass hits:"), std::string::npos);
+        const std::string plain = pdfText(pdf);
+        EXPECT_NE(plain.find("Peptide mass hits:"), std::string::npos);
+        EXPECT_EQ(plain.find("Missed clv."), std::string::npos);
+        // the graph goes in front of the hits it pictures
+        report.graphInPrint()->setChecked(true);
+        ASSERT_TRUE(report.printToPdf(pdf));
+        const std::string graphed = pdfText(pdf);
+        const size_t legend = graphed.find("Missed clv.");
+        ASSERT_NE(legend, std::string::npos) << graphed;
+        EXPECT_LT(legend, graphed.find("Peptide mass hits:"));
+        EXPECT_NE(graphed.find("4000"), std::string::npos);
+        if (const char* folder = std::getenv("KORVA_SCREENSHOTS"))
+            QFile::copy(pdf, QString::fromLocal8Bit(folder) + QStringLiteral("/digest_report.pdf"));
     }
+}
+
+TEST_F(DigestResultWindowTest, MassGraphShowsTheActiveProteinsErrors) {
+    int32_t& ext = globalSettings().defaults.extDisplay;
+    const int32_t oldExt = ext;
+    ext = 3;   // list and graph shown
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
+    ext = oldExt;
+    window.show();
+    EXPECT_TRUE(window.graph()->isVisible());
+    window.waitForOptimization();
+    window.selectRow(0);   // P1: MSTLLK, the run AAKEGGKGGR and WQELMIK matched; 2999.5 and P3's peptide not
+    const PrecisionPoints& points = window.graph()->points();
+    ASSERT_EQ(points.matched.size(), 3u);
+    EXPECT_EQ(points.unmatched.size(), 2u);
+    EXPECT_TRUE(std::any_of(points.matched.begin(), points.matched.end(),
+                            [](const PrecisionPoints::Matched& m) { return m.runLength == 3; }));
+    for (const auto& m : points.matched) EXPECT_LE(std::abs(m.ppm), 1);
+    EXPECT_EQ(points.pairs.size() + 1, points.peptides.size());
+    const PrecisionDrawing drawing = window.graph()->drawing();
+    const auto count = [&](uint32_t colour) {
+        return std::count_if(drawing.strokes.begin(), drawing.strokes.end(),
+                             [&](const GraphStroke& s) { return s.colour == colour; });
+    };
+    EXPECT_EQ(count(kGraphMatchColour), 4);
+    EXPECT_EQ(count(kGraphMissedMatchColour), 2);
+    screenshot(window, "digest_results_graph.png");
+    // another row, other points
+    window.selectRow(2);
+    EXPECT_LT(window.graph()->points().matched.size(), 3u);
+}
+
+TEST_F(DigestResultWindowTest, MenusNameTheCommandsAndDatabaseInformationIsADialog) {
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
+    window.show();
+    window.waitForOptimization();
+    ASSERT_EQ(window.menus()->actions().size(), 1);
+    EXPECT_EQ(window.menus()->actions()[0]->text(), QStringLiteral("&Results"));
+    QStringList popup;
+    for (QAction* action : window.popupMenu()->actions()) popup << action->text();
+    for (const char* text : {"&Detailed report", "&Get sequence", "Optimi&ze search", "&Print result table",
+                             "View database information", "&Close"})
+        EXPECT_TRUE(popup.contains(QString::fromLatin1(text))) << text;
+    auto* retrieve = window.findChild<QAction*>(QStringLiteral("actionRetrieve"));
+    auto* getSequence = window.findChild<QAction*>(QStringLiteral("actionRetrievePopup"));
+    ASSERT_TRUE(retrieve && getSequence);
+    EXPECT_EQ(retrieve->text(), QStringLiteral("&Retrieve into KORVA"));
+    EXPECT_EQ(retrieve->toolTip(), QStringLiteral("Retrieve sequence into KORVA"));
+    retrieve->setEnabled(false);
+    EXPECT_FALSE(getSequence->isEnabled());
+    retrieve->setEnabled(true);
+    EXPECT_TRUE(getSequence->isEnabled());
+    // without a driver to hand the search to, Redo and Setup stay off
+    EXPECT_FALSE(window.findChild<QAction*>(QStringLiteral("actionRedoPopup"))->isEnabled());
+
+    QString title;
+    std::vector<QString> values;
+    qt::setModalRunnerForTesting([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        if (auto* info = qobject_cast<DatabaseInfoDialog*>(&dialog)) {
+            for (int row = 0; row < info->rowCount(); ++row) values.push_back(info->value(row));
+            screenshot(dialog, "database_information.png");
+        }
+        return int(QDialog::Accepted);
+    });
+    window.findChild<QAction*>(QStringLiteral("actionDatabaseInfoPopup"))->trigger();
+    qt::setModalRunnerForTesting(nullptr);
+    EXPECT_EQ(title, QStringLiteral("Database information"));
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_EQ(values[1], QStringLiteral("three proteins"));
+    EXPECT_EQ(values[2], QStringLiteral("Trypsin"));
+    EXPECT_EQ(values[4], QStringLiteral("3"));
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST_F(DigestResultWindowTest, KeepsTheSearchsMassesAsAMassListBlock) {
+    TpepMSResDlg::Hooks hooks;
+    hooks.massListFile = f.folder.write("pmsSearchData.pml", ">old\n1000.0000\n");
+    TpepMSResDlg window(f.search(masses()), settings(), f.table, hooks);
+    window.findChild<QAction*>(QStringLiteral("actionSaveMassListPopup"))->trigger();
+    // appended in the file's own line ends, the old block kept
+    EXPECT_EQ(test::readFile(hooks.massListFile).substr(0, 24), ">old\n1000.0000\n>fixture\n");
+    EXPECT_NE(test::readFile(hooks.massListFile).find("2999.5000\n"), std::string::npos);
+    EXPECT_TRUE(sink.entries.empty());
 }
 
 TEST_F(DigestResultWindowTest, SaveLoadGivesTheSameTable) {
