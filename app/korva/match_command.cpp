@@ -138,7 +138,7 @@ std::vector<std::pair<int, int>> readBonds(const Invocation& call) {
 class MatchRun {
 public:
     MatchRun(Invocation& call, const Options& options, const MassTable& table, const ModificationTable* mods)
-        : options_(options), table_(table), mods_(mods),
+        : call_(call), options_(options), table_(table), mods_(mods),
           out_(options.linked   ? std::vector<std::string>{"protein", "input", "measured", "cys_a", "cys_b", "start_a",
                                                         "end_a", "start_b", "end_b", "computed", "ppm", "sequence_a",
                                                         "sequence_b"}
@@ -246,6 +246,7 @@ private:
                      static_cast<long long>(coverage.percent()), plain, modified, missing});
     }
 
+    Invocation& call_;
     const Options& options_;
     const MassTable& table_;
     const ModificationTable* mods_;

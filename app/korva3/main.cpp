@@ -20,6 +20,7 @@
 #include "ms/ui/mass_search_form.h"
 #include "ms/ui/msms_setup_dialog.h"
 #include "platform/message_sink.h"
+#include "platform/qt/child_window.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/user_dialogs.h"
@@ -47,10 +48,19 @@ void registerResultWindows() {
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
     });
     korva::RegisterDigestDatabaseMaker(korva::windowFactory());
-    korva::RegisterDigestResultWindows(korva::windowFactory(), [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
-    });
+    korva::RegisterDigestResultWindows(
+        korva::windowFactory(),
+        [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
+        },
+        // Redo: the input dialog opens with the result's record, and its search gets a result window of its own.
+        [](const korva::DigestSearchRecord& record) {
+            korva::DigestSearchDriver& driver = korva::DigestSearchDriver::instance();
+            driver.lastSearch = record;
+            if (korva::qt::ChildWindow* window = driver.runSingle(QApplication::activeWindow()))
+                korva::qt::ChildWindow::showInArea(window);
+        });
     korva::RegisterDigestSearchDriver(korva::windowFactory(), [](const std::string& massFile) {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->chooseMassFile(QString::fromStdString(massFile));
