@@ -46,7 +46,8 @@ int PrepareMassRows(DigestSearchRecord& r) {
         if (row.mass > kLowestMass && row.ok != 0) {
             MassRow p = row;
             p.valueKind = row.mass < r.monoMassLimit ? kValueKindMono : kValueKindAverage;
-            int64_t target = roundedOrZero(row.mass * 1000);
+            // Bounded before the ion shift so that an absurd mass saturates like every other value here.
+            int64_t target = std::clamp<int64_t>(roundedOrZero(row.mass * 1000), -(int64_t{1} << 40), int64_t{1} << 40);
             if (r.ionType == kMassTypeMinusH) target += kIonShift;
             else if (r.ionType == kMassTypePlusH) target -= kIonShift;
             // The percentage is the user's to choose without bound, so the tolerance is clamped, never wrapped.
