@@ -84,6 +84,16 @@ bool fitsClassic(const SavedDigestResult& r) {
 
 }  // namespace
 
+SavedDigestResult SavedResultOf(const DigestSearchResult& result, const std::string& digestFolder) {
+    SavedDigestResult saved;
+    saved.database = ReadDigestInfo(result.base + ".INF", nullptr, digestFolder).value_or(DigestInfo{});
+    saved.record = result.record;
+    saved.table = result.table;
+    saved.cancelled = result.cancelled;
+    saved.elapsedMs = result.elapsedMs;
+    return saved;
+}
+
 int32_t PmsFormatFor(const SavedDigestResult& result) { return fitsClassic(result) ? kPmsFormat : kPmsWideFormat; }
 
 std::string EncodePms(const SavedDigestResult& result) {

@@ -51,6 +51,10 @@ struct SavedDigestResult {
     int64_t elapsedMs = 0;
 };
 
+// A finished search as its result file keeps it, with the description of the digest database searched (read
+// from its .INF in `digestFolder`; empty when that is gone).
+SavedDigestResult SavedResultOf(const DigestSearchResult& result, const std::string& digestFolder);
+
 // The format `result` is written in: 423 when every value fits, else 424.
 int32_t PmsFormatFor(const SavedDigestResult& result);
 std::string EncodePms(const SavedDigestResult& result);

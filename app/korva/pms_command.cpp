@@ -69,13 +69,7 @@ bool FinishDigestSearch(Invocation& call, const DigestSearchResult& result) {
     const std::optional<std::string> out = call.option("--out");
     const std::optional<std::string> report = call.option("--report");
     if (!optimize && !out && !report) return false;
-    SavedDigestResult saved;
-    saved.database = ReadDigestInfo(result.base + ".INF", nullptr, globalSettings().folders.digestFolder)
-                         .value_or(DigestInfo{});
-    saved.record = result.record;
-    saved.table = result.table;
-    saved.cancelled = result.cancelled;
-    saved.elapsedMs = result.elapsedMs;
+    SavedDigestResult saved = SavedResultOf(result, globalSettings().folders.digestFolder);
     // The command line always has time for the pI.
     DigestResultSettings settings = DigestResultSettingsFrom(globalSettings());
     settings.mode |= kSearchModeShowPi;

@@ -6,7 +6,6 @@
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
-#include "dbsearch/digest_database.h"
 #include "dbsearch/digest_search.h"
 #include "dbsearch/pms_file.h"
 #include "dbsearch/search_database.h"
@@ -100,14 +99,7 @@ DigestSearchResult DigestSearchDriver::run(const DigestSearchRecord& record, boo
 qt::ChildWindow* DigestSearchDriver::handOver(DigestSearchResult result) {
     if (windowFactory().has(WindowKind::DigestSearchResults)) {
         // The result window opens what it is given as if loaded from a result file.
-        SavedDigestResult saved;
-        saved.database = ReadDigestInfo(result.base + ".INF", nullptr, globalSettings().folders.digestFolder)
-                             .value_or(DigestInfo{});
-        saved.record = result.record;
-        saved.table = result.table;
-        saved.cancelled = result.cancelled;
-        saved.elapsedMs = result.elapsedMs;
-        SetPendingDigestResult(std::move(saved));
+        SetPendingDigestResult(SavedResultOf(result, globalSettings().folders.digestFolder));
         pendingResult() = std::move(result);
         qt::ChildWindow* window = windowFactory().make(WindowKind::DigestSearchResults, nullptr);
         // A window that did not take it leaves it for the tests' record of what was found.
