@@ -725,13 +725,12 @@ void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> o
         request.folder = qt::fromCp1252(settings.folders.workingFolder);
         const auto answer = qt::askUser(QApplication::activeWindow(), request);
         if (!answer || answer->path.isEmpty()) return nullptr;
-        const PmsParse parse = LoadPms(answer->path.toStdString());
-        if (!parse.result) {
-            showError(PmsErrorMessage(parse.error));
+        auto* window = new TpepMSResDlg(SavedDigestResult{}, DigestResultSettingsFrom(settings), globalMassTable(), hooks);
+        // A refused file was reported by loadFrom; no window stays behind for it.
+        if (!window->loadFrom(answer->path.toStdString())) {
+            delete window;
             return nullptr;
         }
-        auto* window = new TpepMSResDlg(SavedDigestResult{}, DigestResultSettingsFrom(settings), globalMassTable(), hooks);
-        window->loadFrom(answer->path.toStdString());
         return window;
     });
     factory.add(WindowKind::CombineDigestSearch, [](tBaseSeq*) -> qt::ChildWindow* {
