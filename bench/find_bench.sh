@@ -31,7 +31,8 @@ echo "database: $entries entries, $(du -h "$fasta" | cut -f1); load: $(uptime | 
 best() {   # "wall cpu": the best of each over $runs runs of a command line, output discarded
   local wall=999999 cpu=999999 secs user sys
   for _ in $(seq "$runs"); do
-    /usr/bin/time -o "$work/time" -f "%e %U %S" bash -c "$1" >/dev/null 2>&1
+    # Into a file, not /dev/null: grep stops at its first match when it sees its output thrown away.
+    /usr/bin/time -o "$work/time" -f "%e %U %S" bash -c "$1" >"$work/out" 2>&1
     read -r secs user sys <"$work/time"
     wall=$(echo "if ($secs < $wall) $secs else $wall" | bc -l)
     cpu=$(echo "c = $user + $sys; if (c < $cpu) c else $cpu" | bc -l)

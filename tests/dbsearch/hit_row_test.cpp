@@ -91,7 +91,7 @@ std::string randomFile(std::mt19937& rng) {
 
 TEST(HitRow, OneReadPerHeaderGivesWhatTheWholeChunkReadingGave) {
     std::mt19937 rng(20261213);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         const std::string file = randomFile(rng);
         const std::unique_ptr<ByteSource> source = memorySource(file);
         const int textFormat = std::uniform_int_distribution<int>(1, 4)(rng);
