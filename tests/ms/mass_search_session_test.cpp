@@ -37,9 +37,9 @@ MassSearchEnvironment environment() {
 }
 
 TEST(MassSearchSession, RecordWithASlotAndResiduesWithARuleFindTheSameHits) {
-    // GKCAGR AACKR with Cys 3 and 10 bonded and an oxidised methionine in a second chain.
+    // GKCAGR AACKR with Cys 3 and 9 bonded and an oxidised methionine in a second chain.
     auto record = recordOf("GKCAGRAACKR-MAKGMK");
-    AddCrossLink(*record, 3, 10);
+    AddCrossLink(*record, 3, 9);
     GroupSlot oxidation;
     SetGroupFormula(oxidation, table().elements, "Oxidation", "O1");
     oxidation.position = 17;
@@ -101,7 +101,7 @@ TEST(MassSearchSession, RecordWithASlotAndResiduesWithARuleFindTheSameHits) {
     const MassSearchSession unbonded(sequence.sequence(), table(), "");
     request.entries[3].on = 1;
     EXPECT_TRUE(unbonded.searchLinked(request).empty());
-    const std::pair<int, int> bond{3, 10};
+    const std::pair<int, int> bond{3, 9};
     EXPECT_EQ(unbonded.searchLinked(request, {&bond, 1}).size(), session.searchLinked(request).size());
 }
 
