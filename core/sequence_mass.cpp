@@ -221,11 +221,24 @@ ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally
 }
 
 ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally, const ElementCounts& termini) {
-    ElementCounts total{};
+    // Only the element slots the entries use are summed, as in ElementComposition: a run over a database spent
+    // more on the empty slots than on the others.
+    std::array<const ElementCounts*, 256> rows;
+    std::array<int32_t, 256> times;
+    int rowCount = 0;
+    ElementCounts used{};
     for (int k = 0; k < tally.codeCount; ++k) {
         const uint8_t code = tally.codes[k];
         if (code < 33) continue;
-        addCounts(total, table.entries[table.lookup[code]].counts, tally.count[code]);
+        const ElementCounts& counts = table.entries[table.lookup[code]].counts;
+        for (int slot = 1; slot <= kElementSlots; ++slot) used[slot] |= counts[slot];
+        rows[rowCount] = &counts;
+        times[rowCount++] = tally.count[code];
+    }
+    ElementCounts total{};
+    for (int slot = 1; slot <= kElementSlots; ++slot) {
+        if (used[slot] == 0) continue;
+        for (int r = 0; r < rowCount; ++r) total[slot] += (*rows[r])[slot] * times[r];
     }
     addCounts(total, termini, 1);
     return total;
