@@ -106,7 +106,7 @@ private:
     // Recomputes every peptide through the path creation took, after a mass-table or Cys change.
     void recompute();
     void loadAlternativeMasses();
-    void sendToParent(qt::Notification id, int64_t wParam, int64_t lParam);
+    void sendToParent(const qt::Notice& notice);
     std::array<int, kPeptideColumnSlots>& activeColumns();
 
     PeptideList peptides_;
@@ -169,7 +169,8 @@ private:
 
 // The program's one cleavage dialog, made on first use.
 TCleaveBox& cleaveBox();
-// Registers the digest's result windows with the factory (WindowKind::Peptides).
-void RegisterDigestWindows();
+// The digest's result window (WindowKind::Peptides, digest/ui/digest_commands.h registers it), for the digest
+// the opener's properties ask for (core/ui/window_factory.h); null when there is none to show.
+qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener);
 
 }  // namespace korva
