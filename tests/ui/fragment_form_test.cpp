@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "ms/ui/ms_commands.h"
 #include "core/pending_sequence.h"
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
@@ -80,7 +79,7 @@ TEST_F(FragmentForm, OpensOnASelectionAndFollowsTheNextOne) {
     EXPECT_EQ(form->tableModel()->rowCount(), 6 + 1 + 1);   // residues, immonium heading, one immonium line
 
     // Through the factory, as a sequence window opens it: the whole sequence.
-    RegisterMassSpectrometryCommands();
+    windowFactory().add(WindowKind::Fragments, MakeFragmentWindow);
     ScopedParentSequence parent(record.get());
     std::unique_ptr<qt::ChildWindow> made(windowFactory().make(WindowKind::Fragments, nullptr));
     auto* opened = dynamic_cast<Tms_fragmentForm*>(made.get());

@@ -542,6 +542,7 @@ TEST_F(MainWindowTest, MsmsCommandOpensTheFragmentWindowOfTheActiveSequence) {
     EXPECT_EQ(parent->child(SequenceWindowSlot(WindowKind::Fragments)), form);
     EXPECT_TRUE(parent->closeWindow());
     QApplication::processEvents();
+    windowFactory().remove(WindowKind::MassSearch);
 }
 
 TEST_F(MainWindowTest, ASequenceWindowOpensAResultWindowOfAnotherLibraryThroughTheFactory) {

@@ -214,6 +214,7 @@ protected:
         if (parent) parent->closeWindow();
         QApplication::processEvents();
         window.reset();
+        windowFactory().remove(WindowKind::MassSearch);   // later tests expect the kind unregistered
         std::filesystem::current_path(launchFolder_);   // the main window works in its own folder
         MassSearchWindows::TearDown();
     }

@@ -75,6 +75,7 @@ protected:
         window.reset();
         windowFactory().remove(WindowKind::Peptides);
         windowFactory().remove(WindowKind::Fragments);
+        windowFactory().remove(WindowKind::MassSearch);
         globalSettings() = savedSettings;
         globalMassTable() = *savedTable;
         qt::setModalRunnerForTesting({});
