@@ -81,6 +81,9 @@ Spread elementSpread(const ElementIsotopes& element, bool weighted) {
 std::string checkCounts(const AtomCounts& atoms) {
     for (const AtomCount& atom : atoms)
         if (atom.count < 0) return "a negative count of " + atom.symbol + " (atoms removed) has no isotope pattern";
+        if (atom.count > kMaxIsotopeAtoms)
+            return std::to_string(atom.count) + " atoms of " + atom.symbol + ", more than the " +
+                   std::to_string(kMaxIsotopeAtoms) + " a pattern is computed for";
     return {};
 }
 

@@ -23,6 +23,10 @@ struct IsotopeTables {
     StableIsotopeTable isotopes;
 };
 
+// Atoms of one element a pattern is computed for: a protein of 10 MDa has fewer, and the work grows with the
+// square of the pattern's width beyond.
+constexpr long long kMaxIsotopeAtoms = 1'000'000;
+
 // Peaks below this share of the maximum are taken as 0.
 constexpr double kNegligibleShare = 1e-40;
 
@@ -45,7 +49,8 @@ struct IsotopeDistribution {
     std::vector<double> meanMass;     // aggregated only
     double maxAbundance = 0;
     int maxPeak = 0;
-    // Why there is no pattern: an element no table knows ("no isotope table knows Xx") or a count below 0.
+    // Why there is no pattern: an element no table knows ("no isotope table knows Xx"), a count below 0 or above
+    // kMaxIsotopeAtoms.
     std::string problem;
 
     double peak(size_t k) const { return k < abundance.size() ? abundance[k] : 0.0; }

@@ -26,6 +26,7 @@
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/composition_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/sequence_info_dialog.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void registerResultWindows() {
         });
     korva::RegisterMassSearchWindows(korva::windowFactory());
     korva::RegisterGraphWindows(korva::windowFactory());
+    korva::RegisterSequenceInformation(korva::windowFactory());
     korva::RegisterDatabaseSearchWindow(korva::windowFactory(), [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->createSequenceWindow(false);
