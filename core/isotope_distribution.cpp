@@ -79,11 +79,12 @@ Spread elementSpread(const ElementIsotopes& element, bool weighted) {
 }
 
 std::string checkCounts(const AtomCounts& atoms) {
-    for (const AtomCount& atom : atoms)
+    for (const AtomCount& atom : atoms) {
         if (atom.count < 0) return "a negative count of " + atom.symbol + " (atoms removed) has no isotope pattern";
         if (atom.count > kMaxIsotopeAtoms)
             return std::to_string(atom.count) + " atoms of " + atom.symbol + ", more than the " +
                    std::to_string(kMaxIsotopeAtoms) + " a pattern is computed for";
+    }
     return {};
 }
 
@@ -94,13 +95,17 @@ std::string unknownElements(const std::vector<std::string>& symbols) {
     return text;
 }
 
+constexpr long long kCountBound = 1'000'000'000'000'000;
+
 // Merges repeated symbols and drops zero counts.
 AtomCounts merged(const AtomCounts& atoms) {
     std::map<std::string, long long> total;
     AtomCounts out;
     for (const AtomCount& atom : atoms) {
         if (!total.count(atom.symbol)) out.push_back({atom.symbol, 0});
-        total[atom.symbol] += atom.count;
+        // Held far past any cap, so that a long formula cannot overflow the sum.
+        total[atom.symbol] = std::clamp(total[atom.symbol] + std::clamp(atom.count, -kCountBound, kCountBound),
+                                        -kCountBound, kCountBound);
     }
     AtomCounts kept;
     for (AtomCount& atom : out)
@@ -145,8 +150,8 @@ AtomCounts AtomCountsOf(const ElementTable& elements, const ElementCounts& count
 }
 
 IsotopeDistribution CalculateIsotopeDistribution(const AtomCounts& given, const IsotopeTables& tables) {
-    if (std::string problem = checkCounts(given); !problem.empty()) return failed(problem);
     const AtomCounts atoms = merged(given);
+    if (std::string problem = checkCounts(atoms); !problem.empty()) return failed(problem);
     std::vector<std::string> unknown;
     for (const AtomCount& atom : atoms)
         if (!tables.nominal.find(atom.symbol) && !tables.isotopes.find(atom.symbol)) unknown.push_back(atom.symbol);
@@ -167,8 +172,8 @@ IsotopeDistribution CalculateIsotopeDistribution(const AtomCounts& given, const 
 }
 
 IsotopeDistribution AggregatedIsotopeDistribution(const AtomCounts& given, const StableIsotopeTable& isotopes) {
-    if (std::string problem = checkCounts(given); !problem.empty()) return failed(problem);
     const AtomCounts atoms = merged(given);
+    if (std::string problem = checkCounts(atoms); !problem.empty()) return failed(problem);
     std::vector<std::string> unknown;
     for (const AtomCount& atom : atoms)
         if (!isotopes.find(atom.symbol)) unknown.push_back(atom.symbol);
@@ -303,11 +308,11 @@ FineIsotopeStructure tooMany(FineIsotopeStructure fine) {
 FineIsotopeStructure CalculateFineStructure(const AtomCounts& given, const StableIsotopeTable& isotopes,
                                             double threshold) {
     FineIsotopeStructure fine;
-    if (std::string problem = checkCounts(given); !problem.empty()) {
+    const AtomCounts atoms = merged(given);
+    if (std::string problem = checkCounts(atoms); !problem.empty()) {
         fine.problem = problem;
         return fine;
     }
-    const AtomCounts atoms = merged(given);
     std::vector<std::string> unknown;
     for (const AtomCount& atom : atoms)
         if (!isotopes.find(atom.symbol)) unknown.push_back(atom.symbol);

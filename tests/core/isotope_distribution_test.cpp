@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/isotope_distribution.h"
+#include "core/isotope_session.h"
 #include "test_support.h"
 
 namespace korva {
@@ -225,6 +226,56 @@ TEST(IsotopeDistribution, FineStructureKeepsWhatReachesTheThreshold) {
     EXPECT_NE(refused.problem.find("isotopologues reach the threshold"), std::string::npos);
     // A threshold of 1 keeps the most abundant isotopologue alone.
     EXPECT_EQ(CalculateFineStructure({{"C", 10}, {"O", 3}}, shippedTables().isotopes, 1).peaks.size(), 1u);
+}
+
+TEST(IsotopeSession, ChemicalFormulaGrammar) {
+    struct Case {
+        const char* text;
+        AtomCounts atoms;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"CH2Br2", {{"C", 1}, {"H", 2}, {"Br", 2}}, true},
+        {"C2988H4674N766O828S29", {{"C", 2988}, {"H", 4674}, {"N", 766}, {"O", 828}, {"S", 29}}, true},
+        {"H2O1H1", {{"H", 2}, {"O", 1}, {"H", 1}}, true},   // repeated symbols add up in the pattern
+        {"C0", {{"C", 0}}, true},
+        {"c6", {}, false},
+        {"C6 H12", {}, false},
+        {"", {}, false},
+        {"C9999999999999", {}, false},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const AtomCounts atoms = ParseChemicalFormula(c.text, problem);
+        EXPECT_EQ(problem.empty(), c.valid) << c.text << ": " << problem;
+        ASSERT_EQ(atoms.size(), c.atoms.size()) << c.text;
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            EXPECT_EQ(atoms[i].symbol, c.atoms[i].symbol) << c.text;
+            EXPECT_EQ(atoms[i].count, c.atoms[i].count) << c.text;
+        }
+    }
+}
+
+TEST(IsotopeSession, RowsOfEachKindKeepTheirThreshold) {
+    const AtomCounts atoms{{"C", 60}, {"H", 100}, {"N", 16}, {"O", 20}, {"S", 1}};
+    for (IsotopePatternKind kind : {IsotopePatternKind::Nominal, IsotopePatternKind::Aggregated, IsotopePatternKind::Fine}) {
+        IsotopeRequest request;
+        request.kind = kind;
+        request.threshold = 1e-4;
+        request.charge = 2;
+        const IsotopeRows rows = CalculateIsotopeRows(atoms, shippedTables(), request);
+        ASSERT_TRUE(rows.problem.empty());
+        ASSERT_FALSE(rows.rows.empty());
+        double highest = 0;
+        for (size_t i = 0; i < rows.rows.size(); ++i) {
+            const IsotopeRow& row = rows.rows[i];
+            highest = std::max(highest, row.relative);
+            EXPECT_GE(row.relative, 1e-2 * (1 - 1e-9));
+            EXPECT_DOUBLE_EQ(row.mz, (row.mass + 2 * request.protonMass) / 2);
+            if (i > 0) EXPECT_GT(row.mass, rows.rows[i - 1].mass);
+        }
+        EXPECT_DOUBLE_EQ(highest, 100.0);
+    }
 }
 
 TEST(IsotopeDistribution, IonMz) {
