@@ -44,7 +44,7 @@ def korva_table():
 
 
 def compare_openms(table):
-    failures, older = 0, []
+    failures, older, compared = 0, [], 0
     root = ET.parse(OPENMS).getroot()
     for element in root.find("NODE"):
         items = {i.get("name"): i.get("value") for i in element.findall("ITEM")}
@@ -61,6 +61,7 @@ def compare_openms(table):
                     print("missing: %s %d (OpenMS abundance %g)" % (symbol, number, abundance))
                     failures += 1
                 continue
+            compared += 1
             difference = abs(ours[number][0] - mass)
             if difference > 5e-5:
                 print("mass: %s %d korva %.9f OpenMS %.9f" % (symbol, number, ours[number][0], mass))
@@ -70,8 +71,8 @@ def compare_openms(table):
             if abs(ours[number][1] - abundance) > 0.01:
                 print("abundance: %s %d korva %.6f OpenMS %.6f" % (symbol, number, ours[number][1], abundance))
                 failures += 1
-    print("OpenMS element table: %d differences; %d masses from an older evaluation (within 5e-5 Da): %s"
-          % (failures, len(older), ", ".join(older)))
+    print("OpenMS element table: %d isotopes, %d differences; %d masses from an older evaluation (within 5e-5 Da): %s"
+          % (compared, failures, len(older), ", ".join(older)))
     return failures
 
 
@@ -129,12 +130,17 @@ def compare_patterns(korva, table, counts, threshold):
         print("%s fine structure at %g: korva %d isotopologues, IsoSpecPy %d" % (formula, threshold, len(ours), len(theirs)))
         failures += 1
     else:
+        # Isotopologues of one mass to 1e-6 Da differ in abundance, so masses and abundances are compared as two
+        # sorted lists rather than pair by pair.
         top = max(p for _, p in theirs)
-        for (m1, p1), (m2, p2) in zip(ours, theirs):
-            if abs(m1 - m2) > 2e-6 or abs(p1 - p2) > 1e-9 * top + 1e-6 * p2:
-                print("%s fine: korva %.6f %.12g IsoSpecPy %.6f %.12g" % (formula, m1, p1, m2, p2))
-                failures += 1
-                break
+        for name, mine, other, tolerance in (
+                ("mass", sorted(m for m, _ in ours), sorted(m for m, _ in theirs), lambda v: 2e-6),
+                ("abundance", sorted(p for _, p in ours), sorted(p for _, p in theirs), lambda v: 1e-9 * top + 1e-6 * v)):
+            for a, b in zip(mine, other):
+                if abs(a - b) > tolerance(b):
+                    print("%s fine %s: korva %.12g IsoSpecPy %.12g" % (formula, name, a, b))
+                    failures += 1
+                    break
     return failures
 
 

@@ -20,7 +20,6 @@ namespace {
 constexpr std::array<const char*, 6> kInputUnits = {"pmol", "nmol", "umol", "ng", "ug", "mg"};
 constexpr std::array<const char*, 6> kResultUnits = {"ng", "ug", "mg", "fmol", "pmol", "nmol"};
 
-long long asLong(int value) { return static_cast<long long>(value); }
 
 std::string pIText(double pI) { return pI > 0 ? pascalFormat("%5.2f", {pI}) : std::string(kNotDetermined); }
 

@@ -8,7 +8,7 @@
 
 #include "core/isotope_distribution.h"
 #include "core/isotope_session.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace korva {
 namespace {
@@ -272,7 +272,9 @@ TEST(IsotopeSession, RowsOfEachKindKeepTheirThreshold) {
             highest = std::max(highest, row.relative);
             EXPECT_GE(row.relative, 1e-2 * (1 - 1e-9));
             EXPECT_DOUBLE_EQ(row.mz, (row.mass + 2 * request.protonMass) / 2);
-            if (i > 0) EXPECT_GT(row.mass, rows.rows[i - 1].mass);
+            if (i > 0) {
+                EXPECT_GT(row.mass, rows.rows[i - 1].mass);
+            }
         }
         EXPECT_DOUBLE_EQ(highest, 100.0);
     }

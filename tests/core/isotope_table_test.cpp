@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/isotope_table.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace korva {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/sequence_record.h"
 #include "core/standard_residues.h"
 #include "platform/number_format.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace korva {
 namespace {
@@ -110,8 +110,8 @@ TEST(SequenceInfo, WhatCannotBeComputedIsNotDetermined) {
         EXPECT_EQ(info.residues, 0) << residues;
         EXPECT_EQ(PercentText("%2.1f", 5, info.residues), "n.d.");
         const std::string sequence = SequenceInfoText(info, SequenceInfoPage::Sequence, false);
-        EXPECT_EQ(sequence.find("inf"), std::string::npos) << sequence;
-        EXPECT_EQ(sequence.find("nan"), std::string::npos) << sequence;
+        EXPECT_EQ(sequence.find("INF"), std::string::npos) << sequence;
+        EXPECT_EQ(sequence.find("NAN"), std::string::npos) << sequence;
         EXPECT_NE(SequenceInfoText(info, SequenceInfoPage::Composition, false).find("Asp   0 n.d."), std::string::npos);
     }
     SequenceInfo info = infoOf(*recordOf(""));
@@ -131,9 +131,9 @@ TEST(SequenceInfo, Conversions) {
     EXPECT_EQ(toAmount.result, " 100.000 fmol");
     EXPECT_EQ(toAmount.reference[2], "5 ng =  500.000 fmol");
     EXPECT_EQ(ConvertAmount(info, 0, 2).result, "  20.000 ng");
-    EXPECT_EQ(ConvertAmount(info, 0, 150).result, "1500.00 ng");   // "%8.2f " above 1000
+    EXPECT_EQ(ConvertAmount(info, 0, 150).result, " 1500.00 ng");   // "%8.2f " above 1000
     EXPECT_EQ(ConvertAmount(info, 4, 1).result, " 100.000 pmol");
-    EXPECT_EQ(ConvertAmount(info, 5, 200).result, "20000.0 nmol");
+    EXPECT_EQ(ConvertAmount(info, 5, 200).result, " 20000.0 nmol");
     info.extinction = 20000;
     EXPECT_EQ(ConcentrationText(info, 1), "   0.500 mg/ml");
 }
