@@ -205,7 +205,7 @@ TEST_F(SequenceInfoDialogTest, CopiesEachPageAndPrintsIt) {
         EXPECT_TRUE(clipboard->text().startsWith(QStringLiteral("Mass\tAbund.\tRelative(%)\n")));
         dialog.copyToClipboard();
         const QMimeData* data = clipboard->mimeData();
-        EXPECT_TRUE(data->hasFormat(QStringLiteral("image/png")));
+        EXPECT_TRUE(data->hasImage());
         EXPECT_TRUE(data->hasFormat(QStringLiteral("image/svg+xml")));
 
         // Printing the sequence page into a PDF file.
