@@ -84,6 +84,6 @@ for scale in 1 2; do
 done
 # The sequence information of lysozyme (F9) on its first, composition and isotope pages.
 shoot 1 info-sequence "$work/lysozyme.seq" "xdotool key F9; sleep 2"
-shoot 1 info-composition "$work/lysozyme.seq" "xdotool key F9; sleep 2; xdotool key ctrl+Tab; sleep 1"
-shoot 1 info-isotope "$work/lysozyme.seq" "xdotool key F9; sleep 2; xdotool key ctrl+Tab ctrl+Tab ctrl+Tab ctrl+Tab; sleep 1"
+shoot 1 info-composition "$work/lysozyme.seq" "xdotool key F9; sleep 2; xdotool key Right; sleep 1"
+shoot 1 info-isotope "$work/lysozyme.seq" "xdotool key F9; sleep 2; xdotool key Right Right Right Right; sleep 1"
 echo "screenshots in $out"

@@ -16,6 +16,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -51,6 +52,9 @@ QTableWidget* grid(QWidget* parent, int rows, const QStringList& headers) {
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Rows of the text's height, so the composition's seven rows show without scrolling.
+    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(table->font()).height() + 6);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     return table;
 }
 
@@ -109,7 +113,9 @@ TSeqInfoDlg::TSeqInfoDlg(SequenceInfo info, SequenceInfoPage first, QWidget* par
     connect(tabs_, &QTabWidget::currentChanged, this, &TSeqInfoDlg::pageChanged);
     showPage(first);
     pageChanged(tabs_->currentIndex());
-    resize(640, 520);
+    // The pages answer Ctrl+Tab and the arrow keys from the start; Enter still presses OK.
+    tabs_->tabBar()->setFocus();
+    resize(720, 700);
 }
 
 SequenceInfoPage TSeqInfoDlg::currentPage() const { return static_cast<SequenceInfoPage>(tabs_->currentIndex()); }
@@ -169,7 +175,6 @@ QWidget* TSeqInfoDlg::compositionPage() {
         if (group.count <= 0) continue;
         QPieSlice* slice = series->append(QString::fromLatin1(group.label), group.count);
         slice->setColor(QColor(group.rgb[0], group.rgb[1], group.rgb[2]));
-        slice->setLabelVisible(true);
     }
     auto* chart = new QChart;
     chart->addSeries(series);
@@ -177,7 +182,11 @@ QWidget* TSeqInfoDlg::compositionPage() {
     pie_ = new QChartView(chart, page);
     pie_->setObjectName(QStringLiteral("compositionPie"));
     pie_->setRenderHint(QPainter::Antialiasing);
-    pie_->setMinimumHeight(200);
+    pie_->setMinimumHeight(260);
+    // The grids keep the height of their rows; the pie takes what is left.
+    for (QTableWidget* table : {classes, elements})
+        table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                              table->rowCount() * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth());
     layout->addWidget(classes, 0, 0);
     layout->addWidget(elements, 1, 0);
     layout->addWidget(pie_, 2, 0);
