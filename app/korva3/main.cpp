@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "core/ui/splash_window.h"
+#include "core/ui/window_factory.h"
 #include "dbsearch/ui/dbsearch_commands.h"
 #include "dbsearch/ui/search_driver.h"
 #include "digest/ui/digest_commands.h"
@@ -21,6 +22,7 @@
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/composition_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/sequence_info_dialog.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ void registerFeatures() {
             if (korva::qt::runModal(dialog) != QDialog::Accepted) return std::nullopt;
             return dialog.formula();
         });
+    // The information dialog opens only from a sequence window's own menus, on the page each item asks for.
+    korva::RegisterSequenceInformation(korva::windowFactory());
     korva::setPreScreenDialog([](QWidget* parent, korva::PeakList& list) {
         const korva::Settings& settings = korva::globalSettings();
         korva::TDualListDlg dialog(list, settings.folders.systemFolder, settings.massSearch.tolerancePercent, parent);

@@ -28,6 +28,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/sequence_commands.h"
 #include "shell/ui/sequence_dialogs.h"
+#include "shell/ui/sequence_info_dialog.h"
 #include "shell/ui/sequence_info_panel.h"
 #include "shell/ui/sequence_paint_box.h"
 #include "shell/ui/sequence_window.h"
@@ -113,9 +114,12 @@ QMenu* addMenu(TSeqWindow& window, QMenuBar* bar, const char* title, const char*
     return menu;
 }
 
-void openInformation(TSeqWindow& window) {
+// The page travels as a property of the window while the maker runs; -1 opens the first page.
+void openInformation(TSeqWindow& window, int page) {
+    window.setProperty(kSequenceInfoPageProperty, page >= 0 ? QVariant(page) : QVariant());
     if (qt::ChildWindow* info = windowFactory().make(WindowKind::SequenceInformation, &window))
         qt::ChildWindow::showInArea(info);
+    window.setProperty(kSequenceInfoPageProperty, QVariant());
 }
 
 SequenceInfoPanel* informationTree(TSeqWindow& window) {
@@ -279,14 +283,14 @@ void TSeqWindow::buildMenus(QMenuBar* bar) {
     using K = WindowKind;
     using Q = QKeySequence;
     QMenu* info = addMenu(*this, bar, "&Info", "infoMenu",
-                          {{"&Sequence info...", Q(Qt::Key_F9), {}, openInformation},
+                          {{"&Sequence info...", Q(Qt::Key_F9), {}, [](TSeqWindow& w) { openInformation(w, 0); }},
                            {"Cop&y sequence info", Q(Qt::SHIFT | Qt::Key_F12), {},
                             [](TSeqWindow& w) {
                                 ShowInformationTree(w, w.sideWidgetVisible());
                                 informationTree(w)->copyToClipboard(false);
                             },
                             true},
-                           {"&Composition...", {}, {}, openInformation},
+                           {"&Composition...", {}, {}, [](TSeqWindow& w) { openInformation(w, 1); }},
                            {"&Annotation...", Q(Qt::SHIFT | Qt::Key_F9), K::Annotation, {}}});
     for (QAction* action : info->actions())
         if (action->text() == "&Sequence info..." || action->text() == "&Composition...")
@@ -432,10 +436,12 @@ void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bo
 }
 
 void TSeqWindow::buildInfoDropDown(QMenu* menu) {
+    int tag = 0;
     for (const char* item : {"Sequence", "Composition", "Mass values", "Calculations"}) {
         QAction* action = menu->addAction(QString::fromLatin1(item));
         action->setEnabled(windowFactory().has(WindowKind::SequenceInformation));
-        connect(action, &QAction::triggered, this, [this] { openInformation(*this); });
+        connect(action, &QAction::triggered, this, [this, tag] { openInformation(*this, tag); });
+        ++tag;
     }
 }
 
