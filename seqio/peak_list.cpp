@@ -1,7 +1,5 @@
 #include "seqio/peak_list.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <cmath>
@@ -13,7 +11,7 @@
 #include "platform/number_format.h"
 #include "platform/text_case.h"
 #include "seqio/ascii_buffer.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/binary_array.h"
 
 namespace korva {
 
@@ -26,8 +24,6 @@ constexpr size_t kTofCountOffset = 678;
 constexpr size_t kTofPeakOffset = 776;
 constexpr size_t kTofPeakStride = 160;
 constexpr size_t kMassMlLineLimit = 128;
-// A text peak list larger than this is no peak list; reading it whole would only exhaust memory.
-constexpr size_t kMaxPeakTextBytes = 256u * 1024 * 1024;
 constexpr std::string_view kPeakReportMarker = "/*********************** Peak List Report **********************/";
 constexpr std::string_view kTooManyPeaksMessage = "File contains too many peptides.\rHigh mass ";
 
@@ -255,27 +251,6 @@ void readXmlMasses(const std::vector<std::string_view>& lines, PeakList& list) {
 
 bool carriesIntensities(PeakFileType type) { return static_cast<int>(type) > static_cast<int>(PeakFileType::TofCatalogue); }
 
-bool isSpectrumType(PeakFileType type) {
-    return type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml;
-}
-
-// The head of a file as its reader sees it: the gzip layer taken off (gzread passes other files through).
-std::optional<std::string> readHead(const std::string& path, size_t limit, bool* cut = nullptr) {
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char chunk[65536];
-    int n = 0;
-    while (bytes.size() < limit && (n = gzread(file, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(n));
-    if (cut) *cut = bytes.size() > limit || (n > 0 && gzread(file, chunk, 1) > 0);
-    const bool failed = n < 0;
-    gzclose(file);
-    if (failed) return std::nullopt;
-    if (bytes.size() > limit) bytes.resize(limit);
-    return bytes;
-}
-
 }  // namespace
 
 int PeakCount(const PeakList& list) {
@@ -385,15 +360,6 @@ PeakFileType PeakTypeOfBytes(std::string_view bytes) {
     return PeakFileType::PlainText;
 }
 
-PeakFileType TestPeakFile(const std::string& path) {
-    const auto head = readHead(path, kPeakTestBytes + kUtf8Bom.size());
-    return head ? PeakTypeOfBytes(*head) : PeakFileType::PlainText;
-}
-
-int PeakFileTest(const std::string& path, int mode) {
-    return mode == 1 ? static_cast<int>(TestTextFile(path)) : static_cast<int>(TestPeakFile(path));
-}
-
 int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool withIntensities) {
     list.clear();
     if (withIntensities && !carriesIntensities(type)) {
@@ -427,29 +393,6 @@ int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool
         type == PeakFileType::MassIntensityTable)
         tellUnreadAfterZero(list, count);
     return count;
-}
-
-int ReadPeakFile(const std::string& path, PeakList& list, PeakFileType type, bool withIntensities,
-                 const SpectrumChoice& choice) {
-    list.clear();
-    if (isSpectrumType(type)) return ReadSpectrumPeaks(path, type, choice, list);
-    if (withIntensities && !carriesIntensities(type)) {
-        showError(kIncorrectFileTypeMessage);
-        return 0;
-    }
-    if (static_cast<int>(type) < 0 || static_cast<int>(type) > static_cast<int>(PeakFileType::XmlMasses) ||
-        type == PeakFileType::Binary) {
-        showInformation(kFileTypeNotRecognisedMessage);
-        return 0;
-    }
-    bool cut = false;
-    const auto bytes = readHead(path, kMaxPeakTextBytes, &cut);
-    if (!bytes) return 0;
-    if (cut) {
-        showError("Error reading file: " + path + "\rIt is far too large for a peak list");
-        return 0;
-    }
-    return ReadPeakText(*bytes, list, type, withIntensities);
 }
 
 int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks) {

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include <pugixml.hpp>
 
-#include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "seqio/ascii_buffer.h"
+#include "seqio/spectrum_readers.h"
 
 namespace korva {
 
@@ -204,63 +203,19 @@ private:
     bool error_ = false;
 };
 
-namespace {
-
-std::string_view localName(const char* name) {
+std::string_view LocalName(const char* name) {
     std::string_view n(name);
     const size_t colon = n.find(':');
     return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
 
-pugi::xml_node child(pugi::xml_node node, std::string_view name) {
+pugi::xml_node ChildNamed(pugi::xml_node node, std::string_view name) {
     for (pugi::xml_node c : node.children())
-        if (localName(c.name()) == name) return c;
+        if (LocalName(c.name()) == name) return c;
     return {};
 }
 
-struct CvParam {
-    std::string accession;
-    std::string value;
-    std::string unitAccession;
-    std::string unitName;
-};
-using ParamGroups = std::map<std::string, std::vector<CvParam>, std::less<>>;
-
-CvParam paramOf(pugi::xml_node node) {
-    return {node.attribute("accession").as_string(), node.attribute("value").as_string(),
-            node.attribute("unitAccession").as_string(), node.attribute("unitName").as_string()};
-}
-
-// The cvParams of an element: its own and those of the param groups it refers to.
-std::vector<CvParam> paramsOf(pugi::xml_node node, const ParamGroups& groups) {
-    std::vector<CvParam> params;
-    for (pugi::xml_node c : node.children()) {
-        const std::string_view name = localName(c.name());
-        if (name == "cvParam") {
-            params.push_back(paramOf(c));
-        } else if (name == "referenceableParamGroupRef") {
-            const auto group = groups.find(std::string_view(c.attribute("ref").as_string()));
-            if (group != groups.end()) params.insert(params.end(), group->second.begin(), group->second.end());
-        }
-    }
-    return params;
-}
-
-const CvParam* findParam(const std::vector<CvParam>& params, std::string_view accession) {
-    for (const CvParam& p : params)
-        if (p.accession == accession) return &p;
-    return nullptr;
-}
-bool hasParam(const std::vector<CvParam>& params, std::string_view accession) {
-    return findParam(params, accession) != nullptr;
-}
-double paramNumber(const std::vector<CvParam>& params, std::string_view accession, double otherwise) {
-    const CvParam* p = findParam(params, accession);
-    if (!p) return otherwise;
-    return parseDouble(p->value).value_or(otherwise);
-}
-
-long long wholeNumber(std::string_view text) {
+long long LeadingWholeNumber(std::string_view text) {
     text = trimText(text);
     long long value = 0;
     size_t n = 0;
@@ -271,27 +226,35 @@ long long wholeNumber(std::string_view text) {
     return value;
 }
 
-// Compression schemes that are no plain numbers: their decoders are not ours to guess at.
-constexpr const char* kNumpressAccessions[] = {"MS:1002312", "MS:1002313", "MS:1002314",
-                                               "MS:1002746", "MS:1002747", "MS:1002748"};
+std::string SpectrumName(const SpectrumInfo& info) { return "Spectrum " + std::to_string(info.number); }
 
-std::string spectrumName(const SpectrumInfo& info) { return "Spectrum " + std::to_string(info.number); }
+bool DecodeSpectrumArray(std::string_view base64, bool zlib, ArrayNumber number, ByteOrder order,
+                         std::vector<double>& out) {
+    auto bytes = DecodeBase64(base64);
+    if (!bytes) return false;
+    if (zlib) {
+        if (bytes->empty()) return out.clear(), true;
+        bytes = InflateZlib(*bytes);
+        if (!bytes) return false;
+    }
+    return DecodeNumbers(*bytes, number, order, out);
+}
 
-}  // namespace
+std::string DamagedArraysMessage(const SpectrumInfo& info) {
+    return SpectrumName(info) + ": its peak arrays are damaged and cannot be decoded";
+}
+
+std::string ProfileDataMessage(const SpectrumInfo& info) {
+    return SpectrumName(info) + " holds profile data, not peaks.\rCentroid (peak-pick) the file first and read the result";
+}
 
 struct ParamGroupTable {
     ParamGroups groups;
 };
 
-SpectrumFormat SpectrumFormatOf(PeakFileType type) {
-    if (type == PeakFileType::MzMl) return SpectrumFormat::MzMl;
-    if (type == PeakFileType::MzXml) return SpectrumFormat::MzXml;
-    return SpectrumFormat::Mgf;
-}
-
 long long ScanOfNativeId(std::string_view id) {
     for (size_t at = id.find("scan="); at != std::string_view::npos; at = id.find("scan=", at + 1))
-        if (at == 0 || id[at - 1] == ' ') return wholeNumber(id.substr(at + 5));
+        if (at == 0 || id[at - 1] == ' ') return LeadingWholeNumber(id.substr(at + 5));
     return 0;
 }
 
@@ -373,14 +336,7 @@ void SpectrumFile::loadParamGroups() {
     {
         std::string text;
         if (source_->take({"</referenceableParamGroupList>"}, std::nullopt, text)) {
-            pugi::xml_document doc;
-            if (doc.load_buffer(text.data(), text.size())) {
-                for (pugi::xml_node g : doc.first_child().children()) {
-                    auto& params = paramGroups_->groups[g.attribute("id").as_string()];
-                    for (pugi::xml_node p : g.children())
-                        if (localName(p.name()) == "cvParam") params.push_back(paramOf(p));
-                }
-            }
+            paramGroups_->groups = ReadMzMlParamGroups(text);
         }
     }
     source_->seek(back);
@@ -408,186 +364,17 @@ bool SpectrumFile::nextElement(std::string& text) {
     return false;
 }
 
-namespace {
-
-bool decodeArray(std::string_view base64, bool zlib, ArrayNumber number, ByteOrder order, std::vector<double>& out) {
-    auto bytes = DecodeBase64(base64);
-    if (!bytes) return false;
-    if (zlib) {
-        if (bytes->empty()) return out.clear(), true;
-        bytes = InflateZlib(*bytes);
-        if (!bytes) return false;
-    }
-    return DecodeNumbers(*bytes, number, order, out);
-}
-
-std::string decodeFailure(const SpectrumInfo& info) {
-    return spectrumName(info) + ": its peak arrays are damaged and cannot be decoded";
-}
-
-std::string profileRefusal(const SpectrumInfo& info) {
-    return spectrumName(info) + " holds profile data, not peaks.\rCentroid (peak-pick) the file first and read the result";
-}
-
-bool parseMgf(std::string_view text, Spectrum& s, bool withPeaks) {
-    s.info.msLevel = 2;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = trimText(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) continue;
-        if (line[0] >= '0' && line[0] <= '9') {
-            ++s.info.peakCount;
-            if (!withPeaks) continue;
-            size_t i = 0;
-            auto word = [&]() {
-                while (i < line.size() && isBlankOrTab(line[i])) ++i;
-                const size_t from = i;
-                while (i < line.size() && !isBlankOrTab(line[i])) ++i;
-                return line.substr(from, i - from);
-            };
-            const std::string_view mz = word();
-            const std::string_view intensity = word();
-            s.mz.push_back(parseDouble(mz).value_or(0));
-            s.intensity.push_back(parseDouble(intensity).value_or(0));
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string_view value = trimText(line.substr(eq + 1));
-        if (key == "TITLE") {
-            s.info.id = std::string(value);
-        } else if (key == "PEPMASS") {
-            const size_t blank = value.find_first_of(" \t");
-            s.info.precursorMz = parseDouble(value.substr(0, blank)).value_or(0);
-            if (blank != std::string_view::npos) s.info.precursorIntensity = parseDouble(value.substr(blank)).value_or(0);
-        } else if (key == "CHARGE") {
-            const long long z = wholeNumber(value);
-            const size_t digits = value.find_first_not_of("0123456789");
-            const bool negative = digits != std::string_view::npos && value[digits] == '-';
-            s.info.charge = static_cast<int>(std::min<long long>(z, 1000)) * (negative ? -1 : 1);
-        } else if (key == "SCANS") {
-            s.info.scan = wholeNumber(value);
-        } else if (key == "RTINSECONDS") {
-            const size_t dash = value.find('-', 1);
-            s.info.retentionSeconds = parseDouble(value.substr(0, dash)).value_or(-1);
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool SpectrumFile::parseElement(std::string_view text, long long number, Spectrum& s, bool withPeaks) {
     s = Spectrum{};
     s.info.number = number;
-    if (format_ == SpectrumFormat::Mgf) return parseMgf(text, s, withPeaks);
-
-    pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size()))
-        return fail(spectrumName(s.info) + ": its XML is damaged");
-    const pugi::xml_node element = doc.first_child();
-
-    if (format_ == SpectrumFormat::MzXml) {
-        s.info.scan = element.attribute("num").as_llong(0);
-        s.info.msLevel = element.attribute("msLevel").as_int(0);
-        s.info.peakCount = element.attribute("peaksCount").as_llong(0);
-        s.info.retentionSeconds = DurationSeconds(element.attribute("retentionTime").as_string());
-        s.info.profile = std::string_view(element.attribute("centroided").as_string("1")) == "0";
-        if (const pugi::xml_node precursor = child(element, "precursorMz")) {
-            s.info.precursorMz = parseDouble(precursor.child_value()).value_or(0);
-            s.info.charge = precursor.attribute("precursorCharge").as_int(0);
-            s.info.precursorIntensity = precursor.attribute("precursorIntensity").as_double(0);
-        }
-        if (!withPeaks) return true;
-        if (s.info.profile) return fail(profileRefusal(s.info));
-        const pugi::xml_node peaks = child(element, "peaks");
-        if (!peaks || s.info.peakCount == 0) return true;
-        const std::string_view content = peaks.attribute("contentType") ? peaks.attribute("contentType").as_string()
-                                                                         : peaks.attribute("pairOrder").as_string("m/z-int");
-        if (content != "m/z-int")
-            return fail(spectrumName(s.info) + ": its peaks are \"" + std::string(content) + "\", not m/z-intensity pairs");
-        const int precision = peaks.attribute("precision").as_int(32);
-        const std::string_view compression = peaks.attribute("compressionType").as_string("none");
-        if (precision != 32 && precision != 64) return fail(decodeFailure(s.info));
-        if (compression != "none" && compression != "zlib")
-            return fail(spectrumName(s.info) + ": its peaks are compressed with \"" + std::string(compression) +
-                        "\"; convert the file with zlib or no compression");
-        const ByteOrder order = std::string_view(peaks.attribute("byteOrder").as_string("network")) == "little"
-                                    ? ByteOrder::Little : ByteOrder::Big;
-        std::vector<double> pairs;
-        if (!decodeArray(peaks.child_value(), compression == "zlib", precision == 64 ? ArrayNumber::Float64 : ArrayNumber::Float32,
-                         order, pairs) || pairs.size() % 2 != 0)
-            return fail(decodeFailure(s.info));
-        s.mz.resize(pairs.size() / 2);
-        s.intensity.resize(pairs.size() / 2);
-        for (size_t i = 0; i < s.mz.size(); ++i) {
-            s.mz[i] = pairs[2 * i];
-            s.intensity[i] = pairs[2 * i + 1];
-        }
-        return true;
+    std::string error;
+    bool read = false;
+    switch (format_) {
+    case SpectrumFormat::Mgf: read = ReadMgfSpectrum(text, s, withPeaks, error); break;
+    case SpectrumFormat::MzMl: read = ReadMzMlSpectrum(text, paramGroups_->groups, s, withPeaks, error); break;
+    case SpectrumFormat::MzXml: read = ReadMzXmlSpectrum(text, s, withPeaks, error); break;
     }
-
-    // mzML
-    const ParamGroups& groups = paramGroups_->groups;
-    s.info.id = element.attribute("id").as_string();
-    s.info.scan = ScanOfNativeId(s.info.id);
-    s.info.peakCount = element.attribute("defaultArrayLength").as_llong(0);
-    const auto params = paramsOf(element, groups);
-    s.info.msLevel = static_cast<int>(paramNumber(params, "MS:1000511", 0));
-    s.info.profile = hasParam(params, "MS:1000128");
-    if (const pugi::xml_node scan = child(child(element, "scanList"), "scan")) {
-        const auto scanParams = paramsOf(scan, groups);
-        if (const CvParam* rt = findParam(scanParams, "MS:1000016")) {
-            const double value = parseDouble(rt->value).value_or(-1);
-            const bool minutes = rt->unitAccession == "UO:0000031" || rt->unitName == "minute";
-            s.info.retentionSeconds = value < 0 ? -1 : minutes ? value * 60 : value;
-        }
-    }
-    if (const pugi::xml_node precursor = child(child(element, "precursorList"), "precursor")) {
-        const auto ion = paramsOf(child(child(precursor, "selectedIonList"), "selectedIon"), groups);
-        const auto window = paramsOf(child(precursor, "isolationWindow"), groups);
-        s.info.precursorMz = paramNumber(ion, "MS:1000744", paramNumber(window, "MS:1000827", 0));
-        s.info.charge = static_cast<int>(paramNumber(ion, "MS:1000041", 0));
-        s.info.precursorIntensity = paramNumber(ion, "MS:1000042", 0);
-    }
-    if (!withPeaks) return true;
-    if (s.info.profile) return fail(profileRefusal(s.info));
-    bool haveMz = false;
-    bool haveIntensity = false;
-    for (pugi::xml_node array : child(element, "binaryDataArrayList").children()) {
-        if (localName(array.name()) != "binaryDataArray") continue;
-        const auto arrayParams = paramsOf(array, groups);
-        const bool isMz = hasParam(arrayParams, "MS:1000514");
-        const bool isIntensity = hasParam(arrayParams, "MS:1000515");
-        if (!isMz && !isIntensity) continue;
-        for (const char* numpress : kNumpressAccessions)
-            if (hasParam(arrayParams, numpress))
-                return fail(spectrumName(s.info) + " is stored with MS-Numpress compression.\r"
-                            "Convert the file with zlib or no compression first");
-        ArrayNumber number = ArrayNumber::Float64;
-        if (hasParam(arrayParams, "MS:1000521")) number = ArrayNumber::Float32;
-        else if (hasParam(arrayParams, "MS:1000519")) number = ArrayNumber::Int32;
-        else if (hasParam(arrayParams, "MS:1000522")) number = ArrayNumber::Int64;
-        else if (!hasParam(arrayParams, "MS:1000523")) return fail(spectrumName(s.info) + ": the number type of an array is not given");
-        const bool zlib = hasParam(arrayParams, "MS:1000574");
-        if (!zlib && !hasParam(arrayParams, "MS:1000576"))
-            return fail(spectrumName(s.info) + ": an array uses a compression korva does not read.\r"
-                        "Convert the file with zlib or no compression first");
-        std::vector<double>& out = isMz ? s.mz : s.intensity;
-        if (!decodeArray(child(array, "binary").child_value(), zlib, number, ByteOrder::Little, out))
-            return fail(decodeFailure(s.info));
-        const long long length = array.attribute("arrayLength").as_llong(s.info.peakCount);
-        if (static_cast<long long>(out.size()) != length) return fail(decodeFailure(s.info));
-        (isMz ? haveMz : haveIntensity) = true;
-    }
-    if (s.info.peakCount > 0 && (!haveMz || !haveIntensity))
-        return fail(spectrumName(s.info) + ": it has no m/z or no intensity array");
-    if (s.mz.size() != s.intensity.size()) return fail(decodeFailure(s.info));
-    return true;
+    return read || fail(std::move(error));
 }
 
 long long SpectrumFile::scanOfStartTag(std::string_view text) const {
@@ -599,7 +386,7 @@ long long SpectrumFile::scanOfStartTag(std::string_view text) const {
     const std::string_view value = tag.substr(at + name.size(), tag.find('"', at + name.size()) - at - name.size());
     // Entities or odd spacing are left to the full parse.
     if (value.find('&') != std::string_view::npos) return -1;
-    return format_ == SpectrumFormat::MzMl ? ScanOfNativeId(value) : wholeNumber(value);
+    return format_ == SpectrumFormat::MzMl ? ScanOfNativeId(value) : LeadingWholeNumber(value);
 }
 
 bool SpectrumFile::next(Spectrum& spectrum, bool withPeaks) {
@@ -620,7 +407,7 @@ bool SpectrumFile::loadIndex() {
     const std::string_view tag = format_ == SpectrumFormat::MzMl ? "<indexListOffset>" : "<indexOffset>";
     const size_t at = tail->rfind(tag);
     if (at == std::string::npos) return false;
-    const long long offset = wholeNumber(std::string_view(*tail).substr(at + tag.size()));
+    const long long offset = LeadingWholeNumber(std::string_view(*tail).substr(at + tag.size()));
     if (offset <= 0 || !source_->seek(static_cast<uint64_t>(offset))) return false;
     std::string text;
     const std::string_view end = format_ == SpectrumFormat::MzMl ? "</indexList>" : "</index>";
@@ -640,10 +427,10 @@ bool SpectrumFile::loadIndex() {
         const size_t gt = q2 == std::string_view::npos ? q2 : rest.find('>', q2);
         if (gt == std::string_view::npos) return false;
         const std::string_view id = rest.substr(q1 + 1, q2 - q1 - 1);
-        const long long scan = format_ == SpectrumFormat::MzMl ? ScanOfNativeId(id) : wholeNumber(id);
+        const long long scan = format_ == SpectrumFormat::MzMl ? ScanOfNativeId(id) : LeadingWholeNumber(id);
         const std::string_view digits = trimText(rest.substr(gt + 1, 24));
         if (digits.empty() || digits[0] < '0' || digits[0] > '9') return false;
-        entries.push_back({scan, static_cast<uint64_t>(wholeNumber(digits))});
+        entries.push_back({scan, static_cast<uint64_t>(LeadingWholeNumber(digits))});
     }
     index_ = std::move(entries);
     return true;
@@ -721,76 +508,6 @@ std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long valu
     }
     if (!failed_) fail(notFound);
     return std::nullopt;
-}
-
-namespace {
-
-int fillFromSpectrum(const Spectrum& spectrum, PeakList& list) {
-    std::vector<std::pair<double, double>> peaks(spectrum.mz.size());
-    for (size_t i = 0; i < peaks.size(); ++i) peaks[i] = {spectrum.mz[i], spectrum.intensity[i]};
-    return FillPeakList(list, std::move(peaks));
-}
-
-int readSpectrumPeaks(SpectrumFile& file, const std::string& name, const SpectrumChoice& choice, PeakList& list) {
-    list.clear();
-    if (file.failed()) {
-        showError(file.error());
-        return 0;
-    }
-    if (choice.by == SpectrumChoice::By::Precursors) {
-        std::vector<std::pair<double, double>> precursors;
-        Spectrum spectrum;
-        while (file.next(spectrum, false))
-            if (spectrum.info.msLevel != 1 && spectrum.info.precursorMz > 0)
-                precursors.emplace_back(PrecursorMhPlus(spectrum.info.precursorMz, spectrum.info.charge),
-                                        spectrum.info.precursorIntensity);
-        if (file.failed()) {
-            showError(file.error());
-            return 0;
-        }
-        const int count = FillPeakList(list, std::move(precursors));
-        for (int i = 0; i < count; ++i) {
-            list[static_cast<size_t>(i)].ionState = 1;
-            list[static_cast<size_t>(i)].massType = kPeakMassMono;
-        }
-        return count;
-    }
-    std::optional<Spectrum> spectrum;
-    if (choice.by == SpectrumChoice::By::None) {
-        const long long n = file.count();
-        if (n == 0) {
-            if (file.failed()) showError(file.error());
-            else showError("Error reading file: " + name + "\rIt holds no spectrum");
-            return 0;
-        }
-        if (n > 1) {
-            showError(pascalFormat("%s holds %d spectra.\rChoose one by its number or scan number", {name, n}));
-            return 0;
-        }
-        spectrum = file.find(SpectrumChoice::By::Position, 1);
-    } else {
-        spectrum = file.find(choice.by, choice.value);
-    }
-    if (!spectrum) {
-        showError(file.error());
-        return 0;
-    }
-    return fillFromSpectrum(*spectrum, list);
-}
-
-}  // namespace
-
-int ReadSpectrumPeaks(const std::string& path, PeakFileType type, const SpectrumChoice& choice, PeakList& list) {
-    SpectrumFile file;
-    file.open(path, SpectrumFormatOf(type));
-    return readSpectrumPeaks(file, path, choice, list);
-}
-
-int ReadSpectrumPeaksFromBytes(std::string_view bytes, SpectrumFormat format, const SpectrumChoice& choice,
-                               PeakList& list) {
-    SpectrumFile file;
-    file.openBytes(bytes, format);
-    return readSpectrumPeaks(file, "(memory)", choice, list);
 }
 
 }  // namespace korva

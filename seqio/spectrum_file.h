@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "seqio/binary_array.h"
-#include "seqio/peak_list.h"
 
 namespace korva {
 
@@ -38,6 +37,13 @@ struct Spectrum {
     SpectrumInfo info;
     std::vector<double> mz;
     std::vector<double> intensity;
+};
+
+// Which spectrum of a spectrum file a reading takes. None takes the only spectrum a file holds, and refuses a file
+// with several; Precursors makes a list of the precursors of every MS/MS spectrum (MH+, singly protonated).
+struct SpectrumChoice {
+    enum class By { None, Position, Scan, Precursors } by = By::None;
+    long long value = 0;   // position from 1, or the scan number
 };
 
 class SpectrumSource;
@@ -99,20 +105,11 @@ private:
     bool paramGroupsLoaded_ = false;
 };
 
-// The format of a spectrum PeakFileType.
-SpectrumFormat SpectrumFormatOf(PeakFileType type);
-
 // The scan number of an mzML id ("controllerType=0 controllerNumber=1 scan=17" gives 17); 0 without "scan=".
 long long ScanOfNativeId(std::string_view id);
 // An mzXML retention time (xs:duration, "PT61.5S", "PT1M2S") in seconds; -1 when it is none.
 double DurationSeconds(std::string_view text);
 
-// The peak list a spectrum file gives for a choice (see SpectrumChoice); problems are told through the message
-// sink and give 0. A file of several spectra and no choice is refused, naming the count.
-int ReadSpectrumPeaks(const std::string& path, PeakFileType type, const SpectrumChoice& choice, PeakList& list);
-// The same on bytes in memory (the fuzz targets).
-int ReadSpectrumPeaksFromBytes(std::string_view bytes, SpectrumFormat format, const SpectrumChoice& choice,
-                               PeakList& list);
 // The singly protonated mass of a precursor: (m/z - proton) x z + proton; the m/z itself when z is unknown.
 double PrecursorMhPlus(double mz, int charge);
 

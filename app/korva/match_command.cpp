@@ -23,8 +23,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
-#include "seqio/peak_list.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 
 namespace korva::cli {
 
@@ -32,9 +31,6 @@ namespace {
 
 constexpr int kMassDecimals = 5;
 
-bool isSpectrumType(PeakFileType type) {
-    return type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml;
-}
 
 std::string firstError(const RecordingSink& sink) {
     for (const auto& entry : sink.entries)
@@ -74,7 +70,7 @@ std::vector<double> readMasses(Invocation& call) {
     requireInputFile(path, *file);
     if (TestTextFile(path) == TextFileKind::Missing) throw InputError(*file + ": no such file");
     const PeakFileType type = TestPeakFile(path);
-    if (choice.by != SpectrumChoice::By::None && !isSpectrumType(type))
+    if (choice.by != SpectrumChoice::By::None && !IsSpectrumType(type))
         throw UsageError(*file + ": --spectrum and --precursors need a spectrum file, not a " +
                          std::string(PeakFileTypeName(type)));
     auto list = std::make_unique<PeakList>();

@@ -12,8 +12,7 @@
 #include "ms/peak_enable.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
-#include "seqio/peak_list.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 
 namespace korva::cli {
 
@@ -23,9 +22,6 @@ constexpr int kMassDecimals = 4;
 constexpr int kIntensityDecimals = 4;
 constexpr int kRetentionDecimals = 3;
 
-bool isSpectrumType(PeakFileType type) {
-    return type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml;
-}
 
 long long positiveNumber(Invocation& call, std::string_view option) {
     const auto text = call.option(option);
@@ -71,7 +67,7 @@ int runDetect(Invocation& call) {
 }
 
 void requireSpectrumFile(const std::string& name, PeakFileType type) {
-    if (!isSpectrumType(type))
+    if (!IsSpectrumType(type))
         throw InputError(name + ": not a spectrum file (MGF, mzML or mzXML) but a " + std::string(PeakFileTypeName(type)));
 }
 
@@ -145,10 +141,10 @@ PeakList readList(Invocation& call, const std::string& name, const SpectrumChoic
     requireInputFile(path, name);
     if (kind == TextFileKind::Missing) throw InputError(name + ": no such file");
     const PeakFileType type = TestPeakFile(path);
-    if (choice.by != SpectrumChoice::By::None && !isSpectrumType(type))
+    if (choice.by != SpectrumChoice::By::None && !IsSpectrumType(type))
         throw UsageError(name + ": --spectrum, --scan and --precursors need a spectrum file, not a " +
                          std::string(PeakFileTypeName(type)));
-    if (isSpectrumType(type) && choice.by == SpectrumChoice::By::None) {
+    if (IsSpectrumType(type) && choice.by == SpectrumChoice::By::None) {
         SpectrumFile file;
         if (!file.open(path, SpectrumFormatOf(type))) throw InputError(file.error());
         const long long count = file.count();
