@@ -2,6 +2,8 @@
 // two binaryDataArrays, m/z and intensity.
 #include <pugixml.hpp>
 
+#include <cmath>
+
 #include "platform/number_format.h"
 #include "seqio/mzml_vocabulary.h"
 #include "seqio/spectrum_readers.h"
@@ -43,7 +45,8 @@ double paramNumber(const std::vector<CvParam>& params, std::string_view accessio
     return parseDouble(p->value).value_or(otherwise);
 }
 
-void readScanAndPrecursor(pugi::xml_node element, const ParamGroups& groups, SpectrumInfo& info) {
+// Empty, or the message when the precursor's charge is none.
+std::string readScanAndPrecursor(pugi::xml_node element, const ParamGroups& groups, SpectrumInfo& info) {
     if (const pugi::xml_node scan = ChildNamed(ChildNamed(element, "scanList"), "scan")) {
         const auto scanParams = paramsOf(scan, groups);
         if (const CvParam* rt = findParam(scanParams, mzml::kScanStartTime)) {
@@ -56,9 +59,13 @@ void readScanAndPrecursor(pugi::xml_node element, const ParamGroups& groups, Spe
         const auto ion = paramsOf(ChildNamed(ChildNamed(precursor, "selectedIonList"), "selectedIon"), groups);
         const auto window = paramsOf(ChildNamed(precursor, "isolationWindow"), groups);
         info.precursorMz = paramNumber(ion, mzml::kSelectedIonMz, paramNumber(window, mzml::kIsolationWindowTarget, 0));
-        info.charge = static_cast<int>(paramNumber(ion, mzml::kChargeState, 0));
+        const CvParam* said = findParam(ion, mzml::kChargeState);
+        const double charge = said ? parseDouble(said->value).value_or(NAN) : 0;
+        if (std::string failure = CheckCharge(info, charge, said ? said->value : ""); !failure.empty()) return failure;
+        info.charge = static_cast<int>(charge);
         info.precursorIntensity = paramNumber(ion, mzml::kPeakIntensity, 0);
     }
+    return {};
 }
 
 }  // namespace
@@ -90,7 +97,8 @@ bool ReadMzMlSpectrum(std::string_view text, const ParamGroups& groups, Spectrum
     const auto params = paramsOf(element, groups);
     s.info.msLevel = static_cast<int>(paramNumber(params, mzml::kMsLevel, 0));
     s.info.profile = hasParam(params, mzml::kProfileSpectrum);
-    readScanAndPrecursor(element, groups, s.info);
+    if (std::string failure = readScanAndPrecursor(element, groups, s.info); !failure.empty())
+        return refuse(std::move(failure));
     if (!withPeaks) return true;
     if (s.info.profile) return refuse(ProfileDataMessage(s.info));
     bool haveMz = false;
@@ -116,9 +124,11 @@ bool ReadMzMlSpectrum(std::string_view text, const ParamGroups& groups, Spectrum
             return refuse(SpectrumName(s.info) + ": an array uses a compression korva does not read.\r"
                           "Convert the file with zlib or no compression first");
         std::vector<double>& out = isMz ? s.mz : s.intensity;
-        if (!DecodeSpectrumArray(ChildNamed(array, "binary").child_value(), zlib, number, ByteOrder::Little, out))
-            return refuse(DamagedArraysMessage(s.info));
         const long long length = array.attribute("arrayLength").as_llong(s.info.peakCount);
+        if (std::string failure = DecodeSpectrumArray(s.info, ChildNamed(array, "binary").child_value(), zlib, number,
+                                                      ByteOrder::Little, length, out);
+            !failure.empty())
+            return refuse(std::move(failure));
         if (static_cast<long long>(out.size()) != length) return refuse(DamagedArraysMessage(s.info));
         (isMz ? haveMz : haveIntensity) = true;
     }

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,24 +21,36 @@ constexpr size_t kMaxPeakTextBytes = 256u * 1024 * 1024;
 
 bool carriesIntensities(PeakFileType type) { return static_cast<int>(type) > static_cast<int>(PeakFileType::TofCatalogue); }
 
-// The head of a file as its reader sees it: the gzip layer taken off (gzread passes other files through).
-std::optional<std::string> readHead(const std::string& path, size_t limit, bool* cut = nullptr) {
+// The head of a file as its reader sees it: the gzip layer taken off (gzread passes other files through). Empty,
+// with `error` set, when the file cannot be opened or its gzip data are damaged.
+std::optional<std::string> readHead(const std::string& path, size_t limit, bool* cut, std::string& error) {
     gzFile file = gzopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
+    if (!file) {
+        error = "Error reading file: " + path;
+        return std::nullopt;
+    }
     std::string bytes;
     char chunk[65536];
     int n = 0;
     while (bytes.size() < limit && (n = gzread(file, chunk, sizeof chunk)) > 0)
         bytes.append(chunk, static_cast<size_t>(n));
     if (cut) *cut = bytes.size() > limit || (n > 0 && gzread(file, chunk, 1) > 0);
-    const bool failed = n < 0;
+    int code = Z_OK;
+    const char* zlibText = gzerror(file, &code);
+    const bool failed = n < 0 || (code != Z_OK && code != Z_BUF_ERROR);
+    if (failed) error = DamagedGzipMessage(path, zlibText && *zlibText ? zlibText : "read error");
     gzclose(file);
     if (failed) return std::nullopt;
     if (bytes.size() > limit) bytes.resize(limit);
     return bytes;
 }
 
+void tellWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) showWarning(warning);
+}
+
 int fillFromSpectrum(const Spectrum& spectrum, PeakList& list) {
+    tellWarnings(spectrum.warnings);
     std::vector<std::pair<double, double>> peaks(spectrum.mz.size());
     for (size_t i = 0; i < peaks.size(); ++i) peaks[i] = {spectrum.mz[i], spectrum.intensity[i]};
     return FillPeakList(list, std::move(peaks));
@@ -51,15 +65,17 @@ int readSpectrumPeaks(SpectrumFile& file, const std::string& name, const Spectru
     if (choice.by == SpectrumChoice::By::Precursors) {
         std::vector<std::pair<double, double>> precursors;
         Spectrum spectrum;
-        while (file.next(spectrum, false))
+        while (file.next(spectrum, false)) {
+            tellWarnings(spectrum.warnings);
             if (spectrum.info.msLevel != 1 && spectrum.info.precursorMz > 0)
                 precursors.emplace_back(PrecursorMhPlus(spectrum.info.precursorMz, spectrum.info.charge),
                                         spectrum.info.precursorIntensity);
+        }
         if (file.failed()) {
             showError(file.error());
             return 0;
         }
-        const int count = FillPeakList(list, std::move(precursors));
+        const int count = FillPeakList(list, std::move(precursors), PeakSource::Precursors);
         for (int i = 0; i < count; ++i) {
             list[static_cast<size_t>(i)].ionState = 1;
             list[static_cast<size_t>(i)].massType = kPeakMassMono;
@@ -82,6 +98,7 @@ int readSpectrumPeaks(SpectrumFile& file, const std::string& name, const Spectru
     } else {
         spectrum = file.find(choice.by, choice.value);
     }
+    tellWarnings(file.warnings());
     if (!spectrum) {
         showError(file.error());
         return 0;
@@ -102,7 +119,8 @@ SpectrumFormat SpectrumFormatOf(PeakFileType type) {
 }
 
 PeakFileType TestPeakFile(const std::string& path) {
-    const auto head = readHead(path, kPeakTestBytes + kUtf8BomBytes);
+    std::string error;
+    const auto head = readHead(path, kPeakTestBytes + kUtf8BomBytes, nullptr, error);
     return head ? PeakTypeOfBytes(*head) : PeakFileType::PlainText;
 }
 
@@ -124,8 +142,12 @@ int ReadPeakFile(const std::string& path, PeakList& list, PeakFileType type, boo
         return 0;
     }
     bool cut = false;
-    const auto bytes = readHead(path, kMaxPeakTextBytes, &cut);
-    if (!bytes) return 0;
+    std::string error;
+    const auto bytes = readHead(path, kMaxPeakTextBytes, &cut, error);
+    if (!bytes) {
+        showError(error);
+        return 0;
+    }
     if (cut) {
         showError("Error reading file: " + path + "\rIt is far too large for a peak list");
         return 0;
@@ -144,6 +166,54 @@ int ReadSpectrumPeaksFromBytes(std::string_view bytes, SpectrumFormat format, co
     SpectrumFile file;
     file.openBytes(bytes, format);
     return readSpectrumPeaks(file, "(memory)", choice, list);
+}
+
+bool PeakInput::open(const std::string& path) {
+    path_ = path;
+    bytes_.reset();
+    error_.clear();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        // Damage in the head shows here; damage further on, when the file is read.
+        const auto head = readHead(path, kPeakTestBytes + kUtf8BomBytes, nullptr, error_);
+        if (!head) return false;
+        type_ = PeakTypeOfBytes(*head);
+        return true;
+    }
+    bool cut = false;
+    bytes_ = readHead(path, kMaxPeakTextBytes, &cut, error_);
+    if (!bytes_) return false;
+    if (cut) {
+        bytes_.reset();
+        error_ = "Error reading file: " + path + "\rIt gives more than " + std::to_string(kMaxPeakTextBytes >> 20) +
+                 " MB, far too much for a peak list; give a peak-list or spectrum file";
+        return false;
+    }
+    type_ = PeakTypeOfBytes(*bytes_);
+    return true;
+}
+
+bool PeakInput::openSpectra(SpectrumFile& file) const {
+    if (bytes_) {
+        file.openBytes(*bytes_, SpectrumFormatOf(type_), path_);
+        return true;
+    }
+    return file.open(path_, SpectrumFormatOf(type_));
+}
+
+int PeakInput::read(PeakList& list, bool withIntensities, const SpectrumChoice& choice) const {
+    list.clear();
+    if (!bytes_) return ReadPeakFile(path_, list, type_, withIntensities, choice);
+    if (IsSpectrumType(type_)) {
+        SpectrumFile file;
+        openSpectra(file);
+        return readSpectrumPeaks(file, path_, choice, list);
+    }
+    if (type_ == PeakFileType::Binary) {
+        showInformation(kFileTypeNotRecognisedMessage);
+        return 0;
+    }
+    return ReadPeakText(*bytes_, list, type_, withIntensities);
 }
 
 }  // namespace korva

@@ -1,6 +1,7 @@
 #pragma once
 // Peak-list files on disk, of every format: the format test, and the reading that hands text lists to the readers
 // of peak_list.h and spectrum files to spectrum_file.h. Each may be gzipped; the gzip layer comes off here.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,27 @@ int ReadSpectrumPeaks(const std::string& path, PeakFileType type, const Spectrum
 // The same on bytes in memory (the fuzz targets).
 int ReadSpectrumPeaksFromBytes(std::string_view bytes, SpectrumFormat format, const SpectrumChoice& choice,
                                PeakList& list);
+
+// A peak-list file read in one pass, for commands that must not open their input twice. A regular file is read
+// where it lies (a spectrum file may be large and is entered at its index); anything else (a FIFO, a device,
+// /dev/stdin) is read once into memory, its gzip layer off, up to the size of the largest text peak list.
+class PeakInput {
+public:
+    // Tells the format. False, with error(), when the file cannot be read, its gzip data are damaged or a stream
+    // gives more than a peak list can be.
+    bool open(const std::string& path);
+    PeakFileType type() const { return type_; }
+    const std::string& error() const { return error_; }
+    // Opens a spectrum file on what was read.
+    bool openSpectra(SpectrumFile& file) const;
+    // ReadPeakFile on what was read.
+    int read(PeakList& list, bool withIntensities, const SpectrumChoice& choice = {}) const;
+
+private:
+    std::string path_;
+    std::optional<std::string> bytes_;
+    PeakFileType type_ = PeakFileType::PlainText;
+    std::string error_;
+};
 
 }  // namespace korva

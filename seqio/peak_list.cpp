@@ -106,18 +106,40 @@ void tellUnreadAfterZero(const PeakList& list, int count) {
                                  {static_cast<long long>(count), static_cast<long long>(unread)}));
 }
 
+// A line quoted in a message: control characters shown as "?", cut after 40 characters.
+std::string quotedLine(std::string_view line) {
+    std::string text = "\"";
+    for (char c : line.substr(0, 40)) text += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    return text + (line.size() > 40 ? "...\"" : "\"");
+}
+
 void readPlainList(const std::vector<std::string_view>& lines, PeakList& list) {
     SlotWriter out{list};
-    for (std::string_view line : lines) {
+    // Lines whose number is no peak mass are left out and told of, the first by its number.
+    size_t refused = 0;
+    std::string firstRefused;
+    for (size_t k = 0; k < lines.size(); ++k) {
         if (out.full()) break;
+        const std::string_view line = lines[k];
         if (line.empty() || line[0] == '!' || line[0] == ';' || line[0] == '<' || line[0] == '>') continue;
         size_t firstDigit = 0;
         while (firstDigit < line.size() && !(line[firstDigit] >= '0' && line[firstDigit] <= '9')) ++firstDigit;
         const auto words = splitWords(line.substr(firstDigit), Separators::Delimited);
         const double mass = numberOf(wordAt(words, 0));
         if (mass == 0) continue;   // keeps its slot for the next line
+        // The digits are where the number starts; a minus sign right before them makes it negative.
+        const size_t start = firstDigit > 0 && line[firstDigit - 1] == '.' ? firstDigit - 1 : firstDigit;
+        const bool negative = start > 0 && line[start - 1] == '-';
+        if (negative || !std::isfinite(mass) || mass > kMaxPeakMass) {
+            if (refused++ == 0) firstRefused = "line " + std::to_string(k + 1) + " (" + quotedLine(line) + ")";
+            continue;
+        }
         out.add(mass, 0);
     }
+    if (refused > 0)
+        showWarning(firstRefused + (refused > 1 ? " and " + std::to_string(refused - 1) + " more lines" : std::string()) +
+                    " hold no peak mass (above 0 up to 100,000 Da); " + (refused > 1 ? "they were" : "it was") +
+                    " left out");
 }
 
 void readPeptideList(const std::vector<std::string_view>& lines, PeakList& list) {
@@ -203,6 +225,10 @@ void readMassIntensityTable(const std::vector<std::string_view>& lines, PeakList
 
 void readNumbersAfterHeader(const std::vector<std::string_view>& lines, PeakList& list) {
     SlotWriter out{list};
+    // The two header lines are skipped only where they are no numbers: a bare column of masses passes the format
+    // test too, and its first two lines are masses.
+    for (size_t k = 0; k < std::min<size_t>(2, lines.size()); ++k)
+        if (const auto mass = parseDouble(trimText(lines[k]))) out.add(*mass, 0);
     for (size_t k = 2; k < lines.size() && !out.full(); ++k) out.add(numberOf(lines[k]), 0);
 }
 
@@ -247,6 +273,27 @@ void readXmlMasses(const std::vector<std::string_view>& lines, PeakList& list) {
         const std::string_view rest = line.substr(6);
         out.add(numberOf(rest.substr(0, rest.find('<'))), 0);
     }
+}
+
+// A mass no peptide has (infinite, beyond 100,000 Da, or an intensity that is no number) would reach the searches
+// as if measured; such entries go, and the user hears of the first.
+void dropImpossibleMasses(PeakList& list) {
+    size_t kept = 0;
+    size_t dropped = 0;
+    double first = 0;
+    for (size_t i = 0; i < kMaxPeaks; ++i) {
+        const Peak& peak = list[i];
+        if (!std::isfinite(peak.mass) || peak.mass > kMaxPeakMass || !std::isfinite(peak.intensity)) {
+            if (dropped++ == 0) first = std::isfinite(peak.mass) ? peak.mass : peak.intensity;
+            continue;
+        }
+        if (i != kept) list[kept] = list[i];
+        ++kept;
+    }
+    for (size_t i = kept; i < kMaxPeaks; ++i) list[i] = Peak{};
+    if (dropped > 0)
+        showWarning(pascalFormat("%d values of the list are no peak mass (the first: %g); they were left out",
+                                 {static_cast<long long>(dropped), first}));
 }
 
 bool carriesIntensities(PeakFileType type) { return static_cast<int>(type) > static_cast<int>(PeakFileType::TofCatalogue); }
@@ -388,6 +435,7 @@ int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool
     case PeakFileType::XmlMasses: readXmlMasses(lines, list); break;
     default: showInformation(kFileTypeNotRecognisedMessage); return 0;
     }
+    dropImpossibleMasses(list);
     const int count = SwitchOnPeaks(list);
     if (type == PeakFileType::PeptideList || type == PeakFileType::AsciiPeakTable ||
         type == PeakFileType::MassIntensityTable)
@@ -395,13 +443,13 @@ int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool
     return count;
 }
 
-int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks) {
+int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks, PeakSource source) {
     list.clear();
     std::erase_if(peaks, [](const auto& p) { return !(p.first > 0); });
     const size_t dropped = peaks.size() > kMaxPeaks ? peaks.size() - kMaxPeaks : 0;
     if (dropped > 0) {
-        std::nth_element(peaks.begin(), peaks.begin() + kMaxPeaks, peaks.end(),
-                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        // Of equally intense peaks the earlier stay, so that the same file always gives the same list.
+        std::stable_sort(peaks.begin(), peaks.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         peaks.resize(kMaxPeaks);
         std::sort(peaks.begin(), peaks.end());
     }
@@ -410,9 +458,14 @@ int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks) {
         list[i].intensity = peaks[i].second;
     }
     const int count = SwitchOnPeaks(list);
-    if (dropped > 0)
+    const auto total = static_cast<long long>(dropped + kMaxPeaks);
+    if (dropped > 0 && source == PeakSource::Spectrum)
         showInformation(pascalFormat("The spectrum holds %d peaks; a peak list takes 300.\rThe %d weakest were left out",
-                                     {static_cast<long long>(dropped + kMaxPeaks), static_cast<long long>(dropped)}));
+                                     {total, static_cast<long long>(dropped)}));
+    if (dropped > 0 && source == PeakSource::Precursors)
+        showWarning(pascalFormat("The file holds %d MS/MS precursors; a peak list takes 300.\rThe %d least intense were "
+                                 "left out (of equally intense ones, the later in the file)",
+                                 {total, static_cast<long long>(dropped)}));
     return count;
 }
 
@@ -429,6 +482,10 @@ std::string PeptideListText(const PeakList& list, double tolerance) {
 }
 
 std::string PeptideListPath(const std::string& path) {
+    // Something that is there and no regular file (/dev/full, a FIFO, a terminal) is written as it is named: a
+    // ".PEP" twin beside it would be a stray regular file in /dev or wherever it lives.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return path;
     return fileNameHasExtension(path) ? path : path + std::string(kPeptideListExtension);
 }
 

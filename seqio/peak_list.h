@@ -94,13 +94,15 @@ PeakFileType PeakTypeOfBytes(std::string_view head);
 // file type".
 int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool withIntensities);
 
-// Puts measured peaks into a list: above 300 the 300 most intense stay, in mass order, and the user is told how
-// many went. Returns the count.
-int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks);
+// Puts measured peaks into a list: above 300 the 300 most intense stay (the earlier of equal ones), in mass order,
+// and the user is told how many went. Returns the count.
+enum class PeakSource { Spectrum, Precursors };
+int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks, PeakSource source = PeakSource::Spectrum);
 
 // The ".PEP" text: the header and 300 lines "%10.4f" + code 8 + "%4.2f" (the tolerance in percent), CR LF.
 std::string PeptideListText(const PeakList& list, double tolerance);
-// Writes the peptide list atomically; a path without extension gets ".PEP". False after telling the user.
+// Writes the peptide list atomically; a path without extension gets ".PEP" unless it names something that is no
+// regular file (a device, a FIFO), which is written as it is. False after telling the user.
 bool WritePeptideList(const std::string& path, const PeakList& list, double tolerance);
 // The path WritePeptideList writes to.
 std::string PeptideListPath(const std::string& path);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,8 +18,9 @@ namespace korva {
 namespace {
 
 constexpr size_t kChunkBytes = 64u * 1024;
-// One spectrum's element larger than this is refused rather than held in memory.
-constexpr size_t kMaxElementBytes = 1024u * 1024 * 1024;
+// One spectrum's element larger than this is refused rather than held in memory: well above the text of the
+// largest arrays the decoder takes (kMaxDecodedArrayBytes each, in base64), far below what a bomb would need.
+constexpr size_t kMaxElementBytes = 3 * kMaxDecodedArrayBytes;
 // The index offset of mzML and mzXML sits in the last few hundred bytes; a checksum line may follow it.
 constexpr size_t kTailBytes = 4096;
 constexpr size_t kMaxIndexBytes = 512u * 1024 * 1024;
@@ -57,6 +59,12 @@ public:
     }
     bool direct() const { return direct_; }
     bool error() const { return error_; }
+    // What went wrong in the gzip layer, in zlib's words ("incorrect data check").
+    std::string errorText() const {
+        int code = 0;
+        const char* text = file_ ? gzerror(file_, &code) : nullptr;
+        return text && *text ? text : "read error";
+    }
 
     bool rewind() { return seek(0); }
     bool seek(uint64_t offset) {
@@ -133,10 +141,11 @@ public:
     }
     void skip(size_t n) { pos_ = std::min(buffer_.size(), pos_ + n); }
 
+    enum class Taken { Whole, CutOff, TooLarge, ReadError };
     // The text from the position up to the end of the first `end` (inclusive), or up to the start of the first
-    // `stop` (exclusive) when that comes first. False when neither comes before the end of the file or the
-    // element grows beyond the limit.
-    bool take(Needle end, std::optional<Needle> stop, std::string& out) {
+    // `stop` (exclusive) when that comes first. Not Whole when neither comes before the end of the file, the
+    // element grows beyond `limit` or the file cannot be read.
+    Taken take(Needle end, std::optional<Needle> stop, std::string& out, size_t limit = kMaxElementBytes) {
         compact();
         size_t from = pos_ + 1;
         for (;;) {
@@ -146,12 +155,14 @@ public:
                 const size_t stopHere = stopAt < endAt ? stopAt : endAt + end.text.size();
                 out.assign(buffer_, pos_, stopHere - pos_);
                 pos_ = stopHere;
-                return true;
+                return Taken::Whole;
             }
-            if (eof_ || buffer_.size() - pos_ > kMaxElementBytes) return false;
+            if (error_) return Taken::ReadError;
+            if (eof_) return Taken::CutOff;
+            if (buffer_.size() - pos_ > limit) return Taken::TooLarge;
             const size_t keep = std::max(end.text.size(), stop ? stop->text.size() : 0) + 1;
             from = buffer_.size() > keep ? std::max(from, buffer_.size() - keep) : from;
-            if (!fill() && !eof_) return false;
+            if (!fill() && error_) return Taken::ReadError;
         }
     }
     uint64_t offset() const { return base_ + pos_; }
@@ -226,22 +237,62 @@ long long LeadingWholeNumber(std::string_view text) {
     return value;
 }
 
+namespace {
+// What an array may hold beyond its declared length before it counts as a bomb.
+constexpr size_t kSlackValues = 65536;
+}  // namespace
+
 std::string SpectrumName(const SpectrumInfo& info) { return "Spectrum " + std::to_string(info.number); }
 
-bool DecodeSpectrumArray(std::string_view base64, bool zlib, ArrayNumber number, ByteOrder order,
-                         std::vector<double>& out) {
+std::string DecodeSpectrumArray(const SpectrumInfo& info, std::string_view base64, bool zlib, ArrayNumber number,
+                                ByteOrder order, long long declaredValues, std::vector<double>& out) {
+    out.clear();
     auto bytes = DecodeBase64(base64);
-    if (!bytes) return false;
-    if (zlib) {
-        if (bytes->empty()) return out.clear(), true;
-        bytes = InflateZlib(*bytes);
-        if (!bytes) return false;
+    if (!bytes) return DamagedArraysMessage(info);
+    if (zlib && !bytes->empty()) {
+        // No more than the values the spectrum declares (with room for a count that is a little off, which the
+        // caller tells of): a bomb stops here, after a few kilobytes more than the truth.
+        const size_t width = ArrayNumberSize(number);
+        const auto declared = static_cast<size_t>(std::clamp<long long>(declaredValues, 0, static_cast<long long>(kMaxDecodedArrayBytes / width)));
+        const size_t limit = std::min(kMaxDecodedArrayBytes, (declared + kSlackValues) * width);
+        bool tooLarge = false;
+        bytes = InflateZlib(*bytes, limit, &tooLarge);
+        if (tooLarge)
+            return SpectrumName(info) + ": an array inflates beyond the " + std::to_string(declared) +
+                   " values the spectrum declares (a damaged or hostile file); it was not read";
+        if (!bytes) return DamagedArraysMessage(info);
     }
-    return DecodeNumbers(*bytes, number, order, out);
+    if (!DecodeNumbers(*bytes, number, order, out)) return DamagedArraysMessage(info);
+    return {};
+}
+
+std::string CheckPeakValues(const Spectrum& spectrum) {
+    for (size_t i = 0; i < spectrum.mz.size(); ++i) {
+        const double mz = spectrum.mz[i];
+        const double intensity = i < spectrum.intensity.size() ? spectrum.intensity[i] : 0;
+        std::string what;
+        if (!std::isfinite(mz) || mz <= 0 || mz > kMaxSpectrumMz) what = "m/z " + formatFixed(mz, 4);
+        else if (!std::isfinite(intensity) || intensity < 0) what = "intensity " + formatFixed(intensity, 4);
+        if (what.empty()) continue;
+        return SpectrumName(spectrum.info) + ": peak " + std::to_string(i + 1) + " has " + what +
+               ", which no measurement gives (m/z above 0 up to 1,000,000, intensity 0 or more).\rThe file is damaged";
+    }
+    return {};
+}
+
+std::string CheckCharge(const SpectrumInfo& info, double charge, std::string_view said) {
+    if (std::isfinite(charge) && charge == std::floor(charge) && std::fabs(charge) <= kMaxPrecursorCharge) return {};
+    return SpectrumName(info) + ": the precursor charge \"" + std::string(said) + "\" is no charge (at most " +
+           std::to_string(kMaxPrecursorCharge) + ")";
 }
 
 std::string DamagedArraysMessage(const SpectrumInfo& info) {
     return SpectrumName(info) + ": its peak arrays are damaged and cannot be decoded";
+}
+
+std::string DamagedGzipMessage(const std::string& path, std::string_view zlibText) {
+    return "Error reading file: " + path + ": damaged gzip (" + std::string(zlibText) +
+           ")\rThe file is cut off or corrupt: take a good copy of it";
 }
 
 std::string ProfileDataMessage(const SpectrumInfo& info) {
@@ -297,15 +348,16 @@ bool SpectrumFile::open(const std::string& path, SpectrumFormat format) {
     format_ = format;
     path_ = path;
     reset();
-    if (!source_->open(path)) return fail("Error reading file: " + path);
+    if (!source_->open(path))
+        return fail(source_->error() ? DamagedGzipMessage(path, source_->errorText()) : "Error reading file: " + path);
     return true;
 }
 
-void SpectrumFile::openBytes(std::string_view bytes, SpectrumFormat format) {
+void SpectrumFile::openBytes(std::string_view bytes, SpectrumFormat format, std::string name) {
     source_ = std::make_unique<SpectrumSource>();
     source_->openBytes(bytes);
     format_ = format;
-    path_ = "(memory)";
+    path_ = std::move(name);
     reset();
 }
 
@@ -335,7 +387,7 @@ void SpectrumFile::loadParamGroups() {
     if (source_->find({{"<referenceableParamGroupList", true}, {"<run", true}, {"<spectrum", true}}) == 0)
     {
         std::string text;
-        if (source_->take({"</referenceableParamGroupList>"}, std::nullopt, text)) {
+        if (source_->take({"</referenceableParamGroupList>"}, std::nullopt, text) == SpectrumSource::Taken::Whole) {
             paramGroups_->groups = ReadMzMlParamGroups(text);
         }
     }
@@ -343,24 +395,40 @@ void SpectrumFile::loadParamGroups() {
 }
 
 // The next element of the format, from its start tag to its end: "BEGIN IONS".."END IONS", <spectrum>..</spectrum>,
-// or <scan>.. up to its end or the start of a scan nested in it (an MS/MS scan inside its survey scan).
-bool SpectrumFile::nextElement(std::string& text) {
+// or <scan>.. up to its end or the start of a scan nested in it (an MS/MS scan inside its survey scan). `number`
+// is the element's position, for the messages.
+bool SpectrumFile::nextElement(std::string& text, long long number) {
+    text.clear();
+    SpectrumSource::Taken taken = SpectrumSource::Taken::Whole;
     switch (format_) {
     case SpectrumFormat::Mgf:
         if (source_->find({{"BEGIN IONS"}}) < 0) break;
-        if (!source_->take({"END IONS"}, Needle{"BEGIN IONS"}, text)) return fail("Error reading file: " + path_ + "\rA spectrum is cut off");
-        return true;
+        taken = source_->take({"END IONS"}, Needle{"BEGIN IONS"}, text);
+        break;
     case SpectrumFormat::MzMl:
         if (source_->find({{"<spectrum", true}}) < 0) break;
-        if (!source_->take({"</spectrum>"}, std::nullopt, text)) return fail("Error reading file: " + path_ + "\rA spectrum is cut off");
-        return true;
+        taken = source_->take({"</spectrum>"}, std::nullopt, text);
+        break;
     case SpectrumFormat::MzXml:
         if (source_->find({{"<scan", true}}) < 0) break;
-        if (!source_->take({"</scan>"}, Needle{"<scan", true}, text)) return fail("Error reading file: " + path_ + "\rA scan is cut off");
-        if (text.size() < 7 || text.compare(text.size() - 7, 7, "</scan>") != 0) text += "</scan>";
-        return true;
+        taken = source_->take({"</scan>"}, Needle{"<scan", true}, text);
+        if (taken == SpectrumSource::Taken::Whole && (text.size() < 7 || text.compare(text.size() - 7, 7, "</scan>") != 0))
+            text += "</scan>";
+        break;
     }
-    if (source_->error()) return fail("Error reading file: " + path_);
+    const std::string spectrum = "Spectrum " + std::to_string(number);
+    switch (taken) {
+    case SpectrumSource::Taken::Whole:
+        if (source_->error()) break;
+        return !text.empty();
+    case SpectrumSource::Taken::CutOff:
+        return fail("Error reading file: " + path_ + "\r" + spectrum + " is cut off: the file ends inside it");
+    case SpectrumSource::Taken::TooLarge:
+        return fail(path_ + ": " + spectrum + " is larger than " + std::to_string(kMaxElementBytes >> 20) +
+                    " MB, far beyond any real spectrum.\rThe file is damaged or no spectrum file; it was not read");
+    case SpectrumSource::Taken::ReadError: break;
+    }
+    if (source_->error()) return fail(DamagedGzipMessage(path_, source_->errorText()));
     return false;
 }
 
@@ -374,7 +442,12 @@ bool SpectrumFile::parseElement(std::string_view text, long long number, Spectru
     case SpectrumFormat::MzMl: read = ReadMzMlSpectrum(text, paramGroups_->groups, s, withPeaks, error); break;
     case SpectrumFormat::MzXml: read = ReadMzXmlSpectrum(text, s, withPeaks, error); break;
     }
-    return read || fail(std::move(error));
+    if (read && !(std::isfinite(s.info.precursorMz) && s.info.precursorMz >= 0 && s.info.precursorMz <= kMaxSpectrumMz))
+        error = SpectrumName(s.info) + ": the precursor m/z " + formatFixed(s.info.precursorMz, 4) +
+                " is no measurement (0 up to 1,000,000).\rThe file is damaged";
+    if (read && error.empty() && withPeaks) error = CheckPeakValues(s);
+    if (!read || !error.empty()) return fail(std::move(error));
+    return true;
 }
 
 long long SpectrumFile::scanOfStartTag(std::string_view text) const {
@@ -393,9 +466,16 @@ bool SpectrumFile::next(Spectrum& spectrum, bool withPeaks) {
     if (failed_ || !source_) return false;
     loadParamGroups();
     std::string text;
-    if (!nextElement(text)) return false;
+    if (!nextElement(text, number_ + 1)) return false;
     ++number_;
     return parseElement(text, number_, spectrum, withPeaks);
+}
+
+void SpectrumFile::distrustIndex(const std::string& why) {
+    index_.reset();
+    indexLoaded_ = true;
+    warnings_.push_back("The index of " + path_ + " does not match its spectra (" + why +
+                        ");\rthe spectra were read from the start of the file instead. Write the file again to mend it");
 }
 
 bool SpectrumFile::loadIndex() {
@@ -411,7 +491,7 @@ bool SpectrumFile::loadIndex() {
     if (offset <= 0 || !source_->seek(static_cast<uint64_t>(offset))) return false;
     std::string text;
     const std::string_view end = format_ == SpectrumFormat::MzMl ? "</indexList>" : "</index>";
-    if (!source_->take({end}, std::nullopt, text) || text.size() > kMaxIndexBytes) return false;
+    if (source_->take({end}, std::nullopt, text, kMaxIndexBytes) != SpectrumSource::Taken::Whole) return false;
     std::string_view rest(text);
     if (format_ == SpectrumFormat::MzMl) {
         // Only the spectrum index; chromatograms have one of their own.
@@ -430,7 +510,13 @@ bool SpectrumFile::loadIndex() {
         const long long scan = format_ == SpectrumFormat::MzMl ? ScanOfNativeId(id) : LeadingWholeNumber(id);
         const std::string_view digits = trimText(rest.substr(gt + 1, 24));
         if (digits.empty() || digits[0] < '0' || digits[0] > '9') return false;
-        entries.push_back({scan, static_cast<uint64_t>(LeadingWholeNumber(digits))});
+        const auto offset = static_cast<uint64_t>(LeadingWholeNumber(digits));
+        // Spectra lie in the file in the order the index lists them: offsets out of order are a damaged index.
+        if (!entries.empty() && offset <= entries.back().offset) {
+            distrustIndex("its offsets are out of order");
+            return false;
+        }
+        entries.push_back({std::string(id), scan, offset});
     }
     index_ = std::move(entries);
     return true;
@@ -438,7 +524,7 @@ bool SpectrumFile::loadIndex() {
 
 long long SpectrumFile::count() {
     if (!source_) return 0;
-    if (loadIndex()) return static_cast<long long>(index_->size());
+    if (loadIndex() && indexCoversTheEnd()) return static_cast<long long>(index_->size());
     if (!rewind()) return 0;
     long long n = 0;
     const Needle start = format_ == SpectrumFormat::Mgf ? Needle{"BEGIN IONS"}
@@ -447,8 +533,81 @@ long long SpectrumFile::count() {
         ++n;
         source_->skip(1);
     }
-    if (source_->error()) fail("Error reading file: " + path_);
+    if (source_->error()) fail(DamagedGzipMessage(path_, source_->errorText()));
     return n;
+}
+
+// The last entry points at a spectrum of its own id, and no spectrum follows it: a cheap check that the index
+// counts every spectrum before it is taken for the count.
+bool SpectrumFile::indexCoversTheEnd() {
+    if (index_->empty()) return false;
+    const IndexEntry& last = index_->back();
+    std::string text;
+    const Needle start = format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
+    bool sound = source_->seek(last.offset) && source_->startsWith(start) &&
+                 nextElement(text, static_cast<long long>(index_->size())) && idOfStartTag(text) == last.id;
+    // An mzML spectrum says its own position: the last entry must be the last spectrum of the list.
+    if (sound && format_ == SpectrumFormat::MzMl) sound = indexAttribute(text).value_or(index_->size() - 1) == index_->size() - 1;
+    if (sound && format_ == SpectrumFormat::MzMl)
+        sound = source_->find({{"<spectrum", true}, {"</spectrumList>"}}) != 0;
+    else if (sound)
+        sound = source_->find({{"<scan", true}, {"</msRun>"}}) != 0;
+    failed_ = false;
+    error_.clear();
+    if (!sound) distrustIndex("it leaves spectra out");
+    return sound;
+}
+
+std::optional<size_t> SpectrumFile::indexAttribute(std::string_view text) {
+    const std::string_view tag = text.substr(0, text.find('>'));
+    const size_t at = tag.find(" index=\"");
+    if (at == std::string_view::npos) return std::nullopt;
+    return static_cast<size_t>(LeadingWholeNumber(tag.substr(at + 8)));
+}
+
+std::string SpectrumFile::idOfStartTag(std::string_view text) const {
+    const std::string_view tag = text.substr(0, text.find('>'));
+    const std::string_view name = format_ == SpectrumFormat::MzMl ? " id=\"" : " num=\"";
+    const size_t at = tag.find(name);
+    if (at == std::string_view::npos) return {};
+    const size_t from = at + name.size();
+    const size_t end = tag.find('"', from);
+    return end == std::string_view::npos ? std::string() : std::string(tag.substr(from, end - from));
+}
+
+std::optional<Spectrum> SpectrumFile::findThroughIndex(SpectrumChoice::By by, long long value) {
+    const auto& entries = *index_;
+    size_t k = entries.size();
+    if (by == SpectrumChoice::By::Position) {
+        if (value <= static_cast<long long>(entries.size())) k = static_cast<size_t>(value - 1);
+    } else {
+        for (size_t i = 0; i < entries.size() && k == entries.size(); ++i)
+            if (entries[i].scan == value) k = i;
+    }
+    // Not in the index: an incomplete index may still hide it, which the scan from the start finds.
+    if (k == entries.size()) return std::nullopt;
+    const IndexEntry& entry = entries[k];
+    const long long position = static_cast<long long>(k) + 1;
+    const Needle start = format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
+    std::string text;
+    if (!source_->seek(entry.offset) || !source_->startsWith(start) || !nextElement(text, position)) {
+        failed_ = false;
+        error_.clear();
+        distrustIndex("an offset points at no spectrum");
+        return std::nullopt;
+    }
+    // The element must be the one the entry names, and for mzML at the position its own index attribute gives.
+    const std::string id = idOfStartTag(text);
+    bool matches = id == entry.id;
+    if (matches && format_ == SpectrumFormat::MzMl) matches = indexAttribute(text).value_or(k) == k;
+    if (!matches) {
+        distrustIndex("entry " + std::to_string(position) + " names \"" + entry.id + "\" but points at \"" + id + "\"");
+        return std::nullopt;
+    }
+    Spectrum spectrum;
+    if (!parseElement(text, position, spectrum, true)) return std::nullopt;
+    usedIndex_ = true;
+    return spectrum;
 }
 
 std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long value) {
@@ -464,37 +623,13 @@ std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long valu
         return std::nullopt;
     }
     if (loadIndex()) {
-        const auto& entries = *index_;
-        long long position = 0;
-        if (by == SpectrumChoice::By::Position) {
-            if (value <= static_cast<long long>(entries.size())) position = value;
-        } else {
-            for (size_t k = 0; k < entries.size() && position == 0; ++k)
-                if (entries[k].scan == value) position = static_cast<long long>(k) + 1;
-        }
-        const Needle start = format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
-        // An index that does not point at a spectrum is not trusted: the scan below finds it the slow way.
-        if (position > 0 && source_->seek(entries[static_cast<size_t>(position - 1)].offset) && source_->startsWith(start)) {
-            std::string text;
-            if (!nextElement(text)) return std::nullopt;
-            usedIndex_ = true;
-            if (!parseElement(text, position, spectrum, true)) return std::nullopt;
-            if (by == SpectrumChoice::By::Scan && spectrum.info.scan != value) {
-                fail(notFound);
-                return std::nullopt;
-            }
-            return spectrum;
-        }
-        // The index names every spectrum with the same id the spectrum itself carries: what it lacks, no scan finds.
-        if (position == 0) {
-            fail(notFound);
-            return std::nullopt;
-        }
+        std::optional<Spectrum> found = findThroughIndex(by, value);
+        if (found || failed_) return found;
     }
     if (!rewind()) return std::nullopt;
     std::string text;
     long long number = 0;
-    while (nextElement(text)) {
+    while (nextElement(text, number + 1)) {
         ++number;
         if (by == SpectrumChoice::By::Position && number != value) continue;
         if (by == SpectrumChoice::By::Scan) {

@@ -36,9 +36,15 @@ ParamGroups ReadMzMlParamGroups(std::string_view text);
 std::string SpectrumName(const SpectrumInfo& info);
 // The leading digits of a text as a number; 0 when there are none or more than a real count could have.
 long long LeadingWholeNumber(std::string_view text);
-// Base64, zlib when asked, then numbers; false when any step fails.
-bool DecodeSpectrumArray(std::string_view base64, bool zlib, ArrayNumber number, ByteOrder order,
-                         std::vector<double>& out);
+// Base64, zlib when asked, then numbers. Empty when decoded, else the message that names the spectrum. Inflating
+// stops soon after the values the spectrum declares (declaredValues), and always at kMaxDecodedArrayBytes.
+std::string DecodeSpectrumArray(const SpectrumInfo& info, std::string_view base64, bool zlib, ArrayNumber number,
+                                ByteOrder order, long long declaredValues, std::vector<double>& out);
+// Checks the peaks a reader decoded: m/z finite, above 0 and at most kMaxSpectrumMz, intensity finite and not
+// negative. Empty when they are sound, else the message naming the spectrum and the first bad peak.
+std::string CheckPeakValues(const Spectrum& spectrum);
+// Checks a precursor charge as a file states it; empty when it is one, else the message.
+std::string CheckCharge(const SpectrumInfo& info, double charge, std::string_view said);
 std::string DamagedArraysMessage(const SpectrumInfo& info);
 std::string ProfileDataMessage(const SpectrumInfo& info);
 // The first child element with this local name (namespace prefixes are ignored); an empty node when none.
