@@ -292,8 +292,9 @@ void dropImpossibleMasses(PeakList& list) {
     }
     for (size_t i = kept; i < kMaxPeaks; ++i) list[i] = Peak{};
     if (dropped > 0)
-        showWarning(pascalFormat("%d values of the list are no peak mass (the first: %g); they were left out",
-                                 {static_cast<long long>(dropped), first}));
+        showWarning(dropped == 1 ? pascalFormat("A value of the list is no peak mass (%g); it was left out", {first})
+                                 : pascalFormat("%d values of the list are no peak mass (the first: %g); they were left out",
+                                                {static_cast<long long>(dropped), first}));
 }
 
 bool carriesIntensities(PeakFileType type) { return static_cast<int>(type) > static_cast<int>(PeakFileType::TofCatalogue); }

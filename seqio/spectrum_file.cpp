@@ -291,6 +291,8 @@ std::string DamagedArraysMessage(const SpectrumInfo& info) {
 }
 
 std::string DamagedGzipMessage(const std::string& path, std::string_view zlibText) {
+    // zlib puts the path before its own words.
+    if (zlibText.starts_with(path + ": ")) zlibText.remove_prefix(path.size() + 2);
     return "Error reading file: " + path + ": damaged gzip (" + std::string(zlibText) +
            ")\rThe file is cut off or corrupt: take a good copy of it";
 }

@@ -74,7 +74,7 @@ TEST(PeakInput, ImpossibleMassesAreLeftOutNamingTheLine) {
     ReadPeakText("<?xml version=\"1.0\"?>\n<mass>1000</mass>\n<mass>1E308</mass>\n<mass>2000</mass>\n", *list,
                  PeakFileType::XmlMasses, false);
     EXPECT_EQ(massesOf(*list), (std::vector<double>{1000, 2000}));
-    EXPECT_NE(errorsOf(sink, MessageKind::Warning).find("the first: 1E+308"), std::string::npos)
+    EXPECT_NE(errorsOf(sink, MessageKind::Warning).find("is no peak mass (1E308)"), std::string::npos)
         << errorsOf(sink, MessageKind::Warning);
 }
 
