@@ -27,6 +27,8 @@ protected:
         for (const Case& c : cases) {
             std::vector<std::string> before;
             for (const std::string& file : c.unchanged) before.push_back(test::readFile(file));
+            // The engine's start-up moves into the program folder; each run starts where the user would be.
+            if (!startIn.empty()) std::filesystem::current_path(startIn);
             const Result r = run(c.args);
             EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
             EXPECT_TRUE(std::regex_search(r.err, std::regex(c.err))) << c.name << ": " << r.err;
@@ -35,6 +37,7 @@ protected:
                 EXPECT_EQ(test::readFile(c.unchanged[k]), before[k]) << c.name << ": " << c.unchanged[k];
         }
     }
+    std::string startIn;
     static std::string gzipped(const std::string& bytes) {
         z_stream stream{};
         deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
@@ -80,7 +83,7 @@ TEST_F(InputHardening, Peaks) {
 TEST_F(InputHardening, DigestCoverageFile) {
     const std::string work = folder.file("work");
     std::filesystem::create_directory(work);
-    std::filesystem::current_path(work);
+    startIn = work;
     const std::string massFile = folder.file("AA_MASS.MSS");
     const std::string kept = folder.write("work/kept.cov", "an older map\n");
     std::filesystem::create_directory(folder.file("work/DIR"));
