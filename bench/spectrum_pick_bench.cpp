@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 #include "tests/seqio/spectrum_fixtures.h"
 
 namespace {

@@ -231,6 +231,19 @@ FastaDatabase OpenDatabase(std::string_view base, const DatabasePairs& pairs, st
                 lines.push_back("Index file older than the database: " + *file);
             }
         }
+        // An edit that keeps the file's time (a copy with its times, a clock set back) still changes its size.
+        if (std::optional<std::string> fac = companion(db.base, ".FAC")) {
+            std::string ignored;
+            const std::optional<std::string> text = readWhole(*fac);
+            const std::optional<DatabaseInformation> info = text ? parseDatabaseInformation(*text, ignored) : std::nullopt;
+            std::error_code error;
+            const auto size = fs::file_size(db.sequencePath, error);
+            if (info && info->size > 0 && !error && static_cast<int64_t>(size) != info->size) {
+                db.indexOutOfDate = true;
+                lines.push_back("Database size differs from the indexed one (" + std::to_string(info->size) + " bytes): " +
+                                db.sequencePath);
+            }
+        }
     }
 
     db.opened = !db.base.empty() && !db.sequencePath.empty() && ndx && trg;

@@ -7,6 +7,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_util.h"
+#include "seqio/peak_file.h"
 
 namespace korva {
 

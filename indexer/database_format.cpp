@@ -142,6 +142,11 @@ std::string notIndexableReason(const std::string& path) {
         static_cast<unsigned char>((*head)[1]) == 0x8b)
         return "the file is gzip-compressed: unpack it first (gunzip), then index the FastA file";
     if (kind == kTextFileBinary) return "not a text file";
+    // Entries are found by "\n>": a file whose lines end in CR alone would index, then fail every lookup.
+    if (const size_t end = head->find_first_of("\r\n");
+        end != std::string::npos && (*head)[end] == '\r' && (end + 1 >= head->size() || (*head)[end + 1] != '\n'))
+        return "its lines end with CR alone (old Mac text): give them LF ends first (tr '\\r' '\\n' < FILE > NEW), "
+               "then index the new file";
     if (databaseTextFormat(*head, kind) != 0) return {};
     if (head->starts_with("ID   ") || head->starts_with("LOCUS"))
         return "a Swiss-Prot/EMBL or GenBank flat file: make a FastA file of it first (korva convert --to fasta)";

@@ -227,7 +227,7 @@ public:
     OutputFile(TemporaryFiles& temporaries, const std::string& tag) {
         file_ = temporaries.create(tag, path_);
         if (!file_) failed_ = true;
-        // mkstemp makes files only the owner may read; an index is as public as its database.
+        // Whatever mode the temporary was made with, an index is as public as its database.
         else ::fchmod(::fileno(file_), 0644);
         buffer_.reserve(kFlushAt + 64);
     }

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/file_util.h"
+
 namespace korva {
 
 std::FILE* TemporaryFiles::create(const std::string& tag, std::string& path) {
-    std::string name = prefix_ + ".$" + tag + "XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    // Named as every other writer names its temporaries, so that a later run removes what a killed one left.
+    std::string name;
+    const int fd = createTemporaryBeside(prefix_ + "." + tag, name);
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, "w+b");
     if (!file) {

@@ -1,6 +1,7 @@
 #pragma once
 // Private temporary files of one indexing run, made beside the database (where there is room for a copy of its
-// words) and removed whatever becomes of the run, except those handed over by keep().
+// words) and removed whatever becomes of the run, except those handed over by keep(). They are named
+// ".BASE.TAG.tmp-PID-XXXXXXXX"; the next run removes those a killed run left.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -86,8 +86,7 @@ std::vector<MeasuredPeak> MatchMeasuredPeaks(const std::vector<double>& mz, cons
 
 #include <memory>
 
-#include "seqio/peak_list.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 
 namespace korva {
 

@@ -8,6 +8,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_case.h"
+#include "seqio/peak_file.h"
 
 namespace korva {
 

@@ -342,6 +342,10 @@ std::string inputFileProblem(const std::string& path, bool emptyIsProblem) {
         return "cannot be read (" + errorText(errno) + ")";
     }
     if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+    // A FIFO is not opened to test it: a writer that came in while the test held it open would lose its first
+    // bytes (or its life, to SIGPIPE) when the test closed it again. The reader's own open says what is wrong.
+    if (S_ISFIFO(info.st_mode))
+        return ::eaccess(path.c_str(), R_OK) == 0 ? std::string() : "cannot be read (" + errorText(errno) + ")";
     // Opening is the only true test of permission: access() answers for the real user, and root passes it always.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return "cannot be read (" + errorText(errno) + ")";
@@ -394,86 +398,120 @@ bool throughProc(const std::string& path) {
     return false;
 }
 
-// Writes into what `path` names as it is, without a temporary file: for FIFOs, devices and files open elsewhere.
-WriteResult writeStraight(const std::string& path, std::string_view content, bool truncate) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
-    if (fd < 0) return failure("Cannot write", path, errno);
-    if (!writeAll(fd, content)) {
-        const int error = errno;
-        ::close(fd);
-        return failure("Cannot write", path, error);
-    }
-    if (::close(fd) != 0) return failure("Cannot write", path, errno);
-    return {};
-}
-
 }  // namespace
 
-WriteResult writeFileAtomically(const std::string& path, std::string_view content) {
+int createTemporaryBeside(const std::string& target, std::string& temp) {
+    std::string name = fileNameOf(target);
+    if (name.size() > kTempNameKeep) name.resize(kTempNameKeep);
+    const std::string folder = folderOf(target);
+    // An unguessable name opened with O_EXCL: no other process can have placed a link there. Mode 0666 lets the
+    // umask decide, as for any new file.
+    removeStaleTemps(folder, name);
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempNameTries && fd < 0; ++attempt) {
+        temp = folder + tempPrefix(name) + tempSuffix();
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     // A link is followed, so that replacing the file does not replace the link with a copy.
-    std::string target = path;
+    target_ = path;
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
+            target_ = real;
             std::free(real);
         }
     }
     struct stat old;
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) return failure("Cannot write", path, EISDIR);
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        result_ = failure("Cannot write", path, EISDIR);
+        return;
+    }
     // Only a regular file may be replaced by a rename. A FIFO or a character device (/dev/null, a terminal) is
     // written straight, and so is an open file reached through /proc (/dev/stdout): renaming over it would detach
     // it from whoever holds it open. A socket or a block device is no place for a result.
-    if (replacing && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode))) return writeStraight(path, content, false);
-    if (replacing && !S_ISREG(old.st_mode)) return {false, "Cannot write " + path + ": not a regular file"};
-    if (replacing && throughProc(path)) return writeStraight(path, content, true);
-
-    std::string folder = folderOf(target);
-    std::string name = fileNameOf(target);
-    if (name.size() > kTempNameKeep) name.resize(kTempNameKeep);
-
-    // An unguessable name opened with O_EXCL: no other process can have placed a link there. Mode 0666 lets the
-    // umask decide, as for any new file; a replaced file keeps its own mode below.
-    removeStaleTemps(folder, name);
-    std::string temp;
-    int fd = -1;
-    if (failsHere(1)) return failure("Cannot write", path, EACCES);
-    for (int attempt = 0; attempt < kTempNameTries && fd < 0; ++attempt) {
-        temp = folder + tempPrefix(name) + tempSuffix();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    const bool special = replacing && (S_ISFIFO(old.st_mode) || S_ISCHR(old.st_mode));
+    if (replacing && !special && !S_ISREG(old.st_mode)) {
+        result_ = {false, "Cannot write " + path + ": not a regular file"};
+        return;
     }
-    if (fd < 0) return failure("Cannot write", path, errno);
-
-    auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return failure("Cannot write", path, error);
-    };
+    if (special || (replacing && throughProc(path))) {
+        straight_ = true;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (special ? 0 : O_TRUNC));
+        if (fd_ < 0) result_ = failure("Cannot write", path, errno);
+        return;
+    }
+    if (failsHere(1)) {
+        result_ = failure("Cannot write", path, EACCES);
+        return;
+    }
+    fd_ = createTemporaryBeside(target_, temp_);
+    if (fd_ < 0) {
+        result_ = failure("Cannot write", path, errno);
+        return;
+    }
     if (replacing) {
-        ::fchmod(fd, old.st_mode & 07777);
+        ::fchmod(fd_, old.st_mode & 07777);
         // Only root may give the file back to its owner; for everyone else this fails harmlessly.
-        if (::geteuid() == 0) [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        if (::geteuid() == 0) [[maybe_unused]] int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
     }
+}
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(0); }
+
+WriteResult AtomicFileWriter::abandon(int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    if (error != 0 && result_.ok) result_ = failure("Cannot write", path_, error);
+    return result_;
+}
+
+bool AtomicFileWriter::append(std::string_view bytes) {
+    if (!result_.ok || fd_ < 0) return false;
     if (failsHere(2)) {
-        writeAll(fd, content.substr(0, content.size() / 2));
-        return abandon(ENOSPC);
+        writeAll(fd_, bytes.substr(0, bytes.size() / 2));
+        abandon(ENOSPC);
+        return false;
     }
-    if (!writeAll(fd, content)) return abandon(errno);
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        return failure("Cannot write", path, error);
+    if (!writeAll(fd_, bytes)) {
+        abandon(errno);
+        return false;
     }
-    int renameError = failsHere(3) ? EIO : (::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno);
-    if (renameError != 0) {
-        ::unlink(temp.c_str());
-        return failure("Cannot write", path, renameError);
+    return true;
+}
+
+WriteResult AtomicFileWriter::commit() {
+    if (!result_.ok || fd_ < 0) return result_.ok ? WriteResult{false, "Cannot write " + path_} : result_;
+    if (straight_) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) result_ = failure("Cannot write", path_, errno);
+        return result_;
     }
+    if (::fsync(fd_) != 0) return abandon(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return abandon(errno);
+    const int renameError = failsHere(3) ? EIO : (::rename(temp_.c_str(), target_.c_str()) == 0 ? 0 : errno);
+    if (renameError != 0) return abandon(renameError);
+    temp_.clear();
+    const std::string folder = folderOf(target_);
     syncFolder(folder.empty() ? "." : folder);
-    return {};
+    return result_;
+}
+
+WriteResult writeFileAtomically(const std::string& path, std::string_view content) {
+    AtomicFileWriter writer(path);
+    if (!writer.ok()) return writer.result();
+    writer.append(content);
+    return writer.commit();
 }
 
 WriteResult backupFile(const std::string& path) {

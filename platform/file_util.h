@@ -91,6 +91,37 @@ WriteResult backupFile(const std::string& path);
 // writing leaves it behind, and the next write to the same NAME removes those whose process is gone.
 WriteResult writeFileAtomically(const std::string& path, std::string_view content);
 
+// The same for a file written piece by piece: it appears whole at commit() or not at all. Until then the pieces
+// go to the temporary; a writer destroyed without commit(), or after a failed append, removes it and leaves the
+// old file as it was. A FIFO or a character device is written straight.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False (with the reason in result()) when the file cannot be written or an append failed.
+    bool ok() const { return result_.ok; }
+    const WriteResult& result() const { return result_; }
+    bool append(std::string_view bytes);
+    WriteResult commit();
+
+private:
+    WriteResult abandon(int error);
+    std::string path_;
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool straight_ = false;
+    WriteResult result_;
+};
+
+// Opens a new temporary file beside `target`, named as writeFileAtomically names its own, for reading and
+// writing, after removing the ones of that pattern whose process is gone; `temp` gets its path. -1 (errno set)
+// when it cannot be made.
+int createTemporaryBeside(const std::string& target, std::string& temp);
+
 // Test hook: the step of writeFileAtomically/backupFile at which the next write fails on purpose
 // (0 = none, 1 = creating the temporary, 2 = mid-write, 3 = before the rename). Reset after it fires.
 void injectWriteFailureForTesting(int step);

@@ -62,7 +62,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> InflateZlib(std::string_view data, size_t maxBytes) {
+std::optional<std::string> InflateZlib(std::string_view data, size_t maxBytes, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return std::nullopt;
     std::string out;
@@ -74,7 +75,10 @@ std::optional<std::string> InflateZlib(std::string_view data, size_t maxBytes) {
     int status = Z_OK;
     while (status == Z_OK) {
         if (written == out.size()) {
-            if (out.size() >= maxBytes) break;
+            if (out.size() >= maxBytes) {
+                if (tooLarge) *tooLarge = true;
+                break;
+            }
             out.resize(std::min(maxBytes, out.size() * 2));
         }
         const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, UINT_MAX));

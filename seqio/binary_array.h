@@ -9,8 +9,9 @@
 
 namespace korva {
 
-// An inflated array larger than this is refused: no real spectrum comes near it, a zip bomb does.
-constexpr size_t kMaxDecodedArrayBytes = 512u * 1024 * 1024;
+// An inflated array larger than this (8 million 64-bit values) is refused: no real spectrum comes near it, a zip
+// bomb does.
+constexpr size_t kMaxDecodedArrayBytes = 64u * 1024 * 1024;
 
 enum class ArrayNumber { Float32, Float64, Int32, Int64 };
 enum class ByteOrder { Little, Big };
@@ -19,8 +20,9 @@ enum class ByteOrder { Little, Big };
 // for any other character, a "=" before the end or a length that cannot be base64.
 std::optional<std::string> DecodeBase64(std::string_view text);
 // The bytes a zlib stream (with its header) inflates to; empty optional when the stream is damaged, ends early or
-// would grow beyond maxBytes.
-std::optional<std::string> InflateZlib(std::string_view data, size_t maxBytes = kMaxDecodedArrayBytes);
+// would grow beyond maxBytes (then *tooLarge is set, when given).
+std::optional<std::string> InflateZlib(std::string_view data, size_t maxBytes = kMaxDecodedArrayBytes,
+                                       bool* tooLarge = nullptr);
 // The numbers of a byte array; false when its length is not a whole number of values.
 bool DecodeNumbers(std::string_view bytes, ArrayNumber number, ByteOrder order, std::vector<double>& out);
 size_t ArrayNumberSize(ArrayNumber number);

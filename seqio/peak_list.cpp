@@ -1,7 +1,5 @@
 #include "seqio/peak_list.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <cmath>
@@ -13,7 +11,7 @@
 #include "platform/number_format.h"
 #include "platform/text_case.h"
 #include "seqio/ascii_buffer.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/binary_array.h"
 
 namespace korva {
 
@@ -26,8 +24,6 @@ constexpr size_t kTofCountOffset = 678;
 constexpr size_t kTofPeakOffset = 776;
 constexpr size_t kTofPeakStride = 160;
 constexpr size_t kMassMlLineLimit = 128;
-// A text peak list larger than this is no peak list; reading it whole would only exhaust memory.
-constexpr size_t kMaxPeakTextBytes = 256u * 1024 * 1024;
 constexpr std::string_view kPeakReportMarker = "/*********************** Peak List Report **********************/";
 constexpr std::string_view kTooManyPeaksMessage = "File contains too many peptides.\rHigh mass ";
 
@@ -110,18 +106,40 @@ void tellUnreadAfterZero(const PeakList& list, int count) {
                                  {static_cast<long long>(count), static_cast<long long>(unread)}));
 }
 
+// A line quoted in a message: control characters shown as "?", cut after 40 characters.
+std::string quotedLine(std::string_view line) {
+    std::string text = "\"";
+    for (char c : line.substr(0, 40)) text += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    return text + (line.size() > 40 ? "...\"" : "\"");
+}
+
 void readPlainList(const std::vector<std::string_view>& lines, PeakList& list) {
     SlotWriter out{list};
-    for (std::string_view line : lines) {
+    // Lines whose number is no peak mass are left out and told of, the first by its number.
+    size_t refused = 0;
+    std::string firstRefused;
+    for (size_t k = 0; k < lines.size(); ++k) {
         if (out.full()) break;
+        const std::string_view line = lines[k];
         if (line.empty() || line[0] == '!' || line[0] == ';' || line[0] == '<' || line[0] == '>') continue;
         size_t firstDigit = 0;
         while (firstDigit < line.size() && !(line[firstDigit] >= '0' && line[firstDigit] <= '9')) ++firstDigit;
         const auto words = splitWords(line.substr(firstDigit), Separators::Delimited);
         const double mass = numberOf(wordAt(words, 0));
         if (mass == 0) continue;   // keeps its slot for the next line
+        // The digits are where the number starts; a minus sign right before them makes it negative.
+        const size_t start = firstDigit > 0 && line[firstDigit - 1] == '.' ? firstDigit - 1 : firstDigit;
+        const bool negative = start > 0 && line[start - 1] == '-';
+        if (negative || !std::isfinite(mass) || mass > kMaxPeakMass) {
+            if (refused++ == 0) firstRefused = "line " + std::to_string(k + 1) + " (" + quotedLine(line) + ")";
+            continue;
+        }
         out.add(mass, 0);
     }
+    if (refused > 0)
+        showWarning(firstRefused + (refused > 1 ? " and " + std::to_string(refused - 1) + " more lines" : std::string()) +
+                    " hold no peak mass (above 0 up to 100,000 Da); " + (refused > 1 ? "they were" : "it was") +
+                    " left out");
 }
 
 void readPeptideList(const std::vector<std::string_view>& lines, PeakList& list) {
@@ -207,6 +225,10 @@ void readMassIntensityTable(const std::vector<std::string_view>& lines, PeakList
 
 void readNumbersAfterHeader(const std::vector<std::string_view>& lines, PeakList& list) {
     SlotWriter out{list};
+    // The two header lines are skipped only where they are no numbers: a bare column of masses passes the format
+    // test too, and its first two lines are masses.
+    for (size_t k = 0; k < std::min<size_t>(2, lines.size()); ++k)
+        if (const auto mass = parseDouble(trimText(lines[k]))) out.add(*mass, 0);
     for (size_t k = 2; k < lines.size() && !out.full(); ++k) out.add(numberOf(lines[k]), 0);
 }
 
@@ -253,28 +275,29 @@ void readXmlMasses(const std::vector<std::string_view>& lines, PeakList& list) {
     }
 }
 
+// A mass no peptide has (infinite, beyond 100,000 Da, or an intensity that is no number) would reach the searches
+// as if measured; such entries go, and the user hears of the first.
+void dropImpossibleMasses(PeakList& list) {
+    size_t kept = 0;
+    size_t dropped = 0;
+    double first = 0;
+    for (size_t i = 0; i < kMaxPeaks; ++i) {
+        const Peak& peak = list[i];
+        if (!std::isfinite(peak.mass) || peak.mass > kMaxPeakMass || !std::isfinite(peak.intensity)) {
+            if (dropped++ == 0) first = std::isfinite(peak.mass) ? peak.mass : peak.intensity;
+            continue;
+        }
+        if (i != kept) list[kept] = list[i];
+        ++kept;
+    }
+    for (size_t i = kept; i < kMaxPeaks; ++i) list[i] = Peak{};
+    if (dropped > 0)
+        showWarning(dropped == 1 ? pascalFormat("A value of the list is no peak mass (%g); it was left out", {first})
+                                 : pascalFormat("%d values of the list are no peak mass (the first: %g); they were left out",
+                                                {static_cast<long long>(dropped), first}));
+}
+
 bool carriesIntensities(PeakFileType type) { return static_cast<int>(type) > static_cast<int>(PeakFileType::TofCatalogue); }
-
-bool isSpectrumType(PeakFileType type) {
-    return type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml;
-}
-
-// The head of a file as its reader sees it: the gzip layer taken off (gzread passes other files through).
-std::optional<std::string> readHead(const std::string& path, size_t limit, bool* cut = nullptr) {
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char chunk[65536];
-    int n = 0;
-    while (bytes.size() < limit && (n = gzread(file, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(n));
-    if (cut) *cut = bytes.size() > limit || (n > 0 && gzread(file, chunk, 1) > 0);
-    const bool failed = n < 0;
-    gzclose(file);
-    if (failed) return std::nullopt;
-    if (bytes.size() > limit) bytes.resize(limit);
-    return bytes;
-}
 
 }  // namespace
 
@@ -385,15 +408,6 @@ PeakFileType PeakTypeOfBytes(std::string_view bytes) {
     return PeakFileType::PlainText;
 }
 
-PeakFileType TestPeakFile(const std::string& path) {
-    const auto head = readHead(path, kPeakTestBytes + kUtf8Bom.size());
-    return head ? PeakTypeOfBytes(*head) : PeakFileType::PlainText;
-}
-
-int PeakFileTest(const std::string& path, int mode) {
-    return mode == 1 ? static_cast<int>(TestTextFile(path)) : static_cast<int>(TestPeakFile(path));
-}
-
 int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool withIntensities) {
     list.clear();
     if (withIntensities && !carriesIntensities(type)) {
@@ -422,6 +436,7 @@ int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool
     case PeakFileType::XmlMasses: readXmlMasses(lines, list); break;
     default: showInformation(kFileTypeNotRecognisedMessage); return 0;
     }
+    dropImpossibleMasses(list);
     const int count = SwitchOnPeaks(list);
     if (type == PeakFileType::PeptideList || type == PeakFileType::AsciiPeakTable ||
         type == PeakFileType::MassIntensityTable)
@@ -429,36 +444,13 @@ int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool
     return count;
 }
 
-int ReadPeakFile(const std::string& path, PeakList& list, PeakFileType type, bool withIntensities,
-                 const SpectrumChoice& choice) {
-    list.clear();
-    if (isSpectrumType(type)) return ReadSpectrumPeaks(path, type, choice, list);
-    if (withIntensities && !carriesIntensities(type)) {
-        showError(kIncorrectFileTypeMessage);
-        return 0;
-    }
-    if (static_cast<int>(type) < 0 || static_cast<int>(type) > static_cast<int>(PeakFileType::XmlMasses) ||
-        type == PeakFileType::Binary) {
-        showInformation(kFileTypeNotRecognisedMessage);
-        return 0;
-    }
-    bool cut = false;
-    const auto bytes = readHead(path, kMaxPeakTextBytes, &cut);
-    if (!bytes) return 0;
-    if (cut) {
-        showError("Error reading file: " + path + "\rIt is far too large for a peak list");
-        return 0;
-    }
-    return ReadPeakText(*bytes, list, type, withIntensities);
-}
-
-int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks) {
+int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks, PeakSource source) {
     list.clear();
     std::erase_if(peaks, [](const auto& p) { return !(p.first > 0); });
     const size_t dropped = peaks.size() > kMaxPeaks ? peaks.size() - kMaxPeaks : 0;
     if (dropped > 0) {
-        std::nth_element(peaks.begin(), peaks.begin() + kMaxPeaks, peaks.end(),
-                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        // Of equally intense peaks the earlier stay, so that the same file always gives the same list.
+        std::stable_sort(peaks.begin(), peaks.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         peaks.resize(kMaxPeaks);
         std::sort(peaks.begin(), peaks.end());
     }
@@ -467,9 +459,14 @@ int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks) {
         list[i].intensity = peaks[i].second;
     }
     const int count = SwitchOnPeaks(list);
-    if (dropped > 0)
+    const auto total = static_cast<long long>(dropped + kMaxPeaks);
+    if (dropped > 0 && source == PeakSource::Spectrum)
         showInformation(pascalFormat("The spectrum holds %d peaks; a peak list takes 300.\rThe %d weakest were left out",
-                                     {static_cast<long long>(dropped + kMaxPeaks), static_cast<long long>(dropped)}));
+                                     {total, static_cast<long long>(dropped)}));
+    if (dropped > 0 && source == PeakSource::Precursors)
+        showWarning(pascalFormat("The file holds %d MS/MS precursors; a peak list takes 300.\rThe %d least intense were "
+                                 "left out (of equally intense ones, the later in the file)",
+                                 {total, static_cast<long long>(dropped)}));
     return count;
 }
 
@@ -486,6 +483,10 @@ std::string PeptideListText(const PeakList& list, double tolerance) {
 }
 
 std::string PeptideListPath(const std::string& path) {
+    // Something that is there and no regular file (/dev/full, a FIFO, a terminal) is written as it is named: a
+    // ".PEP" twin beside it would be a stray regular file in /dev or wherever it lives.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return path;
     return fileNameHasExtension(path) ? path : path + std::string(kPeptideListExtension);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Measured masses as the mass-spectrometry tools take them (a PeakList of at most 300 peaks), the test that tells
 // the peak-list file formats apart, their readers, the program's own peptide list (".PEP") and the clipboard
-// readers. Spectrum files (MGF, mzML, mzXML) are read through spectrum_file.h and land here as a PeakList too.
+// readers. Files of any format, spectrum files included, are read through peak_file.h.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -83,39 +83,26 @@ enum class TextFileKind : int { Missing = -1, Empty = -2, Binary = 1, DosText = 
 std::string_view PeakFileTypeName(PeakFileType type);
 std::string_view TextFileKindName(TextFileKind kind);
 
-// Mode 1: the TextFileKind of the file, from its first 1,000 bytes as they lie on disk (tab counts as text).
-// Mode 2: the PeakFileType, from the first 1,000 bytes after a gzip layer is taken off and a UTF-8 byte-order mark
-// skipped; the magic words are compared without regard to case. A missing or empty file is PlainText in mode 2
-// (its reading gives no peaks). Returns the enum's value.
-int PeakFileTest(const std::string& path, int mode);
+// The TextFileKind of the file, from its first 1,000 bytes as they lie on disk (tab counts as text).
 TextFileKind TestTextFile(const std::string& path);
-PeakFileType TestPeakFile(const std::string& path);
 // The same tests on bytes already in memory (the head of a file, decompressed).
 TextFileKind TextKindOfBytes(std::string_view head, bool fileMissing = false);
 PeakFileType PeakTypeOfBytes(std::string_view head);
 
-// Which spectrum of a spectrum file a reading takes. None takes the only spectrum a file holds, and refuses a file
-// with several; Precursors makes a list of the precursors of every MS/MS spectrum (MH+, singly protonated).
-struct SpectrumChoice {
-    enum class By { None, Position, Scan, Precursors } by = By::None;
-    long long value = 0;   // position from 1, or the scan number
-};
-
-// Reads a peak-list file of the given type into `list` (cleared first) and returns the number of peaks.
-// withIntensities refuses the types 0..3 (they carry none) with "Incorrect file type". Problems are told through
-// the message sink; a file that cannot be read gives 0 peaks.
-int ReadPeakFile(const std::string& path, PeakList& list, PeakFileType type, bool withIntensities,
-                 const SpectrumChoice& choice = {});
-// The same for the text formats 0..11 on bytes already in memory (fuzzing, tests, the clipboard).
+// Reads the text formats 0..11 from bytes in memory into `list` (cleared first) and returns the number of peaks;
+// files are read through peak_file.h. withIntensities refuses the types 0..3 (they carry none) with "Incorrect
+// file type".
 int ReadPeakText(std::string_view bytes, PeakList& list, PeakFileType type, bool withIntensities);
 
-// Puts measured peaks into a list: above 300 the 300 most intense stay, in mass order, and the user is told how
-// many went. Returns the count.
-int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks);
+// Puts measured peaks into a list: above 300 the 300 most intense stay (the earlier of equal ones), in mass order,
+// and the user is told how many went. Returns the count.
+enum class PeakSource { Spectrum, Precursors };
+int FillPeakList(PeakList& list, std::vector<std::pair<double, double>> peaks, PeakSource source = PeakSource::Spectrum);
 
 // The ".PEP" text: the header and 300 lines "%10.4f" + code 8 + "%4.2f" (the tolerance in percent), CR LF.
 std::string PeptideListText(const PeakList& list, double tolerance);
-// Writes the peptide list atomically; a path without extension gets ".PEP". False after telling the user.
+// Writes the peptide list atomically; a path without extension gets ".PEP" unless it names something that is no
+// regular file (a device, a FIFO), which is written as it is. False after telling the user.
 bool WritePeptideList(const std::string& path, const PeakList& list, double tolerance);
 // The path WritePeptideList writes to.
 std::string PeptideListPath(const std::string& path);

@@ -1,5 +1,9 @@
 #include "seqio/sequence_source.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -196,6 +200,18 @@ void SequenceSource::fail(std::string message) {
 const MassTable& SequenceSource::table() const { return table_ ? *table_ : globalMassTable(); }
 
 bool SequenceSource::open(const std::string& path) {
+    // A FIFO or a device gives its bytes once: it is read as a stream, from the same bytes that tell its format,
+    // never opened a second time.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
+        if (!*stream) {
+            fail("cannot open " + path);
+            return false;
+        }
+        ownedStream_ = std::move(stream);
+        return openStream(*ownedStream_, path);
+    }
     input_ = std::make_unique<Input>();
     format_ = SequenceFileFormat::Unknown;
     failed_ = false;

@@ -96,6 +96,7 @@ private:
 
     std::unique_ptr<Input> input_;
     std::unique_ptr<std::istringstream> ownedText_;   // the bytes openBuffer was given
+    std::unique_ptr<std::istream> ownedStream_;       // a FIFO or device open() reads as a stream
     SequenceFileFormat format_ = SequenceFileFormat::Unknown;
     std::string name_;
     size_t residueLimit_ = kMaxResidues;

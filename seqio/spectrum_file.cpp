@@ -3,23 +3,24 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include <pugixml.hpp>
 
-#include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "seqio/ascii_buffer.h"
+#include "seqio/spectrum_readers.h"
 
 namespace korva {
 
 namespace {
 
 constexpr size_t kChunkBytes = 64u * 1024;
-// One spectrum's element larger than this is refused rather than held in memory.
-constexpr size_t kMaxElementBytes = 1024u * 1024 * 1024;
+// One spectrum's element larger than this is refused rather than held in memory: well above the text of the
+// largest arrays the decoder takes (kMaxDecodedArrayBytes each, in base64), far below what a bomb would need.
+constexpr size_t kMaxElementBytes = 3 * kMaxDecodedArrayBytes;
 // The index offset of mzML and mzXML sits in the last few hundred bytes; a checksum line may follow it.
 constexpr size_t kTailBytes = 4096;
 constexpr size_t kMaxIndexBytes = 512u * 1024 * 1024;
@@ -58,6 +59,12 @@ public:
     }
     bool direct() const { return direct_; }
     bool error() const { return error_; }
+    // What went wrong in the gzip layer, in zlib's words ("incorrect data check").
+    std::string errorText() const {
+        int code = 0;
+        const char* text = file_ ? gzerror(file_, &code) : nullptr;
+        return text && *text ? text : "read error";
+    }
 
     bool rewind() { return seek(0); }
     bool seek(uint64_t offset) {
@@ -134,10 +141,11 @@ public:
     }
     void skip(size_t n) { pos_ = std::min(buffer_.size(), pos_ + n); }
 
+    enum class Taken { Whole, CutOff, TooLarge, ReadError };
     // The text from the position up to the end of the first `end` (inclusive), or up to the start of the first
-    // `stop` (exclusive) when that comes first. False when neither comes before the end of the file or the
-    // element grows beyond the limit.
-    bool take(Needle end, std::optional<Needle> stop, std::string& out) {
+    // `stop` (exclusive) when that comes first. Not Whole when neither comes before the end of the file, the
+    // element grows beyond `limit` or the file cannot be read.
+    Taken take(Needle end, std::optional<Needle> stop, std::string& out, size_t limit = kMaxElementBytes) {
         compact();
         size_t from = pos_ + 1;
         for (;;) {
@@ -147,12 +155,14 @@ public:
                 const size_t stopHere = stopAt < endAt ? stopAt : endAt + end.text.size();
                 out.assign(buffer_, pos_, stopHere - pos_);
                 pos_ = stopHere;
-                return true;
+                return Taken::Whole;
             }
-            if (eof_ || buffer_.size() - pos_ > kMaxElementBytes) return false;
+            if (error_) return Taken::ReadError;
+            if (eof_) return Taken::CutOff;
+            if (buffer_.size() - pos_ > limit) return Taken::TooLarge;
             const size_t keep = std::max(end.text.size(), stop ? stop->text.size() : 0) + 1;
             from = buffer_.size() > keep ? std::max(from, buffer_.size() - keep) : from;
-            if (!fill() && !eof_) return false;
+            if (!fill() && error_) return Taken::ReadError;
         }
     }
     uint64_t offset() const { return base_ + pos_; }
@@ -204,63 +214,19 @@ private:
     bool error_ = false;
 };
 
-namespace {
-
-std::string_view localName(const char* name) {
+std::string_view LocalName(const char* name) {
     std::string_view n(name);
     const size_t colon = n.find(':');
     return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
 
-pugi::xml_node child(pugi::xml_node node, std::string_view name) {
+pugi::xml_node ChildNamed(pugi::xml_node node, std::string_view name) {
     for (pugi::xml_node c : node.children())
-        if (localName(c.name()) == name) return c;
+        if (LocalName(c.name()) == name) return c;
     return {};
 }
 
-struct CvParam {
-    std::string accession;
-    std::string value;
-    std::string unitAccession;
-    std::string unitName;
-};
-using ParamGroups = std::map<std::string, std::vector<CvParam>, std::less<>>;
-
-CvParam paramOf(pugi::xml_node node) {
-    return {node.attribute("accession").as_string(), node.attribute("value").as_string(),
-            node.attribute("unitAccession").as_string(), node.attribute("unitName").as_string()};
-}
-
-// The cvParams of an element: its own and those of the param groups it refers to.
-std::vector<CvParam> paramsOf(pugi::xml_node node, const ParamGroups& groups) {
-    std::vector<CvParam> params;
-    for (pugi::xml_node c : node.children()) {
-        const std::string_view name = localName(c.name());
-        if (name == "cvParam") {
-            params.push_back(paramOf(c));
-        } else if (name == "referenceableParamGroupRef") {
-            const auto group = groups.find(std::string_view(c.attribute("ref").as_string()));
-            if (group != groups.end()) params.insert(params.end(), group->second.begin(), group->second.end());
-        }
-    }
-    return params;
-}
-
-const CvParam* findParam(const std::vector<CvParam>& params, std::string_view accession) {
-    for (const CvParam& p : params)
-        if (p.accession == accession) return &p;
-    return nullptr;
-}
-bool hasParam(const std::vector<CvParam>& params, std::string_view accession) {
-    return findParam(params, accession) != nullptr;
-}
-double paramNumber(const std::vector<CvParam>& params, std::string_view accession, double otherwise) {
-    const CvParam* p = findParam(params, accession);
-    if (!p) return otherwise;
-    return parseDouble(p->value).value_or(otherwise);
-}
-
-long long wholeNumber(std::string_view text) {
+long long LeadingWholeNumber(std::string_view text) {
     text = trimText(text);
     long long value = 0;
     size_t n = 0;
@@ -271,27 +237,77 @@ long long wholeNumber(std::string_view text) {
     return value;
 }
 
-// Compression schemes that are no plain numbers: their decoders are not ours to guess at.
-constexpr const char* kNumpressAccessions[] = {"MS:1002312", "MS:1002313", "MS:1002314",
-                                               "MS:1002746", "MS:1002747", "MS:1002748"};
-
-std::string spectrumName(const SpectrumInfo& info) { return "Spectrum " + std::to_string(info.number); }
-
+namespace {
+// What an array may hold beyond its declared length before it counts as a bomb.
+constexpr size_t kSlackValues = 65536;
 }  // namespace
+
+std::string SpectrumName(const SpectrumInfo& info) { return "Spectrum " + std::to_string(info.number); }
+
+std::string DecodeSpectrumArray(const SpectrumInfo& info, std::string_view base64, bool zlib, ArrayNumber number,
+                                ByteOrder order, long long declaredValues, std::vector<double>& out) {
+    out.clear();
+    auto bytes = DecodeBase64(base64);
+    if (!bytes) return DamagedArraysMessage(info);
+    if (zlib && !bytes->empty()) {
+        // No more than the values the spectrum declares (with room for a count that is a little off, which the
+        // caller tells of): a bomb stops here, after a few kilobytes more than the truth.
+        const size_t width = ArrayNumberSize(number);
+        const auto declared = static_cast<size_t>(std::clamp<long long>(declaredValues, 0, static_cast<long long>(kMaxDecodedArrayBytes / width)));
+        const size_t limit = std::min(kMaxDecodedArrayBytes, (declared + kSlackValues) * width);
+        bool tooLarge = false;
+        bytes = InflateZlib(*bytes, limit, &tooLarge);
+        if (tooLarge)
+            return SpectrumName(info) + ": an array inflates beyond the " + std::to_string(declared) +
+                   " values the spectrum declares (a damaged or hostile file); it was not read";
+        if (!bytes) return DamagedArraysMessage(info);
+    }
+    if (!DecodeNumbers(*bytes, number, order, out)) return DamagedArraysMessage(info);
+    return {};
+}
+
+std::string CheckPeakValues(const Spectrum& spectrum) {
+    for (size_t i = 0; i < spectrum.mz.size(); ++i) {
+        const double mz = spectrum.mz[i];
+        const double intensity = i < spectrum.intensity.size() ? spectrum.intensity[i] : 0;
+        std::string what;
+        if (!std::isfinite(mz) || mz <= 0 || mz > kMaxSpectrumMz) what = "m/z " + formatFixed(mz, 4);
+        else if (!std::isfinite(intensity) || intensity < 0) what = "intensity " + formatFixed(intensity, 4);
+        if (what.empty()) continue;
+        return SpectrumName(spectrum.info) + ": peak " + std::to_string(i + 1) + " has " + what +
+               ", which no measurement gives (m/z above 0 up to 1,000,000, intensity 0 or more).\rThe file is damaged";
+    }
+    return {};
+}
+
+std::string CheckCharge(const SpectrumInfo& info, double charge, std::string_view said) {
+    if (std::isfinite(charge) && charge == std::floor(charge) && std::fabs(charge) <= kMaxPrecursorCharge) return {};
+    return SpectrumName(info) + ": the precursor charge \"" + std::string(said) + "\" is no charge (at most " +
+           std::to_string(kMaxPrecursorCharge) + ")";
+}
+
+std::string DamagedArraysMessage(const SpectrumInfo& info) {
+    return SpectrumName(info) + ": its peak arrays are damaged and cannot be decoded";
+}
+
+std::string DamagedGzipMessage(const std::string& path, std::string_view zlibText) {
+    // zlib puts the path before its own words.
+    if (zlibText.starts_with(path + ": ")) zlibText.remove_prefix(path.size() + 2);
+    return "Error reading file: " + path + ": damaged gzip (" + std::string(zlibText) +
+           ")\rThe file is cut off or corrupt: take a good copy of it";
+}
+
+std::string ProfileDataMessage(const SpectrumInfo& info) {
+    return SpectrumName(info) + " holds profile data, not peaks.\rCentroid (peak-pick) the file first and read the result";
+}
 
 struct ParamGroupTable {
     ParamGroups groups;
 };
 
-SpectrumFormat SpectrumFormatOf(PeakFileType type) {
-    if (type == PeakFileType::MzMl) return SpectrumFormat::MzMl;
-    if (type == PeakFileType::MzXml) return SpectrumFormat::MzXml;
-    return SpectrumFormat::Mgf;
-}
-
 long long ScanOfNativeId(std::string_view id) {
     for (size_t at = id.find("scan="); at != std::string_view::npos; at = id.find("scan=", at + 1))
-        if (at == 0 || id[at - 1] == ' ') return wholeNumber(id.substr(at + 5));
+        if (at == 0 || id[at - 1] == ' ') return LeadingWholeNumber(id.substr(at + 5));
     return 0;
 }
 
@@ -334,15 +350,16 @@ bool SpectrumFile::open(const std::string& path, SpectrumFormat format) {
     format_ = format;
     path_ = path;
     reset();
-    if (!source_->open(path)) return fail("Error reading file: " + path);
+    if (!source_->open(path))
+        return fail(source_->error() ? DamagedGzipMessage(path, source_->errorText()) : "Error reading file: " + path);
     return true;
 }
 
-void SpectrumFile::openBytes(std::string_view bytes, SpectrumFormat format) {
+void SpectrumFile::openBytes(std::string_view bytes, SpectrumFormat format, std::string name) {
     source_ = std::make_unique<SpectrumSource>();
     source_->openBytes(bytes);
     format_ = format;
-    path_ = "(memory)";
+    path_ = std::move(name);
     reset();
 }
 
@@ -372,221 +389,66 @@ void SpectrumFile::loadParamGroups() {
     if (source_->find({{"<referenceableParamGroupList", true}, {"<run", true}, {"<spectrum", true}}) == 0)
     {
         std::string text;
-        if (source_->take({"</referenceableParamGroupList>"}, std::nullopt, text)) {
-            pugi::xml_document doc;
-            if (doc.load_buffer(text.data(), text.size())) {
-                for (pugi::xml_node g : doc.first_child().children()) {
-                    auto& params = paramGroups_->groups[g.attribute("id").as_string()];
-                    for (pugi::xml_node p : g.children())
-                        if (localName(p.name()) == "cvParam") params.push_back(paramOf(p));
-                }
-            }
+        if (source_->take({"</referenceableParamGroupList>"}, std::nullopt, text) == SpectrumSource::Taken::Whole) {
+            paramGroups_->groups = ReadMzMlParamGroups(text);
         }
     }
     source_->seek(back);
 }
 
 // The next element of the format, from its start tag to its end: "BEGIN IONS".."END IONS", <spectrum>..</spectrum>,
-// or <scan>.. up to its end or the start of a scan nested in it (an MS/MS scan inside its survey scan).
-bool SpectrumFile::nextElement(std::string& text) {
+// or <scan>.. up to its end or the start of a scan nested in it (an MS/MS scan inside its survey scan). `number`
+// is the element's position, for the messages.
+bool SpectrumFile::nextElement(std::string& text, long long number) {
+    text.clear();
+    SpectrumSource::Taken taken = SpectrumSource::Taken::Whole;
     switch (format_) {
     case SpectrumFormat::Mgf:
         if (source_->find({{"BEGIN IONS"}}) < 0) break;
-        if (!source_->take({"END IONS"}, Needle{"BEGIN IONS"}, text)) return fail("Error reading file: " + path_ + "\rA spectrum is cut off");
-        return true;
+        taken = source_->take({"END IONS"}, Needle{"BEGIN IONS"}, text);
+        break;
     case SpectrumFormat::MzMl:
         if (source_->find({{"<spectrum", true}}) < 0) break;
-        if (!source_->take({"</spectrum>"}, std::nullopt, text)) return fail("Error reading file: " + path_ + "\rA spectrum is cut off");
-        return true;
+        taken = source_->take({"</spectrum>"}, std::nullopt, text);
+        break;
     case SpectrumFormat::MzXml:
         if (source_->find({{"<scan", true}}) < 0) break;
-        if (!source_->take({"</scan>"}, Needle{"<scan", true}, text)) return fail("Error reading file: " + path_ + "\rA scan is cut off");
-        if (text.size() < 7 || text.compare(text.size() - 7, 7, "</scan>") != 0) text += "</scan>";
-        return true;
+        taken = source_->take({"</scan>"}, Needle{"<scan", true}, text);
+        if (taken == SpectrumSource::Taken::Whole && (text.size() < 7 || text.compare(text.size() - 7, 7, "</scan>") != 0))
+            text += "</scan>";
+        break;
     }
-    if (source_->error()) return fail("Error reading file: " + path_);
+    const std::string spectrum = "Spectrum " + std::to_string(number);
+    switch (taken) {
+    case SpectrumSource::Taken::Whole:
+        if (source_->error()) break;
+        return !text.empty();
+    case SpectrumSource::Taken::CutOff:
+        return fail("Error reading file: " + path_ + "\r" + spectrum + " is cut off: the file ends inside it");
+    case SpectrumSource::Taken::TooLarge:
+        return fail(path_ + ": " + spectrum + " is larger than " + std::to_string(kMaxElementBytes >> 20) +
+                    " MB, far beyond any real spectrum.\rThe file is damaged or no spectrum file; it was not read");
+    case SpectrumSource::Taken::ReadError: break;
+    }
+    if (source_->error()) return fail(DamagedGzipMessage(path_, source_->errorText()));
     return false;
 }
-
-namespace {
-
-bool decodeArray(std::string_view base64, bool zlib, ArrayNumber number, ByteOrder order, std::vector<double>& out) {
-    auto bytes = DecodeBase64(base64);
-    if (!bytes) return false;
-    if (zlib) {
-        if (bytes->empty()) return out.clear(), true;
-        bytes = InflateZlib(*bytes);
-        if (!bytes) return false;
-    }
-    return DecodeNumbers(*bytes, number, order, out);
-}
-
-std::string decodeFailure(const SpectrumInfo& info) {
-    return spectrumName(info) + ": its peak arrays are damaged and cannot be decoded";
-}
-
-std::string profileRefusal(const SpectrumInfo& info) {
-    return spectrumName(info) + " holds profile data, not peaks.\rCentroid (peak-pick) the file first and read the result";
-}
-
-bool parseMgf(std::string_view text, Spectrum& s, bool withPeaks) {
-    s.info.msLevel = 2;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = trimText(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) continue;
-        if (line[0] >= '0' && line[0] <= '9') {
-            ++s.info.peakCount;
-            if (!withPeaks) continue;
-            size_t i = 0;
-            auto word = [&]() {
-                while (i < line.size() && isBlankOrTab(line[i])) ++i;
-                const size_t from = i;
-                while (i < line.size() && !isBlankOrTab(line[i])) ++i;
-                return line.substr(from, i - from);
-            };
-            const std::string_view mz = word();
-            const std::string_view intensity = word();
-            s.mz.push_back(parseDouble(mz).value_or(0));
-            s.intensity.push_back(parseDouble(intensity).value_or(0));
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string_view value = trimText(line.substr(eq + 1));
-        if (key == "TITLE") {
-            s.info.id = std::string(value);
-        } else if (key == "PEPMASS") {
-            const size_t blank = value.find_first_of(" \t");
-            s.info.precursorMz = parseDouble(value.substr(0, blank)).value_or(0);
-            if (blank != std::string_view::npos) s.info.precursorIntensity = parseDouble(value.substr(blank)).value_or(0);
-        } else if (key == "CHARGE") {
-            const long long z = wholeNumber(value);
-            const size_t digits = value.find_first_not_of("0123456789");
-            const bool negative = digits != std::string_view::npos && value[digits] == '-';
-            s.info.charge = static_cast<int>(std::min<long long>(z, 1000)) * (negative ? -1 : 1);
-        } else if (key == "SCANS") {
-            s.info.scan = wholeNumber(value);
-        } else if (key == "RTINSECONDS") {
-            const size_t dash = value.find('-', 1);
-            s.info.retentionSeconds = parseDouble(value.substr(0, dash)).value_or(-1);
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 bool SpectrumFile::parseElement(std::string_view text, long long number, Spectrum& s, bool withPeaks) {
     s = Spectrum{};
     s.info.number = number;
-    if (format_ == SpectrumFormat::Mgf) return parseMgf(text, s, withPeaks);
-
-    pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size()))
-        return fail(spectrumName(s.info) + ": its XML is damaged");
-    const pugi::xml_node element = doc.first_child();
-
-    if (format_ == SpectrumFormat::MzXml) {
-        s.info.scan = element.attribute("num").as_llong(0);
-        s.info.msLevel = element.attribute("msLevel").as_int(0);
-        s.info.peakCount = element.attribute("peaksCount").as_llong(0);
-        s.info.retentionSeconds = DurationSeconds(element.attribute("retentionTime").as_string());
-        s.info.profile = std::string_view(element.attribute("centroided").as_string("1")) == "0";
-        if (const pugi::xml_node precursor = child(element, "precursorMz")) {
-            s.info.precursorMz = parseDouble(precursor.child_value()).value_or(0);
-            s.info.charge = precursor.attribute("precursorCharge").as_int(0);
-            s.info.precursorIntensity = precursor.attribute("precursorIntensity").as_double(0);
-        }
-        if (!withPeaks) return true;
-        if (s.info.profile) return fail(profileRefusal(s.info));
-        const pugi::xml_node peaks = child(element, "peaks");
-        if (!peaks || s.info.peakCount == 0) return true;
-        const std::string_view content = peaks.attribute("contentType") ? peaks.attribute("contentType").as_string()
-                                                                         : peaks.attribute("pairOrder").as_string("m/z-int");
-        if (content != "m/z-int")
-            return fail(spectrumName(s.info) + ": its peaks are \"" + std::string(content) + "\", not m/z-intensity pairs");
-        const int precision = peaks.attribute("precision").as_int(32);
-        const std::string_view compression = peaks.attribute("compressionType").as_string("none");
-        if (precision != 32 && precision != 64) return fail(decodeFailure(s.info));
-        if (compression != "none" && compression != "zlib")
-            return fail(spectrumName(s.info) + ": its peaks are compressed with \"" + std::string(compression) +
-                        "\"; convert the file with zlib or no compression");
-        const ByteOrder order = std::string_view(peaks.attribute("byteOrder").as_string("network")) == "little"
-                                    ? ByteOrder::Little : ByteOrder::Big;
-        std::vector<double> pairs;
-        if (!decodeArray(peaks.child_value(), compression == "zlib", precision == 64 ? ArrayNumber::Float64 : ArrayNumber::Float32,
-                         order, pairs) || pairs.size() % 2 != 0)
-            return fail(decodeFailure(s.info));
-        s.mz.resize(pairs.size() / 2);
-        s.intensity.resize(pairs.size() / 2);
-        for (size_t i = 0; i < s.mz.size(); ++i) {
-            s.mz[i] = pairs[2 * i];
-            s.intensity[i] = pairs[2 * i + 1];
-        }
-        return true;
+    std::string error;
+    bool read = false;
+    switch (format_) {
+    case SpectrumFormat::Mgf: read = ReadMgfSpectrum(text, s, withPeaks, error); break;
+    case SpectrumFormat::MzMl: read = ReadMzMlSpectrum(text, paramGroups_->groups, s, withPeaks, error); break;
+    case SpectrumFormat::MzXml: read = ReadMzXmlSpectrum(text, s, withPeaks, error); break;
     }
-
-    // mzML
-    const ParamGroups& groups = paramGroups_->groups;
-    s.info.id = element.attribute("id").as_string();
-    s.info.scan = ScanOfNativeId(s.info.id);
-    s.info.peakCount = element.attribute("defaultArrayLength").as_llong(0);
-    const auto params = paramsOf(element, groups);
-    s.info.msLevel = static_cast<int>(paramNumber(params, "MS:1000511", 0));
-    s.info.profile = hasParam(params, "MS:1000128");
-    if (const pugi::xml_node scan = child(child(element, "scanList"), "scan")) {
-        const auto scanParams = paramsOf(scan, groups);
-        if (const CvParam* rt = findParam(scanParams, "MS:1000016")) {
-            const double value = parseDouble(rt->value).value_or(-1);
-            const bool minutes = rt->unitAccession == "UO:0000031" || rt->unitName == "minute";
-            s.info.retentionSeconds = value < 0 ? -1 : minutes ? value * 60 : value;
-        }
-    }
-    if (const pugi::xml_node precursor = child(child(element, "precursorList"), "precursor")) {
-        const auto ion = paramsOf(child(child(precursor, "selectedIonList"), "selectedIon"), groups);
-        const auto window = paramsOf(child(precursor, "isolationWindow"), groups);
-        s.info.precursorMz = paramNumber(ion, "MS:1000744", paramNumber(window, "MS:1000827", 0));
-        s.info.charge = static_cast<int>(paramNumber(ion, "MS:1000041", 0));
-        s.info.precursorIntensity = paramNumber(ion, "MS:1000042", 0);
-    }
-    if (!withPeaks) return true;
-    if (s.info.profile) return fail(profileRefusal(s.info));
-    bool haveMz = false;
-    bool haveIntensity = false;
-    for (pugi::xml_node array : child(element, "binaryDataArrayList").children()) {
-        if (localName(array.name()) != "binaryDataArray") continue;
-        const auto arrayParams = paramsOf(array, groups);
-        const bool isMz = hasParam(arrayParams, "MS:1000514");
-        const bool isIntensity = hasParam(arrayParams, "MS:1000515");
-        if (!isMz && !isIntensity) continue;
-        for (const char* numpress : kNumpressAccessions)
-            if (hasParam(arrayParams, numpress))
-                return fail(spectrumName(s.info) + " is stored with MS-Numpress compression.\r"
-                            "Convert the file with zlib or no compression first");
-        ArrayNumber number = ArrayNumber::Float64;
-        if (hasParam(arrayParams, "MS:1000521")) number = ArrayNumber::Float32;
-        else if (hasParam(arrayParams, "MS:1000519")) number = ArrayNumber::Int32;
-        else if (hasParam(arrayParams, "MS:1000522")) number = ArrayNumber::Int64;
-        else if (!hasParam(arrayParams, "MS:1000523")) return fail(spectrumName(s.info) + ": the number type of an array is not given");
-        const bool zlib = hasParam(arrayParams, "MS:1000574");
-        if (!zlib && !hasParam(arrayParams, "MS:1000576"))
-            return fail(spectrumName(s.info) + ": an array uses a compression korva does not read.\r"
-                        "Convert the file with zlib or no compression first");
-        std::vector<double>& out = isMz ? s.mz : s.intensity;
-        if (!decodeArray(child(array, "binary").child_value(), zlib, number, ByteOrder::Little, out))
-            return fail(decodeFailure(s.info));
-        const long long length = array.attribute("arrayLength").as_llong(s.info.peakCount);
-        if (static_cast<long long>(out.size()) != length) return fail(decodeFailure(s.info));
-        (isMz ? haveMz : haveIntensity) = true;
-    }
-    if (s.info.peakCount > 0 && (!haveMz || !haveIntensity))
-        return fail(spectrumName(s.info) + ": it has no m/z or no intensity array");
-    if (s.mz.size() != s.intensity.size()) return fail(decodeFailure(s.info));
+    if (read && !(std::isfinite(s.info.precursorMz) && s.info.precursorMz >= 0 && s.info.precursorMz <= kMaxSpectrumMz))
+        error = SpectrumName(s.info) + ": the precursor m/z " + formatFixed(s.info.precursorMz, 4) +
+                " is no measurement (0 up to 1,000,000).\rThe file is damaged";
+    if (read && error.empty() && withPeaks) error = CheckPeakValues(s);
+    if (!read || !error.empty()) return fail(std::move(error));
     return true;
 }
 
@@ -599,16 +461,23 @@ long long SpectrumFile::scanOfStartTag(std::string_view text) const {
     const std::string_view value = tag.substr(at + name.size(), tag.find('"', at + name.size()) - at - name.size());
     // Entities or odd spacing are left to the full parse.
     if (value.find('&') != std::string_view::npos) return -1;
-    return format_ == SpectrumFormat::MzMl ? ScanOfNativeId(value) : wholeNumber(value);
+    return format_ == SpectrumFormat::MzMl ? ScanOfNativeId(value) : LeadingWholeNumber(value);
 }
 
 bool SpectrumFile::next(Spectrum& spectrum, bool withPeaks) {
     if (failed_ || !source_) return false;
     loadParamGroups();
     std::string text;
-    if (!nextElement(text)) return false;
+    if (!nextElement(text, number_ + 1)) return false;
     ++number_;
     return parseElement(text, number_, spectrum, withPeaks);
+}
+
+void SpectrumFile::distrustIndex(const std::string& why) {
+    index_.reset();
+    indexLoaded_ = true;
+    warnings_.push_back("The index of " + path_ + " does not match its spectra (" + why +
+                        ");\rthe spectra were read from the start of the file instead. Write the file again to mend it");
 }
 
 bool SpectrumFile::loadIndex() {
@@ -620,11 +489,11 @@ bool SpectrumFile::loadIndex() {
     const std::string_view tag = format_ == SpectrumFormat::MzMl ? "<indexListOffset>" : "<indexOffset>";
     const size_t at = tail->rfind(tag);
     if (at == std::string::npos) return false;
-    const long long offset = wholeNumber(std::string_view(*tail).substr(at + tag.size()));
+    const long long offset = LeadingWholeNumber(std::string_view(*tail).substr(at + tag.size()));
     if (offset <= 0 || !source_->seek(static_cast<uint64_t>(offset))) return false;
     std::string text;
     const std::string_view end = format_ == SpectrumFormat::MzMl ? "</indexList>" : "</index>";
-    if (!source_->take({end}, std::nullopt, text) || text.size() > kMaxIndexBytes) return false;
+    if (source_->take({end}, std::nullopt, text, kMaxIndexBytes) != SpectrumSource::Taken::Whole) return false;
     std::string_view rest(text);
     if (format_ == SpectrumFormat::MzMl) {
         // Only the spectrum index; chromatograms have one of their own.
@@ -640,10 +509,16 @@ bool SpectrumFile::loadIndex() {
         const size_t gt = q2 == std::string_view::npos ? q2 : rest.find('>', q2);
         if (gt == std::string_view::npos) return false;
         const std::string_view id = rest.substr(q1 + 1, q2 - q1 - 1);
-        const long long scan = format_ == SpectrumFormat::MzMl ? ScanOfNativeId(id) : wholeNumber(id);
+        const long long scan = format_ == SpectrumFormat::MzMl ? ScanOfNativeId(id) : LeadingWholeNumber(id);
         const std::string_view digits = trimText(rest.substr(gt + 1, 24));
         if (digits.empty() || digits[0] < '0' || digits[0] > '9') return false;
-        entries.push_back({scan, static_cast<uint64_t>(wholeNumber(digits))});
+        const auto offset = static_cast<uint64_t>(LeadingWholeNumber(digits));
+        // Spectra lie in the file in the order the index lists them: offsets out of order are a damaged index.
+        if (!entries.empty() && offset <= entries.back().offset) {
+            distrustIndex("its offsets are out of order");
+            return false;
+        }
+        entries.push_back({std::string(id), scan, offset});
     }
     index_ = std::move(entries);
     return true;
@@ -651,7 +526,7 @@ bool SpectrumFile::loadIndex() {
 
 long long SpectrumFile::count() {
     if (!source_) return 0;
-    if (loadIndex()) return static_cast<long long>(index_->size());
+    if (loadIndex() && indexCoversTheEnd()) return static_cast<long long>(index_->size());
     if (!rewind()) return 0;
     long long n = 0;
     const Needle start = format_ == SpectrumFormat::Mgf ? Needle{"BEGIN IONS"}
@@ -660,8 +535,81 @@ long long SpectrumFile::count() {
         ++n;
         source_->skip(1);
     }
-    if (source_->error()) fail("Error reading file: " + path_);
+    if (source_->error()) fail(DamagedGzipMessage(path_, source_->errorText()));
     return n;
+}
+
+// The last entry points at a spectrum of its own id, and no spectrum follows it: a cheap check that the index
+// counts every spectrum before it is taken for the count.
+bool SpectrumFile::indexCoversTheEnd() {
+    if (index_->empty()) return false;
+    const IndexEntry& last = index_->back();
+    std::string text;
+    const Needle start = format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
+    bool sound = source_->seek(last.offset) && source_->startsWith(start) &&
+                 nextElement(text, static_cast<long long>(index_->size())) && idOfStartTag(text) == last.id;
+    // An mzML spectrum says its own position: the last entry must be the last spectrum of the list.
+    if (sound && format_ == SpectrumFormat::MzMl) sound = indexAttribute(text).value_or(index_->size() - 1) == index_->size() - 1;
+    if (sound && format_ == SpectrumFormat::MzMl)
+        sound = source_->find({{"<spectrum", true}, {"</spectrumList>"}}) != 0;
+    else if (sound)
+        sound = source_->find({{"<scan", true}, {"</msRun>"}}) != 0;
+    failed_ = false;
+    error_.clear();
+    if (!sound) distrustIndex("it leaves spectra out");
+    return sound;
+}
+
+std::optional<size_t> SpectrumFile::indexAttribute(std::string_view text) {
+    const std::string_view tag = text.substr(0, text.find('>'));
+    const size_t at = tag.find(" index=\"");
+    if (at == std::string_view::npos) return std::nullopt;
+    return static_cast<size_t>(LeadingWholeNumber(tag.substr(at + 8)));
+}
+
+std::string SpectrumFile::idOfStartTag(std::string_view text) const {
+    const std::string_view tag = text.substr(0, text.find('>'));
+    const std::string_view name = format_ == SpectrumFormat::MzMl ? " id=\"" : " num=\"";
+    const size_t at = tag.find(name);
+    if (at == std::string_view::npos) return {};
+    const size_t from = at + name.size();
+    const size_t end = tag.find('"', from);
+    return end == std::string_view::npos ? std::string() : std::string(tag.substr(from, end - from));
+}
+
+std::optional<Spectrum> SpectrumFile::findThroughIndex(SpectrumChoice::By by, long long value) {
+    const auto& entries = *index_;
+    size_t k = entries.size();
+    if (by == SpectrumChoice::By::Position) {
+        if (value <= static_cast<long long>(entries.size())) k = static_cast<size_t>(value - 1);
+    } else {
+        for (size_t i = 0; i < entries.size() && k == entries.size(); ++i)
+            if (entries[i].scan == value) k = i;
+    }
+    // Not in the index: an incomplete index may still hide it, which the scan from the start finds.
+    if (k == entries.size()) return std::nullopt;
+    const IndexEntry& entry = entries[k];
+    const long long position = static_cast<long long>(k) + 1;
+    const Needle start = format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
+    std::string text;
+    if (!source_->seek(entry.offset) || !source_->startsWith(start) || !nextElement(text, position)) {
+        failed_ = false;
+        error_.clear();
+        distrustIndex("an offset points at no spectrum");
+        return std::nullopt;
+    }
+    // The element must be the one the entry names, and for mzML at the position its own index attribute gives.
+    const std::string id = idOfStartTag(text);
+    bool matches = id == entry.id;
+    if (matches && format_ == SpectrumFormat::MzMl) matches = indexAttribute(text).value_or(k) == k;
+    if (!matches) {
+        distrustIndex("entry " + std::to_string(position) + " names \"" + entry.id + "\" but points at \"" + id + "\"");
+        return std::nullopt;
+    }
+    Spectrum spectrum;
+    if (!parseElement(text, position, spectrum, true)) return std::nullopt;
+    usedIndex_ = true;
+    return spectrum;
 }
 
 std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long value) {
@@ -677,37 +625,13 @@ std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long valu
         return std::nullopt;
     }
     if (loadIndex()) {
-        const auto& entries = *index_;
-        long long position = 0;
-        if (by == SpectrumChoice::By::Position) {
-            if (value <= static_cast<long long>(entries.size())) position = value;
-        } else {
-            for (size_t k = 0; k < entries.size() && position == 0; ++k)
-                if (entries[k].scan == value) position = static_cast<long long>(k) + 1;
-        }
-        const Needle start = format_ == SpectrumFormat::MzMl ? Needle{"<spectrum", true} : Needle{"<scan", true};
-        // An index that does not point at a spectrum is not trusted: the scan below finds it the slow way.
-        if (position > 0 && source_->seek(entries[static_cast<size_t>(position - 1)].offset) && source_->startsWith(start)) {
-            std::string text;
-            if (!nextElement(text)) return std::nullopt;
-            usedIndex_ = true;
-            if (!parseElement(text, position, spectrum, true)) return std::nullopt;
-            if (by == SpectrumChoice::By::Scan && spectrum.info.scan != value) {
-                fail(notFound);
-                return std::nullopt;
-            }
-            return spectrum;
-        }
-        // The index names every spectrum with the same id the spectrum itself carries: what it lacks, no scan finds.
-        if (position == 0) {
-            fail(notFound);
-            return std::nullopt;
-        }
+        std::optional<Spectrum> found = findThroughIndex(by, value);
+        if (found || failed_) return found;
     }
     if (!rewind()) return std::nullopt;
     std::string text;
     long long number = 0;
-    while (nextElement(text)) {
+    while (nextElement(text, number + 1)) {
         ++number;
         if (by == SpectrumChoice::By::Position && number != value) continue;
         if (by == SpectrumChoice::By::Scan) {
@@ -721,76 +645,6 @@ std::optional<Spectrum> SpectrumFile::find(SpectrumChoice::By by, long long valu
     }
     if (!failed_) fail(notFound);
     return std::nullopt;
-}
-
-namespace {
-
-int fillFromSpectrum(const Spectrum& spectrum, PeakList& list) {
-    std::vector<std::pair<double, double>> peaks(spectrum.mz.size());
-    for (size_t i = 0; i < peaks.size(); ++i) peaks[i] = {spectrum.mz[i], spectrum.intensity[i]};
-    return FillPeakList(list, std::move(peaks));
-}
-
-int readSpectrumPeaks(SpectrumFile& file, const std::string& name, const SpectrumChoice& choice, PeakList& list) {
-    list.clear();
-    if (file.failed()) {
-        showError(file.error());
-        return 0;
-    }
-    if (choice.by == SpectrumChoice::By::Precursors) {
-        std::vector<std::pair<double, double>> precursors;
-        Spectrum spectrum;
-        while (file.next(spectrum, false))
-            if (spectrum.info.msLevel != 1 && spectrum.info.precursorMz > 0)
-                precursors.emplace_back(PrecursorMhPlus(spectrum.info.precursorMz, spectrum.info.charge),
-                                        spectrum.info.precursorIntensity);
-        if (file.failed()) {
-            showError(file.error());
-            return 0;
-        }
-        const int count = FillPeakList(list, std::move(precursors));
-        for (int i = 0; i < count; ++i) {
-            list[static_cast<size_t>(i)].ionState = 1;
-            list[static_cast<size_t>(i)].massType = kPeakMassMono;
-        }
-        return count;
-    }
-    std::optional<Spectrum> spectrum;
-    if (choice.by == SpectrumChoice::By::None) {
-        const long long n = file.count();
-        if (n == 0) {
-            if (file.failed()) showError(file.error());
-            else showError("Error reading file: " + name + "\rIt holds no spectrum");
-            return 0;
-        }
-        if (n > 1) {
-            showError(pascalFormat("%s holds %d spectra.\rChoose one by its number or scan number", {name, n}));
-            return 0;
-        }
-        spectrum = file.find(SpectrumChoice::By::Position, 1);
-    } else {
-        spectrum = file.find(choice.by, choice.value);
-    }
-    if (!spectrum) {
-        showError(file.error());
-        return 0;
-    }
-    return fillFromSpectrum(*spectrum, list);
-}
-
-}  // namespace
-
-int ReadSpectrumPeaks(const std::string& path, PeakFileType type, const SpectrumChoice& choice, PeakList& list) {
-    SpectrumFile file;
-    file.open(path, SpectrumFormatOf(type));
-    return readSpectrumPeaks(file, path, choice, list);
-}
-
-int ReadSpectrumPeaksFromBytes(std::string_view bytes, SpectrumFormat format, const SpectrumChoice& choice,
-                               PeakList& list) {
-    SpectrumFile file;
-    file.openBytes(bytes, format);
-    return readSpectrumPeaks(file, "(memory)", choice, list);
 }
 
 }  // namespace korva

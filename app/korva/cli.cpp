@@ -225,6 +225,24 @@ void requireInputFile(const std::string& path, const std::string& shown, bool em
         throw InputError(shown + ": " + problem);
 }
 
+std::string oneLine(std::string_view message) {
+    std::string text;
+    text.reserve(message.size() + 8);
+    for (size_t i = 0; i < message.size(); ++i) {
+        const char c = message[i];
+        if (c != '\r' && c != '\n') {
+            text += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < message.size() && message[i + 1] == '\n') ++i;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.empty() || i + 1 >= message.size()) continue;
+        const char last = text.back();
+        text += last == '.' || last == ':' || last == ';' || last == '!' || last == '?' || last == ',' ? " " : ". ";
+    }
+    return text;
+}
+
 const CommandSpec* findCommand(std::string_view name) {
     const auto& all = commands();
     auto it = std::find_if(all.begin(), all.end(), [&](const CommandSpec& c) { return c.name == name; });
@@ -267,7 +285,7 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
         err << prefix << e.what() << " (see \"" << kProgram << ' ' << command->name << " --help\")\n";
         return kExitUsage;
     } catch (const InputError& e) {
-        err << prefix << e.what() << '\n';
+        err << prefix << oneLine(e.what()) << '\n';
         return kExitBadInput;
     }
 }

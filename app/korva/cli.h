@@ -134,6 +134,10 @@ private:
 // empty") when `path` is no file to read; `shown` is the name the user gave. "-" (standard input) always passes.
 void requireInputFile(const std::string& path, const std::string& shown, bool emptyIsProblem = true);
 
+// An engine message on one line: its line breaks (CR, as the window programs' message boxes break them) become a
+// sentence break, so that "...cut.mgf\rA spectrum..." reads "...cut.mgf. A spectrum...".
+std::string oneLine(std::string_view message);
+
 // Runs one command line (args without the program name) and returns the exit code.
 int run(const std::vector<std::string>& args, const Environment& environment, std::istream& in,
         std::ostream& out, std::ostream& err);

@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "digest/peptide_list.h"
 #include "digest/peptide_view.h"
 #include "digest/retention_model.h"
+#include "platform/file_util.h"
 #include "platform/number_format.h"
 #include "platform/text_case.h"
 #include "platform/text_codec.h"
@@ -40,6 +41,9 @@ constexpr int kMaxMissed = 100;
 constexpr int kMaxCharge = 100;
 constexpr std::string_view kDefaultCharges = "1,2,3";
 constexpr size_t kFlushSize = 1 << 20;
+// The peptides of one entry are held together (the sort and the views need them all); past this many an entry is
+// refused rather than let memory grow with --missed (about 180 bytes a peptide).
+constexpr uint64_t kMaxPeptidesPerEntry = 2'000'000;
 
 enum class Column { Protein, Number, Start, End, Missed, Sequence, Integer, Average, Mono, Mz, PI, Charge, Retention, Hydrophobicity };
 
@@ -260,7 +264,7 @@ ViewOptions readViewOptions(const Invocation& call, const MassTable& table) {
         if (!n || *n < 1 || *n > INT32_MAX) throw UsageError("--partials takes a peptide number, not \"" + cp1252ToUtf8(*partials) + "\"");
         view.partialsOf = static_cast<int>(*n);
     }
-    view.coverage = call.option("--coverage");
+    view.coverage = call.pathOption("--coverage");
     if ((view.layout ? 1 : 0) + (view.linked ? 1 : 0) + (view.partialsOf ? 1 : 0) > 1)
         throw UsageError("give at most one of --layout, --linked and --partials");
     return view;
@@ -271,7 +275,7 @@ public:
     DigestRun(Invocation& call, const MassTable& table, const std::string& enzymeName, const CleavageSpecificity& specificity,
               const DigestParameters& parameters, std::vector<ColumnSpec> columns, std::vector<ModRequest> mods,
               std::vector<const ModificationEntry*> fixed, ViewOptions view)
-        : view_(std::move(view)), call_(call), table_(table),
+        : view_(std::move(view)), call_(call), table_(table), specificity_(specificity), missed_(parameters.partials),
           session_(environmentFor(table), enzymeName, specificity, parameters, view_.terminals()),
           arrangement_(view_.arrangement()), columns_(std::move(columns)), mods_(std::move(mods)),
           fixed_(std::move(fixed)), row_(columns_.size(), std::string()) {
@@ -292,6 +296,10 @@ public:
             buffer_ += '\n';
         }
         headerSize_ = buffer_.size();
+        if (view_.coverage) {
+            coverageFile_ = std::make_unique<AtomicFileWriter>(*view_.coverage);
+            if (!coverageFile_->ok()) throw InputError("--coverage: " + coverageFile_->result().error);
+        }
         for (int code = 0; code < 256; ++code) weighable_[code] = table_.hasFormula(static_cast<char>(code));
         weighable_[static_cast<uint8_t>(kChainSeparator)] = true;
         proton_ = table_.elements.protonMass;
@@ -338,13 +346,23 @@ public:
         if (anyMods) arrays_.attach(sequence);
 
         peptides_.clear();
-        const int fragments = session_.digestSequence(sequence, peptides_, record ? record->activeStart : 1);
+        // Fragments (cuts and chain breaks, plus one) with up to `missed` neighbours each: what the list can hold.
+        specificity_.findSites(residues, sites_);
+        const auto fragments = static_cast<uint64_t>(sites_.size() + std::count(residues.begin(), residues.end(), kChainSeparator) + 1);
+        const auto missed = static_cast<uint64_t>(std::max(0, missed_));
+        const uint64_t bound = fragments * (missed + 1);
+        if (bound > kMaxPeptidesPerEntry)
+            return warn(label, "up to " + std::to_string(bound) + " peptides (" + std::to_string(fragments) + " fragments, " +
+                                   std::to_string(missed) + " missed cleavages), more than the " +
+                                   std::to_string(kMaxPeptidesPerEntry) +
+                                   " an entry may give; no peptides. Lower --missed or give the entry in parts");
+        const int made = session_.digestSequence(sequence, peptides_, record ? record->activeStart : 1);
         if (arrangement_.changesRows()) ArrangePeptides(peptides_.peptides, arrangement_, residues);
         if (view_.coverage) coverage(name, residues);
         if (view_.replacesOutput()) {
             nameText_ = tsvText(name);
             if (view_.layout) layoutRows(residues);
-            else if (view_.linked) linkedRows(label, record, fragments);
+            else if (view_.linked) linkedRows(label, record, made);
             else partialRows(residues);
             if (buffer_.size() > kFlushSize) flush();
             return;
@@ -370,12 +388,19 @@ public:
         plainResidues_ = std::all_of(residues.begin(), residues.end(), [](char c) {
             return static_cast<uint8_t>(c) < 0x80 && c != '\t' && c != '\r' && c != '\n';
         });
-        for (const PeptideRecord& peptide : peptides_.peptides) appendLine(residues, peptide, !missing.empty());
-        if (buffer_.size() > kFlushSize) flush();
+        for (const PeptideRecord& peptide : peptides_.peptides) {
+            appendLine(residues, peptide, !missing.empty());
+            if (buffer_.size() > kFlushSize) flush();
+        }
     }
 
     bool warned() const { return warned_; }
     void finish(bool complete) {
+        // The coverage file appears whole, and only for a run that read all its input.
+        if (coverageFile_ && complete) {
+            const WriteResult written = coverageFile_->commit();
+            if (!written) throw InputError("--coverage: " + written.error);
+        }
         if (json_) json_->finish(complete);
         // A run that failed before its first peptide leaves its header unsaid, as every table does.
         if (!complete && !flushed_ && buffer_.size() == headerSize_) buffer_.clear();
@@ -467,12 +492,10 @@ private:
     }
 
     void coverage(std::string_view name, std::string_view residues) {
-        std::ofstream file(*view_.coverage, std::ios::binary | (coverageStarted_ ? std::ios::app : std::ios::trunc));
-        coverageStarted_ = true;
-        file << CoverageFileText(name, residues, enzymeName_, peptides_.peptides, [](const PeptideRecord& p) {
+        const std::string text = CoverageFileText(name, residues, enzymeName_, peptides_.peptides, [](const PeptideRecord& p) {
             return std::to_string(p.start) + "-" + std::to_string(p.end);
         });
-        if (!file) warn(name, "cannot write the coverage file " + cp1252ToUtf8(*view_.coverage));
+        if (!coverageFile_->append(text)) throw InputError("--coverage: " + coverageFile_->result().error);
     }
 
 public:
@@ -643,9 +666,12 @@ private:
     ViewOptions view_;
     PeptideDisplay display_;
     std::string enzymeName_;
-    bool coverageStarted_ = false;
+    std::unique_ptr<AtomicFileWriter> coverageFile_;
     Invocation& call_;
     const MassTable& table_;
+    const CleavageSpecificity& specificity_;   // the run's rule, for the bound on an entry's peptides
+    int missed_ = 0;
+    std::vector<int32_t> sites_;
     DigestSession session_;
     PeptideArrangement arrangement_;
     std::vector<ColumnSpec> columns_;
@@ -748,9 +774,11 @@ int runDigest(Invocation& call) {
     const bool complete = input.forEach([&](const InputSequence& sequence) {
         if (!sequence.entry) {
             const std::string residues = typedResidues(sequence.text, true);
+            modificationOptions.warnOnOxidisedCysteine(table, residues);
             run.add(sequence.name, sequence.label, residues, nullptr);
             return;
         }
+        modificationOptions.warnOnOxidisedCysteine(table, sequence.text);
         const SequenceEntry& entry = *sequence.entry;
         // An entry read with its record (library, Swiss-Prot/EMBL, GenBank) brings its modifications and
         // termini, as in a sequence window, unless the record could not hold it whole.
@@ -780,6 +808,8 @@ CommandSpec digestCommand() {
             "rules) or cyanogen bromide (--cnbr, after M, which becomes homoserine or its lactone).\n"
             "Peptides are numbered block by block: first those without missed cleavages, then those with one...\n"
             "A peptide never spans two chains. --mass-range keeps peptides whose average mass lies in LOW..HIGH.\n"
+            "An entry that could give more than 2,000,000 peptides (fragments x (missed cleavages + 1)) is refused\n"
+            "with a warning and exit code 1: lower --missed or cut the entry.\n"
             "mzZ is (monoisotopic + Z protons) / Z for each charge of --charges. pI and charge (at the pH of the\n"
             "settings) are worked out only when their columns are printed, retention (HPLC, minutes) too.\n"
             "--fixed puts a modification on every residue it may sit on (carbamidomethyl on every C);\n"
@@ -810,7 +840,7 @@ CommandSpec digestCommand() {
                 {"--terminals-all", "", "--nterm/--cterm on the sequence's own termini too"},
                 {"--linked", "", "peptides joined by disulfide bonds (SS state): group, peptides, MH+ 1+ 2+ 3+"},
                 {"--partials", "N", "unmodified and partially modified MH+ of peptide N"},
-                {"--coverage", "FILE", "write the peptides as a coverage map file"},
+                {"--coverage", "FILE", "write the peptides as a coverage map file (replaced whole, when the run ends)"},
             },
         .run = runDigest,
     };

@@ -23,7 +23,12 @@ FastaDatabase openForSearch(Invocation& call) {
             if (const std::string_view text = trimBlanks(line); !text.empty()) report += "; " + std::string(text);
         throw InputError("not an indexed FastA database (run \"korva index\" first): " + *path + report);
     }
-    if (db.indexOutOfDate) call.err() << "korva find: warning: the index of " << *path << " is older than the database\n";
+    // A stale index points at other entries or none: its answer would be wrong, not merely old.
+    if (db.indexOutOfDate && !call.flag("--status") && !call.flag("--info")) {
+        const std::string given = *call.rawOption("--db");
+        throw InputError("the index of " + *path + " does not match the database (changed after it was indexed): " +
+                         "index it again: korva index " + (db.sequencePath.empty() ? given : db.sequencePath));
+    }
     return db;
 }
 
@@ -110,7 +115,9 @@ CommandSpec findCommand() {
             "Looks WORD up in the word index of the database (made by \"korva index\") and lists the entries whose\n"
             "description holds it: hit number, byte offset of the entry, accession and description. Up to two more\n"
             "words combine with --and/--or (the --and words first); --acc looks up one accession instead. Words of\n"
-            "one or two characters are not indexed. No hits: the header alone, and \"No matches!\" on stderr.",
+            "one or two characters are not indexed. No hits: the header alone, and \"No matches!\" on stderr.\n"
+            "A database changed after it was indexed (newer, or of another size than the index records) is refused\n"
+            "with exit code 1 until \"korva index\" has run again.",
         .minArguments = 0,
         .maxArguments = 1,
         .options =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/cys_option.h"
 #include "app/korva/modification_options.h"
 #include "app/korva/sequence_input.h"
 #include "app/korva/terminal_option.h"
@@ -124,6 +125,7 @@ public:
         if (residues.size() < 2) return warn(label, "a peptide of fewer than two residues has no fragments");
         const std::string problem = modifications_.apply(record);
         if (!problem.empty()) return warn(label, problem);
+        modifications_.warnOnOxidisedCysteine(table_, residues);
         input_.peptide = std::string(residues);
         input_.nTerminus = nTerminus_ ? *nTerminus_ : record.nTerminus;
         input_.cTerminus = cTerminus_ ? *cTerminus_ : record.cTerminus;
@@ -224,7 +226,9 @@ int runFragments(Invocation& call) {
     ModificationOptions modifications(call);
     call.loadEngine();
     modifications.load();
-    const MassTable& table = globalMassTable();
+    // A copy, so that --cys changes this run's table as the Cys button changes the program's.
+    MassTable table = globalMassTable();
+    applyCysOption(call, table);
     const IonTable ions = settingsIonTable(table);
     FragmentRun run(call, table, ions, modifications);
     const bool complete = input.forEach([&](const InputSequence& sequence) {
@@ -249,7 +253,10 @@ CommandSpec fragmentsCommand() {
             "The ion types are the twelve of the settings file's MSMS section (defaults where it keeps none).\n"
             "Backbone ions carry hydrogen atoms where a proton is often counted, so they lie one electron mass\n"
             "(0.00055 Da / charge) above proton-based tables. Cells the table shows as a dash print no row.\n"
-            "\"-\" reads peptides from standard input, one per line; --fasta reads every entry of a sequence file.\n"
+            "\"-\" reads peptides from standard input, one per line; --fasta reads every entry of a sequence file,\n"
+            "of which the first 10,000 residues are taken (a longer entry is said on stderr, exit code 1).\n"
+            "A --mod on a cysteine while the mass table weighs cysteine oxidised (S-S, as shipped) is said on stderr:\n"
+            "the modifications are masses added to a free thiol, so --cys reduced is likely what is meant.\n"
             "--table prints the fragment table as the MS/MS window copies it.",
         .options =
             {
@@ -260,6 +267,7 @@ CommandSpec fragmentsCommand() {
                 {"--mono", "", "monoisotopic masses (the default)"},
                 {"--nterm", "GROUP", "N-terminal group: a name of the terminal-group table or a formula"},
                 {"--cterm", "GROUP", "C-terminal group: a name of the terminal-group table or a formula"},
+                {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
                 {"--mod", "POSITION:NAME", "a modification of the table on residue POSITION (repeatable)"},
                 {"--mod-file", "FILE", "the modification file to take --mod names from instead of the settings' one"},
                 {"--loss", "POSITION:MASS", "a neutral loss at residue POSITION (repeatable, at most 8)"},

@@ -65,6 +65,7 @@ public:
         SequenceRecord& record = *record_;
         SetResidues(record, residues);
         AssignChains(record, false);
+        modifications_.warnOnOxidisedCysteine(table_, residues);
         weigh(name, record, modifications_.apply(record), label);
     }
 
@@ -82,6 +83,7 @@ public:
         SequenceRecord& record = *entry.record;
         if (nTerminus_) record.nTerminus = *nTerminus_;
         if (cTerminus_) record.cTerminus = *cTerminus_;
+        modifications_.warnOnOxidisedCysteine(table_, record.sequence());
         weigh(name, record, modifications_.addTo(record), label);
     }
 

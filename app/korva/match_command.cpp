@@ -24,8 +24,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
-#include "seqio/peak_list.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 
 namespace korva::cli {
 
@@ -33,16 +32,11 @@ namespace {
 
 constexpr int kMassDecimals = 5;
 
-bool isSpectrumType(PeakFileType type) {
-    return type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml;
-}
 
 std::string firstError(const RecordingSink& sink) {
     for (const auto& entry : sink.entries)
         if (entry.kind == MessageKind::Error) {
-            std::string text = entry.text;
-            std::replace(text.begin(), text.end(), '\r', ' ');
-            return text;
+            return oneLine(entry.text);
         }
     return "";
 }
@@ -73,18 +67,21 @@ std::vector<double> readMasses(Invocation& call) {
     }
     const std::string path = call.inputPath(*file);
     requireInputFile(path, *file);
-    if (TestTextFile(path) == TextFileKind::Missing) throw InputError(*file + ": no such file");
-    const PeakFileType type = TestPeakFile(path);
-    if (choice.by != SpectrumChoice::By::None && !isSpectrumType(type))
+    PeakInput peakInput;
+    if (!peakInput.open(path)) throw InputError(*file + ": " + oneLine(peakInput.error()));
+    const PeakFileType type = peakInput.type();
+    if (choice.by != SpectrumChoice::By::None && !IsSpectrumType(type))
         throw UsageError(*file + ": --spectrum and --precursors need a spectrum file, not a " +
                          std::string(PeakFileTypeName(type)));
     auto list = std::make_unique<PeakList>();
     RecordingSink sink;
     {
         ScopedMessageSink scoped(sink);
-        ReadPeakFile(path, *list, type, false, choice);
+        peakInput.read(*list, false, choice);
     }
     if (const std::string error = firstError(sink); !error.empty()) throw InputError(*file + ": " + error);
+    for (const auto& entry : sink.entries)
+        if (entry.kind != MessageKind::Error) call.err() << "korva match: " << *file << ": " << oneLine(entry.text) << '\n';
     for (const Peak& peak : list->entries)
         if (peak.on && peak.mass > kCompactMassFloor) masses.push_back(peak.mass);
     if (masses.empty()) throw InputError(*file + ": no masses");
@@ -161,6 +158,7 @@ public:
         if (options_.maxCharge > 1) request.options |= kSearchMultiCharged;
         request.maxCharge = options_.maxCharge;
         std::vector<MassSearchResult> results = engine.run(request, mods_);
+        tellHitCap(name, results);
         if (options_.calibrate) {
             // The straight line through the deviations (ppm) of every hit, as the precision graph fits it; the
             // recalibrated masses are searched again.
@@ -204,6 +202,14 @@ public:
     void finish(bool complete) { out_.finish(complete); }
 
 private:
+    void tellHitCap(std::string_view name, const std::vector<MassSearchResult>& results) {
+        for (const MassSearchResult& result : results)
+            if (result.hits.size() >= static_cast<size_t>(kMaxHitsPerMass))
+                call_.err() << "korva match: " << cp1252ToUtf8(std::string(name)) << ": measured mass "
+                            << formatFixed(result.measured, kMassDecimals) << " fits " << kMaxHitsPerMass
+                            << " stretches or more; only " << kMaxHitsPerMass << " are listed\n";
+    }
+
     void linked(std::string_view name, const MassSearchSession& session) {
         const std::string_view r = session.engine()->residues();
         auto piece = [&](std::pair<int32_t, int32_t> range) {
@@ -246,7 +252,8 @@ private:
 };
 
 int runMatch(Invocation& call) {
-    SequenceInput input(call);
+    // Entries of any length are searched whole; only a record (with its modifications) stops at 10,000 residues.
+    SequenceInput input(call, {.residueLimit = SIZE_MAX});
     Options options;
     const std::vector<double> masses = readMasses(call);
     const std::string tolText = call.option("--tolerance").value_or("0.1%");
@@ -330,7 +337,8 @@ CommandSpec matchCommand() {
             "exact, the default); --fits mark lists every stretch and flags the ends that fit (n_fit, c_fit).\n"
             "--max-mods N also searches for 1..N copies of each active modification of the modification file on\n"
             "residues it may sit on. computed is the neutral mass of the stretch; deviation is computed less\n"
-            "charge x (measured less the ion). A mass without hits gives one row with empty hit fields. --report prints\n"
+            "charge x (measured less the ion). A mass without hits gives one row with empty hit fields; at most 300\n"
+            "hits of one mass are listed (said on stderr when more fit). --report prints\n"
             "the coverage of all hits per sequence and the masses nothing explains instead of the hits.\n"
             "--calibrate fits a straight line through the deviations (ppm) of the hits against their masses, takes\n"
             "it out of the measured masses and searches again (said on stderr per sequence); measured is then the\n"
@@ -343,7 +351,7 @@ CommandSpec matchCommand() {
                 {"--mass", "M", "a measured mass (repeatable)"},
                 {"--masses", "FILE", "the measured masses of a peak-list or spectrum file"},
                 {"--spectrum", "N", "the N-th spectrum of a spectrum file"},
-                {"--precursors", "", "the precursors (MH+) of a spectrum file's MS/MS spectra"},
+                {"--precursors", "", "the precursors (MH+) of a spectrum file's MS/MS spectra (the 300 most intense)"},
                 {"--tolerance", "TOL", "0.1% (default), 10ppm or 0.02Da"},
                 {"--ion", "ION", "MH (default), M or M-H"},
                 {"--mono", "", "monoisotopic masses (default)"},

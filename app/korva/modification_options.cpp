@@ -8,7 +8,7 @@
 
 namespace korva::cli {
 
-ModificationOptions::ModificationOptions(Invocation& call, int64_t maxPosition) {
+ModificationOptions::ModificationOptions(Invocation& call, int64_t maxPosition) : call_(call) {
     file_ = call.pathOption("--mod-file");
     fileAsGiven_ = call.option("--mod-file");
     for (const std::string& value : call.optionValues("--mod")) {
@@ -22,6 +22,18 @@ ModificationOptions::ModificationOptions(Invocation& call, int64_t maxPosition) 
             throw UsageError("--mod takes POSITION:NAME (a residue number from 1 and a modification name), not \"" +
                              cp1252ToUtf8(value) + "\"");
         requests_.push_back({static_cast<int>(*position), name});
+    }
+}
+
+void ModificationOptions::warnOnOxidisedCysteine(const MassTable& table, std::string_view residues) const {
+    if (cysteineWarned_ || CysState(table) != 0) return;
+    for (const Request& request : requests_) {
+        if (static_cast<size_t>(request.position) > residues.size() || residues[request.position - 1] != 'C') continue;
+        cysteineWarned_ = true;
+        call_.err() << "korva " << call_.command().name << ": --mod " << request.position << ':'
+                    << cp1252ToUtf8(request.name) << " sits on a cysteine, but the mass table weighs cysteine oxidised "
+                    << "(S-S, one hydrogen less than a free thiol); give --cys reduced for a modified free cysteine\n";
+        return;
     }
 }
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "core/mass_table.h"
 #include "core/modification_table.h"
 #include "core/sequence_record.h"
 
@@ -34,7 +36,14 @@ public:
     };
     const std::vector<Request>& requests() const { return requests_; }
 
+    // Says once on stderr when a --mod sits on a cysteine while the mass table weighs cysteine oxidised (S-S):
+    // the table's modifications are masses added to a free thiol, so the result is one hydrogen light per such
+    // cysteine. The answer is still given; --cys reduced is what the user most likely meant.
+    void warnOnOxidisedCysteine(const MassTable& table, std::string_view residues) const;
+
 private:
+    Invocation& call_;
+    mutable bool cysteineWarned_ = false;
     std::vector<Request> requests_;
     std::optional<std::string> file_;
     std::optional<std::string> fileAsGiven_;

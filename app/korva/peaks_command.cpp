@@ -12,8 +12,7 @@
 #include "ms/peak_enable.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
-#include "seqio/peak_list.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 
 namespace korva::cli {
 
@@ -23,9 +22,6 @@ constexpr int kMassDecimals = 4;
 constexpr int kIntensityDecimals = 4;
 constexpr int kRetentionDecimals = 3;
 
-bool isSpectrumType(PeakFileType type) {
-    return type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml;
-}
 
 long long positiveNumber(Invocation& call, std::string_view option) {
     const auto text = call.option(option);
@@ -40,17 +36,13 @@ struct Messages {
     void tell(Invocation& call, const std::string& file) {
         for (const auto& entry : sink.entries) {
             if (entry.kind == MessageKind::Error) continue;
-            std::string text = entry.text;
-            std::replace(text.begin(), text.end(), '\r', ' ');
-            call.err() << "korva peaks: " << file << ": " << text << '\n';
+            call.err() << "korva peaks: " << file << ": " << oneLine(entry.text) << '\n';
         }
     }
     std::optional<std::string> error() const {
         for (const auto& entry : sink.entries) {
             if (entry.kind != MessageKind::Error) continue;
-            std::string text = entry.text;
-            std::replace(text.begin(), text.end(), '\r', ' ');
-            return text;
+            return oneLine(entry.text);
         }
         return std::nullopt;
     }
@@ -70,8 +62,12 @@ int runDetect(Invocation& call) {
     return kExitOk;
 }
 
+void tellIndexWarnings(Invocation& call, const std::string& name, const SpectrumFile& file) {
+    for (const std::string& warning : file.warnings()) call.err() << "korva peaks: " << name << ": " << oneLine(warning) << '\n';
+}
+
 void requireSpectrumFile(const std::string& name, PeakFileType type) {
-    if (!isSpectrumType(type))
+    if (!IsSpectrumType(type))
         throw InputError(name + ": not a spectrum file (MGF, mzML or mzXML) but a " + std::string(PeakFileTypeName(type)));
 }
 
@@ -82,10 +78,12 @@ int runSpectra(Invocation& call) {
     TableStream out(columns, call.out(), call.json());
     for (const std::string& name : call.rawArguments()) {
         const std::string path = call.inputPath(name);
-        const PeakFileType type = TestPeakFile(path);
-        requireSpectrumFile(name, type);
+        requireInputFile(path, name);
+        PeakInput input;
+        if (!input.open(path)) throw InputError(name + ": " + oneLine(input.error()));
+        requireSpectrumFile(name, input.type());
         SpectrumFile file;
-        if (!file.open(path, SpectrumFormatOf(type))) throw InputError(file.error());
+        if (!input.openSpectra(file)) throw InputError(oneLine(file.error()));
         Spectrum spectrum;
         while (file.next(spectrum, false)) {
             const SpectrumInfo& s = spectrum.info;
@@ -95,7 +93,8 @@ int runSpectra(Invocation& call) {
             if (several) row.insert(row.begin(), name);
             out.addRow(row);
         }
-        if (file.failed()) throw InputError(name + ": " + file.error());
+        tellIndexWarnings(call, name, file);
+        if (file.failed()) throw InputError(name + ": " + oneLine(file.error()));
     }
     out.finish();
     return kExitOk;
@@ -109,13 +108,16 @@ int runAll(Invocation& call) {
     TableStream out(columns, call.out(), call.json());
     for (const std::string& name : call.rawArguments()) {
         const std::string path = call.inputPath(name);
-        const PeakFileType type = TestPeakFile(path);
-        requireSpectrumFile(name, type);
+        requireInputFile(path, name);
+        PeakInput input;
+        if (!input.open(path)) throw InputError(name + ": " + oneLine(input.error()));
+        requireSpectrumFile(name, input.type());
         SpectrumFile file;
-        if (!file.open(path, SpectrumFormatOf(type))) throw InputError(file.error());
+        if (!input.openSpectra(file)) throw InputError(oneLine(file.error()));
         Spectrum spectrum;
         std::vector<Cell> row;
         while (file.next(spectrum, true)) {
+            for (const std::string& warning : spectrum.warnings) call.err() << "korva peaks: " << name << ": " << oneLine(warning) << '\n';
             for (size_t i = 0; i < spectrum.mz.size(); ++i) {
                 row = {spectrum.info.number, spectrum.info.scan, Fixed{spectrum.mz[i], 6},
                        Fixed{spectrum.intensity[i], kIntensityDecimals}};
@@ -123,7 +125,8 @@ int runAll(Invocation& call) {
                 out.addRow(row);
             }
         }
-        if (file.failed()) throw InputError(name + ": " + file.error());
+        tellIndexWarnings(call, name, file);
+        if (file.failed()) throw InputError(name + ": " + oneLine(file.error()));
     }
     out.finish();
     return kExitOk;
@@ -139,19 +142,21 @@ SpectrumChoice spectrumChoice(Invocation& call) {
 }
 
 // Reads one file's peaks; a spectrum file of several spectra and no choice is a usage error naming the count.
+// The file is read in one pass, so a FIFO works as a file does.
 PeakList readList(Invocation& call, const std::string& name, const SpectrumChoice& choice) {
     const std::string path = call.inputPath(name);
-    const TextFileKind kind = TestTextFile(path);
     requireInputFile(path, name);
-    if (kind == TextFileKind::Missing) throw InputError(name + ": no such file");
-    const PeakFileType type = TestPeakFile(path);
-    if (choice.by != SpectrumChoice::By::None && !isSpectrumType(type))
+    PeakInput input;
+    if (!input.open(path)) throw InputError(name + ": " + oneLine(input.error()));
+    const PeakFileType type = input.type();
+    if (choice.by != SpectrumChoice::By::None && !IsSpectrumType(type))
         throw UsageError(name + ": --spectrum, --scan and --precursors need a spectrum file, not a " +
                          std::string(PeakFileTypeName(type)));
-    if (isSpectrumType(type) && choice.by == SpectrumChoice::By::None) {
+    if (IsSpectrumType(type) && choice.by == SpectrumChoice::By::None) {
         SpectrumFile file;
-        if (!file.open(path, SpectrumFormatOf(type))) throw InputError(file.error());
+        if (!input.openSpectra(file)) throw InputError(oneLine(file.error()));
         const long long count = file.count();
+        if (file.failed()) throw InputError(name + ": " + oneLine(file.error()));
         if (count > 1)
             throw UsageError(name + " holds " + std::to_string(count) +
                              " spectra: choose one with --spectrum N or --scan N, or take --precursors");
@@ -160,7 +165,7 @@ PeakList readList(Invocation& call, const std::string& name, const SpectrumChoic
     Messages messages;
     {
         ScopedMessageSink scoped(messages.sink);
-        ReadPeakFile(path, *list, type, call.flag("--with-intensities"), choice);
+        input.read(*list, call.flag("--with-intensities"), choice);
     }
     if (const auto error = messages.error()) throw InputError(name + ": " + *error);
     messages.tell(call, name);
@@ -256,7 +261,9 @@ CommandSpec peaksCommand() {
             "spectrum file gives the centroid peaks of one spectrum (--spectrum N from 1, or --scan N) or the MH+ of\n"
             "its precursors; above 300 peaks the 300 most intense stay. --background and --adducts disable the peaks\n"
             "a background peptide list or an adduct modification file explains (tolerance: SEARCH TOLERANCE, or\n"
-            "--tolerance); --out writes the enabled peaks as a peptide list (.PEP).",
+            "--tolerance); --out writes the enabled peaks as a peptide list (.PEP, added to a name without an\n"
+            "extension), and nothing when the file could not be read. A value no peak has (negative, infinite,\n"
+            "beyond 100,000 Da in a list or 1,000,000 m/z in a spectrum) is refused or left out, naming it.",
         .minArguments = 0,
         .options =
             {
@@ -265,7 +272,7 @@ CommandSpec peaksCommand() {
                 {"--all", "", "every peak of every spectrum of spectrum files, uncapped"},
                 {"--spectrum", "N", "the N-th spectrum of a spectrum file, from 1"},
                 {"--scan", "N", "the spectrum with scan number N"},
-                {"--precursors", "", "the precursors of the MS/MS spectra, as MH+"},
+                {"--precursors", "", "the precursors of the MS/MS spectra, as MH+ (the 300 most intense; said when more)"},
                 {"--with-intensities", "", "read intensities (refused for formats that carry none)"},
                 {"--clipboard", "", "read standard input as clipboard text"},
                 {"--background", "FILE", "disable peaks within tolerance of a background peptide list's masses"},

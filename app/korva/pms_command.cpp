@@ -96,7 +96,10 @@ int runPms(Invocation& call) {
     call.loadEngine();
     if (call.flag("--combine")) {
         std::vector<std::string> paths;
-        for (const std::string& name : call.rawArguments()) paths.push_back(call.inputPath(name));
+        for (const std::string& name : call.rawArguments()) {
+            paths.push_back(call.inputPath(name));
+            requireInputFile(paths.back(), name);
+        }
         const CombineOutcome combined = CombineFiles(paths);
         for (const std::string& message : combined.messages) call.err() << "korva pms: " << oneLine(message) << "\n";
         if (!combined.done) return kExitBadInput;
@@ -111,6 +114,8 @@ int runPms(Invocation& call) {
     }
     if (call.rawArguments().size() != 1) throw UsageError("give one result file (or --combine with several)");
     const std::string path = call.inputPath(call.rawArguments().front());
+    // A folder or a missing file is said as what it is, not as a result file of another version.
+    requireInputFile(path, call.rawArguments().front());
     DigestResultSettings settings = DigestResultSettingsFrom(globalSettings());
     settings.mode |= kSearchModeShowPi;
     DigestResultModel model(SavedDigestResult{}, settings, globalMassTable());

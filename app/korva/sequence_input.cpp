@@ -82,6 +82,14 @@ bool SequenceInput::forEach(const std::function<void(const InputSequence&)>& vis
                         << cp1252ToUtf8(warning) << '\n';
             sound = false;
         }
+        // A cut entry is worked on as far as it was read, and said: the rows are of its start only. Commands that
+        // take entries past a record's length set a limit of their own and say themselves what goes beyond it.
+        if (options_.residueLimit == kMaxResidues && entry.residues.size() < entry.length) {
+            call_.err() << "korva " << call_.command().name << ": " << cp1252ToUtf8(label) << ": " << entry.length
+                        << " residues, more than the " << entry.residues.size()
+                        << " this command takes; only the first " << entry.residues.size() << " were used\n";
+            sound = false;
+        }
         visit({entry.name, label, entry.residues, &entry});
     }
     if (!source_.failed()) return sound;

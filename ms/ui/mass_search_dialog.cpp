@@ -32,6 +32,7 @@
 #include "platform/number_format.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
+#include "seqio/peak_file.h"
 
 namespace korva {
 

@@ -6,8 +6,7 @@
 #include <string_view>
 
 #include "platform/message_sink.h"
-#include "seqio/peak_list.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

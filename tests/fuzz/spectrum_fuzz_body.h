@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/message_sink.h"
-#include "seqio/spectrum_file.h"
+#include "seqio/peak_file.h"
 
 inline int FuzzSpectrumFile(const uint8_t* data, size_t size, korva::SpectrumFormat format) {
     static korva::RecordingSink sink;

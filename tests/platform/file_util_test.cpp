@@ -356,5 +356,42 @@ TEST(InputFileProblem, SaysWhatTheFileIs) {
     EXPECT_EQ(inputFileProblem(locked), "cannot be read (Permission denied)");
 }
 
+// A file written piece by piece appears whole at commit() and not before; a writer dropped without commit(), or
+// after a failed piece, leaves the old file and no temporary. The replaced file keeps its mode.
+TEST(AtomicFileWriter, TheFileAppearsWholeOrNotAtAll) {
+    test::ScratchFolder dir;
+    const std::string target = dir.write("map.cov", "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    {
+        AtomicFileWriter writer(target);
+        ASSERT_TRUE(writer.ok()) << writer.result().error;
+        EXPECT_TRUE(writer.append("first "));
+        EXPECT_EQ(test::readFile(target), "old");
+    }
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "map.cov");
+    {
+        AtomicFileWriter writer(target);
+        EXPECT_TRUE(writer.append("first "));
+        injectWriteFailureForTesting(2);
+        EXPECT_FALSE(writer.append("second"));
+        EXPECT_FALSE(writer.commit());
+    }
+    EXPECT_EQ(test::readFile(target), "old");
+    {
+        AtomicFileWriter writer(target);
+        writer.append("first ");
+        writer.append("second");
+        ASSERT_TRUE(writer.commit());
+    }
+    EXPECT_EQ(test::readFile(target), "first second");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+    EXPECT_FALSE(AtomicFileWriter(dir.path()).ok());   // a folder
+}
+
 }  // namespace
 }  // namespace korva

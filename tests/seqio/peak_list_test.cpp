@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/message_sink.h"
+#include "seqio/peak_file.h"
 #include "tests/test_support.h"
 
 namespace korva {

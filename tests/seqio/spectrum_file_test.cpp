@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/message_sink.h"
+#include "seqio/peak_file.h"
 #include "tests/seqio/spectrum_fixtures.h"
 #include "tests/test_support.h"
 
