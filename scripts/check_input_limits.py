@@ -20,11 +20,14 @@ import zlib
 
 TIMEOUT = 120
 MEMORY_LIMIT = 900 * 1024 * 1024
+# A sanitizer build reserves terabytes of address space for its shadow memory and cannot start under any
+# address-space limit; there the memory cases still run, and still must end in a refusal, only without the limit.
+SANITIZED = os.environ.get("KORVA_SANITIZED") == "1"
 
 
 def run(korva, args, limit=None, stdin=None):
     def restrict():
-        if limit:
+        if limit and not SANITIZED:
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     try:
         return subprocess.run([korva] + args, capture_output=True, timeout=TIMEOUT, preexec_fn=restrict,
