@@ -46,7 +46,8 @@ TEST(MassSearchSession, RecordWithASlotAndResiduesWithARuleFindTheSameHits) {
     ASSERT_GT(AddModification(*record, oxidation), 0);
 
     const RecordDigestSequence sequence(*record, table());
-    const MassSearchEngine& probe = *MassSearchSession(sequence.sequence(), table(), "").engine();
+    const auto probeEngine = MassSearchSession(sequence.sequence(), table(), "").engine();   // the session is a temporary
+    const MassSearchEngine& probe = *probeEngine;
     MassSearchRequest request;
     request.tolerance = {Tolerance::Unit::Ppm, 5};
     request.options = kSearchMonoisotopic;
