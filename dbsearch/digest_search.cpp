@@ -8,6 +8,8 @@
 
 #include "dbsearch/fasta_database.h"
 #include "digest/cleavage_rules.h"
+#include "platform/byte_io.h"
+#include "platform/file_head.h"
 #include "platform/number_format.h"
 
 namespace korva {
@@ -31,14 +33,6 @@ std::string trimmedRight(std::string s) {
     return s;
 }
 
-std::string readHead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(16 * 1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head;
-}
-
 void say(const DigestSearchHooks& hooks, std::string_view text) {
     if (hooks.status) hooks.status(text);
 }
@@ -50,11 +44,8 @@ std::vector<int32_t> proteinRecord(const std::string& da2Path, int64_t position,
     std::vector<int32_t> record(2 + 2 * static_cast<size_t>(std::clamp(peptides, 0, kMaxDigestPeptides)));
     std::ifstream in(da2Path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(position * 4));
-    std::vector<uint8_t> raw(record.size() * 4);
-    if (!in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()))) return {};
-    for (size_t k = 0; k < record.size(); ++k)
-        record[k] = static_cast<int32_t>(raw[4 * k] | (raw[4 * k + 1] << 8) | (raw[4 * k + 2] << 16) |
-                                         (uint32_t{raw[4 * k + 3]} << 24));
+    if (!in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size() * 4))) return {};
+    swapLittleEndianInt32s(record.data(), record.size());
     if (record[0] != peptides) return {};
     return record;
 }
@@ -87,9 +78,7 @@ struct NameFile {
         score.accession = trimmedRight(std::string(b, 10));
         score.description = trimmedRight(std::string(b + 10, 30));
         score.dataFile = static_cast<uint8_t>(b[40]);
-        score.entryOffset = 0;
-        for (size_t k = 0; k < (wide ? 8u : 4u); ++k)
-            score.entryOffset |= uint64_t{static_cast<uint8_t>(b[41 + k])} << (8 * k);
+        score.entryOffset = loadLe(b + 41, wide ? 8 : 4);
         return true;
     }
 };
@@ -306,7 +295,7 @@ DigestDatabaseChoice ChooseDigestDatabase(const DigestSearchRecord& record, cons
         return choice;
     }
     // Small LF files leave the format undetermined (0) although they are FastA: a header near the start will do.
-    const std::string head = readHead(path);
+    const std::string head = readFileHead(path, kDigestDetectionBytes).value_or("");
     const bool header = (!head.empty() && head[0] == '>') || head.find("\n>") != std::string::npos;
     const int format = DetectDigestFormat(head, fs::path(path).filename().string());
     if (!fs::is_regular_file(path, ec) || !header || format < kFormatUndetermined || format > kFormatSwiss) {
