@@ -112,8 +112,9 @@ void scoreResidueTags(DigestSearchResult& result, const DigestInfo& info, const 
     const DigestSearchRecord& r = result.record;
     const CleavageSpecificity specificity(info.condition, AllResidues(context.table));
     if (!specificity.valid()) {
-        result.warnings.push_back("The cleavage rule \"" + info.condition +
-                                  "\" of the digest database is not valid: residue tags were not checked");
+        result.warnings.push_back({MessageKind::Warning, "The cleavage rule \"" + info.condition +
+                                                             "\" of the digest database is not valid: residue tags "
+                                                             "were not checked"});
         return;
     }
     struct Tag {
@@ -198,13 +199,14 @@ void scoreLadders(DigestSearchResult& result, const DigestInfo& info, const Dige
                   bool onLine, const DigestSearchHooks& hooks) {
     const DigestSearchRecord& r = result.record;
     if (!onLine) {
-        result.warnings.push_back("Cannot search for sequence ladders\rDatabase not on-line");
+        result.warnings.push_back({MessageKind::Error, "Cannot search for sequence ladders\rDatabase not on-line"});
         return;
     }
     std::error_code ec;
     if (info.dataFiles.size() != 1 || !fs::exists(info.dataFiles[0], ec)) {
-        result.warnings.push_back("Sequence ladders were not searched: they are looked for in a database of one data "
-                                  "file only, and this one has " + std::to_string(info.dataFiles.size()));
+        result.warnings.push_back({MessageKind::Warning, "Sequence ladders were not searched: they are looked for in a "
+                                                         "database of one data file only, and this one has " +
+                                                             std::to_string(info.dataFiles.size())});
         return;
     }
     say(hooks, "Sequence ladders");
@@ -404,9 +406,10 @@ DigestSearchResult RunDigestSearch(const DigestSearchRecord& input, const Digest
             if (!names.read(slot.proteinNumber, slot)) ++unnamed;
         }
         if (unnamed > 0)
-            result.warnings.push_back(base + (names.wide ? ".NAM64" : ".NAM") + " holds names for " +
-                                      std::to_string(names.records) + " proteins only: " + std::to_string(unnamed) +
-                                      " proteins of the table have no name");
+            result.warnings.push_back({MessageKind::Warning, base + (names.wide ? ".NAM64" : ".NAM") +
+                                                                 " holds names for " + std::to_string(names.records) +
+                                                                 " proteins only: " + std::to_string(unnamed) +
+                                                                 " proteins of the table have no name"});
     }
     for (int s = 0; s < result.table.filled; ++s) {
         ProteinScore& slot = result.table.slots[static_cast<size_t>(s)];
