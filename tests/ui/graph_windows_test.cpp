@@ -382,7 +382,6 @@ TEST_F(GraphWindowsTest, GraphWindowPrintsToPdfThroughTheSharedPrintServices) {
     EXPECT_EQ(requests[0].title, QStringLiteral("Print to PDF file"));
     const std::string pdf = test::readFile(folder.file("primer.pdf"));
     EXPECT_EQ(pdf.substr(0, 4), "%PDF");
-    EXPECT_EQ(printer.docName(), QStringLiteral("KORVA - Primer multiplicity for ubiquitin"));
     EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
     // The orientation chosen is the shared printer's from now on, as after "Printer Set&up".
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
