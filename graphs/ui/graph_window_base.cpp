@@ -90,9 +90,10 @@ bool GraphWindowBase::handleNotice(const qt::Notice& notice) {
         case N::PrintWindow:
             printWindow();
             return true;
-        case N::SelectionChanged:
-            return followSelection(static_cast<int>(std::min(notice.wParam, notice.lParam)),
-                                   static_cast<int>(std::max(notice.wParam, notice.lParam)));
+        case N::SelectionChanged: {
+            const qt::SelectionNotice selection = qt::SelectionNotice::decode(notice);
+            return followSelection(std::min(selection.first, selection.last), std::max(selection.first, selection.last));
+        }
         default:
             return tBaseSeq::handleNotice(notice);
     }
