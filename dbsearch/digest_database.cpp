@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "digest/cleavage_rules.h"
+#include "platform/byte_io.h"
+#include "platform/file_head.h"
 
 namespace korva {
 
@@ -47,13 +49,6 @@ std::string_view after(std::string_view s, size_t from) { return from < s.size()
 std::string_view trimLine(std::string_view s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-void putLe32(uint8_t* p, uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
-}
-uint32_t getLe32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 }  // namespace
@@ -327,56 +322,42 @@ std::optional<DigestInfo> ReadDigestInfo(const std::string& infPath, std::string
 
 // ---- description record ----
 
-namespace {
-
-void putString(uint8_t* record, size_t offset, size_t width, std::string_view s) {
-    const size_t n = std::min(s.size(), width);
-    record[offset] = static_cast<uint8_t>(n);
-    std::memcpy(record + offset + 1, s.data(), n);
-}
-
-std::string getString(const uint8_t* record, size_t offset, size_t width) {
-    const size_t n = std::min<size_t>(record[offset], width);
-    return std::string(reinterpret_cast<const char*>(record + offset + 1), n);
-}
-
-}  // namespace
-
 std::array<uint8_t, kDescriptionRecordSize> EncodeDescriptionRecord(const DigestInfo& info) {
     std::array<uint8_t, kDescriptionRecordSize> r{};
-    putString(r.data(), 0, 20, info.databaseType);
-    putString(r.data(), 21, 40, info.databaseKind);
-    putString(r.data(), 62, 20, info.spare1);
-    putString(r.data(), 83, 20, info.spare2);
+    ByteWriter w(r.data(), r.size());
+    w.shortString(0, 20, info.databaseType);
+    w.shortString(21, 40, info.databaseKind);
+    w.shortString(62, 20, info.spare1);
+    w.shortString(83, 20, info.spare2);
     const size_t files = std::min<size_t>(info.dataFiles.size(), kMaxDigestDataFiles);
-    putLe32(r.data() + 104, static_cast<uint32_t>(files));
-    putLe32(r.data() + 108, static_cast<uint32_t>(info.entries));
-    for (size_t k = 0; k < files; ++k) putString(r.data(), 112 + 256 * k, 255, info.dataFiles[k]);
-    putString(r.data(), 1136, 80, info.comment);
-    putString(r.data(), 1217, 20, info.enzyme);
-    putString(r.data(), 1238, 20, info.condition);
-    putString(r.data(), 1259, 10, info.massKind);
-    r[1270] = static_cast<uint8_t>(info.formatCode);
-    r[1271] = static_cast<uint8_t>(static_cast<uint32_t>(info.formatCode) >> 8);
-    putString(r.data(), 1540, 40, info.massFile);
+    w.u32(104, static_cast<uint32_t>(files));
+    w.i32(108, info.entries);
+    for (size_t k = 0; k < files; ++k) w.shortString(112 + 256 * k, 255, info.dataFiles[k]);
+    w.shortString(1136, 80, info.comment);
+    w.shortString(1217, 20, info.enzyme);
+    w.shortString(1238, 20, info.condition);
+    w.shortString(1259, 10, info.massKind);
+    w.u16(1270, static_cast<uint16_t>(info.formatCode));
+    w.shortString(1540, 40, info.massFile);
     return r;
 }
 
-DigestInfo DecodeDescriptionRecord(const std::array<uint8_t, kDescriptionRecordSize>& r) {
+DigestInfo DecodeDescriptionRecord(const std::array<uint8_t, kDescriptionRecordSize>& bytes) {
+    const ByteReader r(bytes.data(), bytes.size());
     DigestInfo info;
-    info.databaseType = getString(r.data(), 0, 20);
-    info.databaseKind = getString(r.data(), 21, 40);
-    info.spare1 = getString(r.data(), 62, 20);
-    info.spare2 = getString(r.data(), 83, 20);
-    const uint32_t files = std::min<uint32_t>(getLe32(r.data() + 104), kMaxDigestDataFiles);
-    info.entries = static_cast<int32_t>(getLe32(r.data() + 108));
-    for (uint32_t k = 0; k < files; ++k) info.dataFiles.push_back(getString(r.data(), 112 + 256 * k, 255));
-    info.comment = getString(r.data(), 1136, 80);
-    info.enzyme = getString(r.data(), 1217, 20);
-    info.condition = getString(r.data(), 1238, 20);
-    info.massKind = getString(r.data(), 1259, 10);
-    info.formatCode = static_cast<int16_t>(r[1270] | r[1271] << 8);
-    info.massFile = getString(r.data(), 1540, 40);
+    info.databaseType = r.shortString(0, 20);
+    info.databaseKind = r.shortString(21, 40);
+    info.spare1 = r.shortString(62, 20);
+    info.spare2 = r.shortString(83, 20);
+    const uint32_t files = std::min<uint32_t>(r.u32(104), kMaxDigestDataFiles);
+    info.entries = r.i32(108);
+    for (uint32_t k = 0; k < files; ++k) info.dataFiles.push_back(r.shortString(112 + 256 * k, 255));
+    info.comment = r.shortString(1136, 80);
+    info.enzyme = r.shortString(1217, 20);
+    info.condition = r.shortString(1238, 20);
+    info.massKind = r.shortString(1259, 10);
+    info.formatCode = r.i16(1270);
+    info.massFile = r.shortString(1540, 40);
     return info;
 }
 
@@ -393,16 +374,16 @@ std::optional<std::vector<DigestProtein>> ParseDa2(std::string_view bytes, std::
     std::vector<DigestProtein> proteins;
     size_t k = 0;
     while (k < count) {
-        const auto n = static_cast<int32_t>(getLe32(p + 4 * k));
+        const auto n = static_cast<int32_t>(loadLe32(p + 4 * k));
         if (n < 0 || n > kMaxDigestPeptides) return fail("bad peptide count at integer " + std::to_string(k));
         if (k + 2 + 2 * static_cast<size_t>(n) > count) return fail("peptide mass file cut short");
         DigestProtein protein;
         protein.position = static_cast<int64_t>(k);
-        protein.proteinMass = static_cast<int32_t>(getLe32(p + 4 * (k + 1)));
+        protein.proteinMass = static_cast<int32_t>(loadLe32(p + 4 * (k + 1)));
         protein.peptides.resize(static_cast<size_t>(n));
         for (int32_t j = 0; j < n; ++j) {
-            protein.peptides[j][0] = static_cast<int32_t>(getLe32(p + 4 * (k + 2 + 2 * j)));
-            protein.peptides[j][1] = static_cast<int32_t>(getLe32(p + 4 * (k + 3 + 2 * j)));
+            protein.peptides[j][0] = static_cast<int32_t>(loadLe32(p + 4 * (k + 2 + 2 * j)));
+            protein.peptides[j][1] = static_cast<int32_t>(loadLe32(p + 4 * (k + 3 + 2 * j)));
         }
         k += 2 + 2 * static_cast<size_t>(n);
         proteins.push_back(std::move(protein));
@@ -417,7 +398,7 @@ std::vector<uint8_t> EncodeNamRecord(const NamRecord& record, bool wide) {
     std::memcpy(out.data(), acc.data(), 10);
     std::memcpy(out.data() + 10, desc.data(), 30);
     out[40] = static_cast<uint8_t>(record.dataFile);
-    for (int k = 0; k < (wide ? 8 : 4); ++k) out[41 + k] = static_cast<uint8_t>(record.offset >> (8 * k));
+    storeLe(out.data() + 41, record.offset, wide ? 8 : 4);
     return out;
 }
 
@@ -454,7 +435,7 @@ std::optional<std::vector<NamRecord>> ParseNam(std::string_view bytes, bool wide
         r.description.assign(bytes.data() + at + 10, 30);
         r.dataFile = p[40];
         if (r.dataFile < 1 || r.dataFile > kMaxDigestDataFiles) return fail("bad data file number");
-        for (int k = 0; k < (wide ? 8 : 4); ++k) r.offset |= uint64_t{p[41 + k]} << (8 * k);
+        r.offset = loadLe(p + 41, wide ? 8 : 4);
         records.push_back(std::move(r));
     }
     return records;
@@ -483,7 +464,7 @@ OnLineStatus DatabaseOnLine(const std::string& base, const std::string& digestFo
         uint8_t b[4];
         da2.seekg(static_cast<std::streamoff>(at));
         if (!da2.read(reinterpret_cast<char*>(b), 4)) break;
-        const auto n = static_cast<int32_t>(getLe32(b));
+        const auto n = static_cast<int32_t>(loadLe32(b));
         if (n < 0 || n > kMaxDigestPeptides) break;
         at += 8 + 8 * static_cast<uint64_t>(n);
         ++proteins;
@@ -621,14 +602,6 @@ private:
     uint64_t position_ = 0;
 };
 
-std::string readHead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(16 * 1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head;
-}
-
 }  // namespace
 
 DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const MassTable& table) {
@@ -644,7 +617,7 @@ DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const M
         return result;
     }
     const std::vector<std::string> dataFiles = DigestDataFiles(request.databasePath);
-    const int detected = DetectDigestFormat(readHead(request.databasePath), fs::path(request.databasePath).filename().string());
+    const int detected = DetectDigestFormat(readFileHead(request.databasePath, kDigestDetectionBytes).value_or(""), fs::path(request.databasePath).filename().string());
     const int format = request.formatOverride >= 1 && request.formatOverride <= 6 ? request.formatOverride : detected;
     result.formatCode = format;
 
@@ -726,11 +699,7 @@ DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const M
             start = end;
         }
         // Stored little-endian whatever the machine.
-        for (int32_t& v : record) {
-            uint8_t b[4];
-            putLe32(b, static_cast<uint32_t>(v));
-            std::memcpy(&v, b, 4);
-        }
+        swapLittleEndianInt32s(record.data(), record.size());
         if (!da2.write(record.data(), record.size() * 4)) return false;
         result.peptides += static_cast<int64_t>(n);
         if (capped) ++result.capped;

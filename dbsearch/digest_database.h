@@ -58,6 +58,9 @@ constexpr size_t kDescriptionRecordSize = 1584;
 constexpr int32_t kWaterMilliDalton = 18015;
 constexpr std::string_view kDigestDatabaseType = "KORVA 3.0";
 
+// How much of a database's start DetectDigestFormat is given to look at.
+constexpr size_t kDigestDetectionBytes = 16 * 1024;
+
 // The format of a database from its first bytes and its file name. Files with LF line ends only give 3 or 4
 // (0 with under three headers in reach); other text 1, 2, 5 or 6, or -1 when no line of the first 100 is a header.
 int DetectDigestFormat(std::string_view head, std::string_view fileName);

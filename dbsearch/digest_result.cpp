@@ -413,9 +413,9 @@ bool DigestResultModel::optimizeNext() {
     return true;
 }
 
-bool DigestResultModel::optimizeAll(std::vector<std::string>& messages) {
+bool DigestResultModel::optimizeAll(std::vector<Message>& messages) {
     if (!(settings_.optimize & kOptimizeAny)) {
-        messages.push_back("No optimization selected in \"System setup\"");
+        messages.push_back({MessageKind::Information, "No optimization selected in \"System setup\""});
         return false;
     }
     if (!where_.da2) return false;
@@ -424,8 +424,8 @@ bool DigestResultModel::optimizeAll(std::vector<std::string>& messages) {
     bool told = false;
     for (int k = 0; k < filled; ++k) {
         if (!optimizeSlot(k, nullptr) && !told) {
-            messages.push_back(
-                "Exception occurred\rOptimization or pI may not be calculated\rTry the manual Optimization button");
+            messages.push_back({MessageKind::Error, "Exception occurred\rOptimization or pI may not be calculated\r"
+                                                    "Try the manual Optimization button"});
             told = true;
         }
     }
@@ -786,11 +786,11 @@ CombineOutcome CombineFiles(const std::vector<std::string>& paths, const std::fu
     for (const std::string& path : paths)
         if (fileExists(path)) files.push_back(path);
     if (files.size() > static_cast<size_t>(kMaxCombinedFiles)) {
-        out.messages.emplace_back("Only the first 10 files will be combined");
+        out.messages.push_back({MessageKind::Information, "Only the first 10 files will be combined"});
         files.resize(kMaxCombinedFiles);
     }
     if (files.size() < 2) {
-        out.messages.emplace_back("You have to select more than 1 file in order to combine!");
+        out.messages.push_back({MessageKind::Information, "You have to select more than 1 file in order to combine!"});
         return out;
     }
     std::vector<CombinedProtein> combined;
@@ -798,7 +798,7 @@ CombineOutcome CombineFiles(const std::vector<std::string>& paths, const std::fu
         if (progress) progress("Loading file " + fileNameOf(files[k]));
         const PmsParse parse = LoadPms(files[k]);
         if (!parse.result) {
-            out.messages.push_back("File " + fileNameOf(files[k]) + " is incompatible");
+            out.messages.push_back({MessageKind::Error, "File " + fileNameOf(files[k]) + " is incompatible"});
             if (k == 0) return out;
             continue;
         }

@@ -15,6 +15,7 @@
 #include "core/sequence_record.h"
 #include "core/settings.h"
 #include "dbsearch/digest_result_rules.h"
+#include "platform/message.h"
 #include "dbsearch/pms_file.h"
 #include "dbsearch/precision_graph.h"
 #include "platform/print_page.h"
@@ -124,8 +125,8 @@ public:
     // Applies a finished job; a job of a result replaced since (loaded, optimised again) is ignored.
     void applyOptimized(OptimizeJob job, int64_t generation);
     int64_t generation() const { return generation_; }
-    // "Optimize search": every record again; false without any optimisation bit.
-    bool optimizeAll(std::vector<std::string>& messages);
+    // "Optimize search": every record again; false without any optimisation bit (an information says so).
+    bool optimizeAll(std::vector<Message>& messages);
 
     const SavedDigestResult& result() const { return result_; }
     SavedDigestResult& result() { return result_; }
@@ -236,7 +237,7 @@ std::vector<CombinedProtein> CombineLists(std::vector<CombinedProtein> a, std::v
 constexpr int kMaxCombinedFiles = 10;
 struct CombineOutcome {
     std::vector<CombinedProtein> proteins;
-    std::vector<std::string> messages;   // information and errors, in order
+    std::vector<Message> messages;   // information and errors, in order
     bool done = false;
 };
 // The files that exist among `paths`, at most ten, combined in order. `progress` hears "Loading file NAME" before

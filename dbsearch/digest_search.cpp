@@ -8,6 +8,8 @@
 
 #include "dbsearch/fasta_database.h"
 #include "digest/cleavage_rules.h"
+#include "platform/byte_io.h"
+#include "platform/file_head.h"
 #include "platform/number_format.h"
 
 namespace korva {
@@ -31,14 +33,6 @@ std::string trimmedRight(std::string s) {
     return s;
 }
 
-std::string readHead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(16 * 1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head;
-}
-
 void say(const DigestSearchHooks& hooks, std::string_view text) {
     if (hooks.status) hooks.status(text);
 }
@@ -50,11 +44,8 @@ std::vector<int32_t> proteinRecord(const std::string& da2Path, int64_t position,
     std::vector<int32_t> record(2 + 2 * static_cast<size_t>(std::clamp(peptides, 0, kMaxDigestPeptides)));
     std::ifstream in(da2Path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(position * 4));
-    std::vector<uint8_t> raw(record.size() * 4);
-    if (!in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()))) return {};
-    for (size_t k = 0; k < record.size(); ++k)
-        record[k] = static_cast<int32_t>(raw[4 * k] | (raw[4 * k + 1] << 8) | (raw[4 * k + 2] << 16) |
-                                         (uint32_t{raw[4 * k + 3]} << 24));
+    if (!in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size() * 4))) return {};
+    swapLittleEndianInt32s(record.data(), record.size());
     if (record[0] != peptides) return {};
     return record;
 }
@@ -87,9 +78,7 @@ struct NameFile {
         score.accession = trimmedRight(std::string(b, 10));
         score.description = trimmedRight(std::string(b + 10, 30));
         score.dataFile = static_cast<uint8_t>(b[40]);
-        score.entryOffset = 0;
-        for (size_t k = 0; k < (wide ? 8u : 4u); ++k)
-            score.entryOffset |= uint64_t{static_cast<uint8_t>(b[41 + k])} << (8 * k);
+        score.entryOffset = loadLe(b + 41, wide ? 8 : 4);
         return true;
     }
 };
@@ -123,8 +112,9 @@ void scoreResidueTags(DigestSearchResult& result, const DigestInfo& info, const 
     const DigestSearchRecord& r = result.record;
     const CleavageSpecificity specificity(info.condition, AllResidues(context.table));
     if (!specificity.valid()) {
-        result.warnings.push_back("The cleavage rule \"" + info.condition +
-                                  "\" of the digest database is not valid: residue tags were not checked");
+        result.warnings.push_back({MessageKind::Warning, "The cleavage rule \"" + info.condition +
+                                                             "\" of the digest database is not valid: residue tags "
+                                                             "were not checked"});
         return;
     }
     struct Tag {
@@ -209,13 +199,14 @@ void scoreLadders(DigestSearchResult& result, const DigestInfo& info, const Dige
                   bool onLine, const DigestSearchHooks& hooks) {
     const DigestSearchRecord& r = result.record;
     if (!onLine) {
-        result.warnings.push_back("Cannot search for sequence ladders\rDatabase not on-line");
+        result.warnings.push_back({MessageKind::Error, "Cannot search for sequence ladders\rDatabase not on-line"});
         return;
     }
     std::error_code ec;
     if (info.dataFiles.size() != 1 || !fs::exists(info.dataFiles[0], ec)) {
-        result.warnings.push_back("Sequence ladders were not searched: they are looked for in a database of one data "
-                                  "file only, and this one has " + std::to_string(info.dataFiles.size()));
+        result.warnings.push_back({MessageKind::Warning, "Sequence ladders were not searched: they are looked for in a "
+                                                         "database of one data file only, and this one has " +
+                                                             std::to_string(info.dataFiles.size())});
         return;
     }
     say(hooks, "Sequence ladders");
@@ -306,7 +297,7 @@ DigestDatabaseChoice ChooseDigestDatabase(const DigestSearchRecord& record, cons
         return choice;
     }
     // Small LF files leave the format undetermined (0) although they are FastA: a header near the start will do.
-    const std::string head = readHead(path);
+    const std::string head = readFileHead(path, kDigestDetectionBytes).value_or("");
     const bool header = (!head.empty() && head[0] == '>') || head.find("\n>") != std::string::npos;
     const int format = DetectDigestFormat(head, fs::path(path).filename().string());
     if (!fs::is_regular_file(path, ec) || !header || format < kFormatUndetermined || format > kFormatSwiss) {
@@ -415,9 +406,10 @@ DigestSearchResult RunDigestSearch(const DigestSearchRecord& input, const Digest
             if (!names.read(slot.proteinNumber, slot)) ++unnamed;
         }
         if (unnamed > 0)
-            result.warnings.push_back(base + (names.wide ? ".NAM64" : ".NAM") + " holds names for " +
-                                      std::to_string(names.records) + " proteins only: " + std::to_string(unnamed) +
-                                      " proteins of the table have no name");
+            result.warnings.push_back({MessageKind::Warning, base + (names.wide ? ".NAM64" : ".NAM") +
+                                                                 " holds names for " + std::to_string(names.records) +
+                                                                 " proteins only: " + std::to_string(unnamed) +
+                                                                 " proteins of the table have no name"});
     }
     for (int s = 0; s < result.table.filled; ++s) {
         ProteinScore& slot = result.table.slots[static_cast<size_t>(s)];

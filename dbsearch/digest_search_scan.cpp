@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "dbsearch/digest_database.h"
+#include "platform/byte_io.h"
 #include "platform/number_format.h"
 
 namespace korva {
@@ -311,8 +312,7 @@ public:
             want -= static_cast<size_t>(got);
             offset += got;
         }
-        if constexpr (std::endian::native == std::endian::big)
-            for (size_t k = 0; k < count; ++k) out[k] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(out[k])));
+        swapLittleEndianInt32s(out, count);
         return true;
     }
 
@@ -553,15 +553,6 @@ int64_t fileTime(const std::string& path) {
     return ec ? 0 : static_cast<int64_t>(t.time_since_epoch().count());
 }
 
-void putLe64(std::string& out, uint64_t v) {
-    for (int k = 0; k < 8; ++k) out += static_cast<char>(v >> (8 * k));
-}
-uint64_t getLe64(const char* p) {
-    uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) v |= uint64_t{static_cast<uint8_t>(p[k])} << (8 * k);
-    return v;
-}
-
 }  // namespace
 
 std::optional<DigestBoundaries> BuildDigestBoundaries(const std::string& da2Path, std::string* error) {
@@ -611,16 +602,16 @@ std::optional<DigestBoundaries> LoadDigestBoundaries(const std::string& base, st
         if (bytes.size() >= kBoundaryHead + 32 && bytes.compare(0, kBoundaryMagic.size(), kBoundaryMagic) == 0 &&
             bytes[10] == 1 && bytes[11] == 0) {
             DigestBoundaries b;
-            const char* p = bytes.data() + kBoundaryHead;
-            b.da2Bytes = getLe64(p);
-            b.da2Time = static_cast<int64_t>(getLe64(p + 8));
-            b.proteins = static_cast<int64_t>(getLe64(p + 16));
-            const uint64_t k = getLe64(p + 24);
+            const ByteReader p(std::string_view(bytes).substr(kBoundaryHead));
+            b.da2Bytes = p.u64(0);
+            b.da2Time = p.i64(8);
+            b.proteins = p.i64(16);
+            const uint64_t k = p.u64(24);
             const uint64_t expected = b.proteins > 0 ? static_cast<uint64_t>((b.proteins - 1) / kBoundaryStride + 1) : 0;
             bool good = b.da2Bytes == da2Bytes && b.da2Time == da2Time && b.proteins >= 0 && k == expected &&
                         bytes.size() == kBoundaryHead + 32 + 8 * k;
             for (uint64_t i = 0; good && i < k; ++i) {
-                const auto at = static_cast<int64_t>(getLe64(p + 32 + 8 * i));
+                const int64_t at = p.i64(32 + 8 * i);
                 good = at >= 0 && at < static_cast<int64_t>(da2Bytes / 4) && (i == 0 ? at == 0 : at > b.positions.back());
                 b.positions.push_back(at);
             }
@@ -632,11 +623,11 @@ std::optional<DigestBoundaries> LoadDigestBoundaries(const std::string& base, st
     std::string out(kBoundaryMagic);
     out.resize(kBoundaryHead, '\0');
     out[10] = 1;
-    putLe64(out, built->da2Bytes);
-    putLe64(out, static_cast<uint64_t>(built->da2Time));
-    putLe64(out, static_cast<uint64_t>(built->proteins));
-    putLe64(out, built->positions.size());
-    for (int64_t at : built->positions) putLe64(out, static_cast<uint64_t>(at));
+    appendLe64(out, built->da2Bytes);
+    appendLe64(out, static_cast<uint64_t>(built->da2Time));
+    appendLe64(out, static_cast<uint64_t>(built->proteins));
+    appendLe64(out, built->positions.size());
+    for (int64_t at : built->positions) appendLe64(out, static_cast<uint64_t>(at));
     const std::string part = path + ".part";
     {
         std::ofstream o(part, std::ios::binary | std::ios::trunc);

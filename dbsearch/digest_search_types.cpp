@@ -1,9 +1,10 @@
 #include "dbsearch/digest_search_types.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "platform/byte_io.h"
 
 namespace korva {
 
@@ -12,65 +13,13 @@ namespace {
 constexpr size_t kRowsOffset = 792;
 constexpr double kEmptyMassBelow = 0.1;
 
-class Writer {
-public:
-    explicit Writer(SearchRecordBytes& b) : b_(b) {}
-    void u8(size_t at, uint8_t v) { b_[at] = v; }
-    void u16(size_t at, uint16_t v) {
-        b_[at] = static_cast<uint8_t>(v);
-        b_[at + 1] = static_cast<uint8_t>(v >> 8);
-    }
-    void u32(size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) b_[at + k] = static_cast<uint8_t>(v >> (8 * k));
-    }
-    void i32(size_t at, int32_t v) { u32(at, static_cast<uint32_t>(v)); }
-    void f64(size_t at, double v) {
-        const auto bits = std::bit_cast<uint64_t>(v);
-        for (int k = 0; k < 8; ++k) b_[at + k] = static_cast<uint8_t>(bits >> (8 * k));
-    }
-    // A length byte, then the characters; the text is cut to the field.
-    void text(size_t at, size_t width, std::string_view s) {
-        const size_t n = std::min(s.size(), width);
-        b_[at] = static_cast<uint8_t>(n);
-        std::memcpy(b_.data() + at + 1, s.data(), n);
-    }
-
-private:
-    SearchRecordBytes& b_;
-};
-
-class Reader {
-public:
-    explicit Reader(const SearchRecordBytes& b) : b_(b) {}
-    uint8_t u8(size_t at) const { return b_[at]; }
-    uint16_t u16(size_t at) const { return static_cast<uint16_t>(b_[at] | (b_[at + 1] << 8)); }
-    uint32_t u32(size_t at) const {
-        uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v |= uint32_t{b_[at + k]} << (8 * k);
-        return v;
-    }
-    int32_t i32(size_t at) const { return static_cast<int32_t>(u32(at)); }
-    double f64(size_t at) const {
-        uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits |= uint64_t{b_[at + k]} << (8 * k);
-        return std::bit_cast<double>(bits);
-    }
-    std::string text(size_t at, size_t width) const {
-        const size_t n = std::min<size_t>(b_[at], width);
-        return std::string(reinterpret_cast<const char*>(b_.data() + at + 1), n);
-    }
-
-private:
-    const SearchRecordBytes& b_;
-};
-
 bool usableMass(double mass) { return std::isfinite(mass) && mass >= kEmptyMassBelow; }
 
 }  // namespace
 
 SearchRecordBytes EncodeSearchRecord(const DigestSearchRecord& r) {
     SearchRecordBytes bytes{};
-    Writer w(bytes);
+    ByteWriter w(bytes.data(), bytes.size());
     w.i32(0, r.lowMass);
     w.i32(4, r.highMass);
     w.i32(8, r.monoMassLimit);
@@ -90,9 +39,9 @@ SearchRecordBytes EncodeSearchRecord(const DigestSearchRecord& r) {
     for (size_t k = 0; k < r.overlapWeights.size(); ++k) w.i32(48 + 4 * k, r.overlapWeights[k]);
     w.f64(208, r.tolerance.value);
     w.f64(216, r.tolerance.floor);
-    w.text(224, kInfoTextLength, r.info);
-    for (size_t k = 0; k < r.ladderTags.size(); ++k) w.text(480 + 13 * k, kLadderTagLength, r.ladderTags[k]);
-    w.text(532, kSearchDatabasePathLength, r.database);
+    w.shortString(224, kInfoTextLength, r.info);
+    for (size_t k = 0; k < r.ladderTags.size(); ++k) w.shortString(480 + 13 * k, kLadderTagLength, r.ladderTags[k]);
+    w.shortString(532, kSearchDatabasePathLength, r.database);
     for (size_t k = 0; k < r.rows.size(); ++k) {
         const MassRow& row = r.rows[k];
         const size_t at = kRowsOffset + kMassRowSize * k;
@@ -103,7 +52,7 @@ SearchRecordBytes EncodeSearchRecord(const DigestSearchRecord& r) {
         w.u8(at + 30, row.valueKind);
         w.i32(at + 32, row.windowLow);
         w.i32(at + 36, row.windowHigh);
-        w.text(at + 40, kRowResiduesLength, row.residues);
+        w.shortString(at + 40, kRowResiduesLength, row.residues);
         w.i32(at + 56, row.tolerance);
     }
     w.i32(19992, r.redoCount);
@@ -112,7 +61,7 @@ SearchRecordBytes EncodeSearchRecord(const DigestSearchRecord& r) {
 }
 
 DigestSearchRecord DecodeSearchRecord(const SearchRecordBytes& bytes) {
-    const Reader b(bytes);
+    const ByteReader b(bytes.data(), bytes.size());
     DigestSearchRecord r;
     r.lowMass = b.i32(0);
     r.highMass = b.i32(4);
@@ -132,9 +81,9 @@ DigestSearchRecord DecodeSearchRecord(const SearchRecordBytes& bytes) {
     r.ladderCount = b.u8(46);
     for (size_t k = 0; k < r.overlapWeights.size(); ++k) r.overlapWeights[k] = b.i32(48 + 4 * k);
     r.tolerance = {Tolerance::Unit::Percent, b.f64(208), b.f64(216)};
-    r.info = b.text(224, kInfoTextLength);
-    for (size_t k = 0; k < r.ladderTags.size(); ++k) r.ladderTags[k] = b.text(480 + 13 * k, kLadderTagLength);
-    r.database = b.text(532, kSearchDatabasePathLength);
+    r.info = b.shortString(224, kInfoTextLength);
+    for (size_t k = 0; k < r.ladderTags.size(); ++k) r.ladderTags[k] = b.shortString(480 + 13 * k, kLadderTagLength);
+    r.database = b.shortString(532, kSearchDatabasePathLength);
     for (size_t k = 0; k < r.rows.size(); ++k) {
         MassRow& row = r.rows[k];
         const size_t at = kRowsOffset + kMassRowSize * k;
@@ -145,7 +94,7 @@ DigestSearchRecord DecodeSearchRecord(const SearchRecordBytes& bytes) {
         row.valueKind = b.u8(at + 30);
         row.windowLow = b.i32(at + 32);
         row.windowHigh = b.i32(at + 36);
-        row.residues = b.text(at + 40, kRowResiduesLength);
+        row.residues = b.shortString(at + 40, kRowResiduesLength);
         row.tolerance = b.i32(at + 56);
     }
     r.redoCount = b.i32(19992);

@@ -25,6 +25,7 @@
 
 #include "core/settings.h"
 #include "core/tolerance.h"
+#include "platform/message.h"
 
 // Qt defines "slots" as a macro; these records are read by windows too, so the name is shielded here. Code that
 // includes Qt headers reaches the result slots through DigestResultTable::slot(n).
@@ -211,7 +212,8 @@ struct DigestSearchCounters {
 struct DigestSearchResult {
     bool ok = false;                  // false: nothing was searched, `error` says why
     std::string error;                // the message text ("\r" breaks lines)
-    std::vector<std::string> warnings;   // things the user should know about a search that ran
+    std::vector<Message> warnings;    // what the user should know about a search that ran: warnings, and errors of a
+                                      // part that could not run
     DigestSearchRecord record;        // the prepared record (windows, counts, ladder tags, mode bit 1)
     DigestResultTable table;
     DigestSearchCounters counters;

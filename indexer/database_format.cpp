@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/file_head.h"
 #include "platform/file_util.h"
 
 namespace korva {
@@ -19,18 +20,6 @@ constexpr size_t kHeaderLengthCap = 21;
 constexpr int kDosScanLines = 100;
 // Headers this long or longer (the ">" counted) are "ordinary"; shorter ones are PIR-style codes.
 constexpr size_t kOrdinaryHeaderLength = 16;
-
-std::optional<std::string> readHead(const std::string& path, size_t bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string head(bytes, '\0');
-    const size_t got = std::fread(head.data(), 1, bytes, file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    head.resize(got);
-    return head;
-}
 
 }  // namespace
 
@@ -54,7 +43,7 @@ TextFileKind textFileKindOfFile(const std::string& path, bool forIndexer) {
     const auto size = std::filesystem::file_size(path, error);
     if (error) return kTextFileMissing;
     if (size == 0) return kTextFileEmpty;
-    const std::optional<std::string> head = readHead(path, kTextTestBytes);
+    const std::optional<std::string> head = readFileHead(path, kTextTestBytes);
     if (!head) return kTextFileMissing;
     return textFileKind(*head, forIndexer);
 }
@@ -97,7 +86,7 @@ int databaseTextFormat(std::string_view head, TextFileKind kind) {
 int databaseTextFormatOfFile(const std::string& path) {
     const TextFileKind kind = textFileKindOfFile(path, true);
     if (kind != kTextFileDos && kind != kTextFileLfOnly) return 0;
-    const std::optional<std::string> head = readHead(path, kHeadBytes);
+    const std::optional<std::string> head = readFileHead(path, kHeadBytes);
     return head ? databaseTextFormat(*head, kind) : 0;
 }
 
@@ -128,7 +117,7 @@ int proposedDatabaseType(std::string_view head, int textFormat) {
 }
 
 int proposedDatabaseTypeOfFile(const std::string& path, int textFormat) {
-    const std::optional<std::string> head = readHead(path, kLfScanBytes);
+    const std::optional<std::string> head = readFileHead(path, kLfScanBytes);
     return head ? proposedDatabaseType(*head, textFormat) : 0;
 }
 
@@ -136,7 +125,7 @@ std::string notIndexableReason(const std::string& path) {
     const TextFileKind kind = textFileKindOfFile(path, true);
     if (kind == kTextFileMissing) return "no such file";
     if (kind == kTextFileEmpty) return "the file is empty";
-    const std::optional<std::string> head = readHead(path, kHeadBytes);
+    const std::optional<std::string> head = readFileHead(path, kHeadBytes);
     if (!head) return "cannot read the file";
     if (head->size() >= 2 && static_cast<unsigned char>((*head)[0]) == 0x1f &&
         static_cast<unsigned char>((*head)[1]) == 0x8b)

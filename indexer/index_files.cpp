@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/byte_io.h"
 #include "platform/file_util.h"
 #include "platform/text_case.h"
 
@@ -16,33 +17,14 @@ namespace korva {
 
 namespace {
 
-void put32(std::string& out, int64_t value) {
-    const auto v = static_cast<uint32_t>(static_cast<int32_t>(value));
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-void put64(std::string& out, int64_t value) {
-    const auto v = static_cast<uint64_t>(value);
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-void putU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-int64_t get32(const char* p) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return static_cast<int32_t>(v);
-}
-int64_t get64(const char* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return static_cast<int64_t>(v);
-}
-
-void putNumber(std::string& out, int64_t value, IndexLayout layout) {
-    layout == IndexLayout::Classic ? put32(out, value) : put64(out, value);
-}
-int64_t getNumber(const char* p, IndexLayout layout) { return layout == IndexLayout::Classic ? get32(p) : get64(p); }
 size_t numberSize(IndexLayout layout) { return layout == IndexLayout::Classic ? 4 : 8; }
+// Classic files hold 32-bit numbers: a value is cut to its low 32 bits there and read back sign-extended.
+void putNumber(std::string& out, int64_t value, IndexLayout layout) {
+    appendLe(out, static_cast<uint64_t>(value), numberSize(layout));
+}
+int64_t getNumber(const char* p, IndexLayout layout) {
+    return layout == IndexLayout::Classic ? int64_t{static_cast<int32_t>(loadLe32(p))} : static_cast<int64_t>(loadLe64(p));
+}
 
 std::string_view magicOf(IndexFileKind kind) {
     switch (kind) {
@@ -180,8 +162,8 @@ size_t headerSize(IndexLayout layout) { return layout == IndexLayout::Wide ? kWi
 
 std::string wideFileHeader(IndexFileKind kind) {
     std::string header(magicOf(kind));
-    putU32(header, kWideLayoutVersion);
-    putU32(header, static_cast<uint32_t>(recordSize(kind, IndexLayout::Wide)));
+    appendLe32(header, kWideLayoutVersion);
+    appendLe32(header, static_cast<uint32_t>(recordSize(kind, IndexLayout::Wide)));
     return header;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/file_util.h"
+#include "platform/file_head.h"
 #include "platform/text_case.h"
 
 #include <dirent.h>
@@ -367,6 +368,18 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     std::fclose(file);
     if (failed) return std::nullopt;
     return content;
+}
+
+std::optional<std::string> readFileHead(const std::string& path, size_t maxBytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string head(maxBytes, '\0');
+    const size_t got = std::fread(head.data(), 1, maxBytes, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    head.resize(got);
+    return head;
 }
 
 std::string joinLinesCrLf(const std::vector<std::string>& lines) {

@@ -1,4 +1,5 @@
 #include "platform/message_sink.h"
+#include "platform/message.h"
 
 #include <cstdio>
 #include <string>
@@ -40,6 +41,10 @@ MessageSink* setMessageSink(MessageSink* sink) {
     MessageSink* previous = current ? current : &defaultSink();
     current = sink;
     return previous;
+}
+
+void showMessages(const std::vector<Message>& list) {
+    for (const Message& message : list) messages().show(message.kind, message.text);
 }
 
 MessageAnswer StderrSink::show(MessageKind kind, std::string_view text, MessageButtons buttons) {

@@ -154,7 +154,7 @@ int runPmf(Invocation& call) {
     for (const PmfSearch& search : searches) {
         const DigestSearchResult result = RunDigestSearch(search.record, context);
         if (!result.ok) throw InputError(oneLine(result.error));
-        for (const std::string& warning : result.warnings) call.err() << "korva pmf: " << oneLine(warning) << "\n";
+        for (const Message& warning : result.warnings) call.err() << "korva pmf: " << oneLine(warning.text) << "\n";
         // --optimize, --out and --report print the result as the result window opens it (pms_command.cpp); a
         // result file holds one search, so they take a single search, not a mass list file's blocks.
         if (!byBlock && FinishDigestSearch(call, result)) return kExitOk;

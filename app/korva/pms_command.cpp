@@ -101,7 +101,7 @@ int runPms(Invocation& call) {
             requireInputFile(paths.back(), name);
         }
         const CombineOutcome combined = CombineFiles(paths);
-        for (const std::string& message : combined.messages) call.err() << "korva pms: " << oneLine(message) << "\n";
+        for (const Message& message : combined.messages) call.err() << "korva pms: " << oneLine(message.text) << "\n";
         if (!combined.done) return kExitBadInput;
         Table out({"rank", "score", "mass_da", "accession", "name"});
         for (size_t k = 0; k < combined.proteins.size(); ++k) {

@@ -3,14 +3,13 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -80,13 +79,7 @@ TmkDigDBDlg::TmkDigDBDlg(DigestBuildRequest request, MassTable table, bool close
     connect(cancel_, &QPushButton::clicked, this, &TmkDigDBDlg::requestCancel);
 }
 
-TmkDigDBDlg::~TmkDigDBDlg() {
-    if (worker_) {
-        cancelFlag_ = true;
-        worker_->wait();
-        delete worker_;
-    }
-}
+TmkDigDBDlg::~TmkDigDBDlg() = default;
 
 void TmkDigDBDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -97,13 +90,13 @@ void TmkDigDBDlg::showEvent(QShowEvent* event) {
 }
 
 void TmkDigDBDlg::requestCancel() {
-    cancelFlag_ = true;
+    build_.cancel();
     cancel_->setEnabled(false);
 }
 
 // Escape and the title bar's close button cancel a running build; the window stays until the worker is out.
 void TmkDigDBDlg::reject() {
-    if (worker_) {
+    if (build_.running()) {
         requestCancel();
         return;
     }
@@ -112,20 +105,19 @@ void TmkDigDBDlg::reject() {
 
 void TmkDigDBDlg::start() {
     status_->setText(QStringLiteral("Working"));
-    auto result = std::make_shared<DigestBuildResult>();
-    worker_ = QThread::create([this, result] {
-        const int64_t total = countEntries(DigestDataFiles(request_.databasePath), cancelFlag_);
-        QMetaObject::invokeMethod(this, [this, total] { showProgress(0, total); }, Qt::QueuedConnection);
-        DigestBuildRequest request = request_;
-        request.progress = [this, total](int64_t entries) {
-            QMetaObject::invokeMethod(this, [this, entries, total] { showProgress(entries, total); }, Qt::QueuedConnection);
-            if (gate_) gate_();
-            return !cancelFlag_.load();
-        };
-        *result = BuildDigestDatabase(request, table_);
-        QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
-    });
-    worker_->start();
+    build_.start(
+        [this](const qt::JobControl& control) {
+            const int64_t total = countEntries(DigestDataFiles(request_.databasePath), control.cancelFlag());
+            control.post([this, total] { showProgress(0, total); });
+            DigestBuildRequest request = request_;
+            request.progress = [this, total, &control](int64_t entries) {
+                control.post([this, entries, total] { showProgress(entries, total); });
+                if (gate_) gate_();
+                return !control.cancelled();
+            };
+            return std::make_shared<DigestBuildResult>(BuildDigestDatabase(request, table_));
+        },
+        [this](std::shared_ptr<DigestBuildResult> result) { finish(std::move(result)); });
 }
 
 void TmkDigDBDlg::showProgress(int64_t entries, int64_t total) {
@@ -134,9 +126,6 @@ void TmkDigDBDlg::showProgress(int64_t entries, int64_t total) {
 }
 
 void TmkDigDBDlg::finish(std::shared_ptr<DigestBuildResult> result) {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
     result_ = std::move(result);
     const DigestBuildResult& r = *result_;
     cancel_->setEnabled(false);

@@ -1,20 +1,19 @@
 #pragma once
-// The maker of a digest database: BuildDigestDatabase on a worker thread, its entry count and progress shown
+// The maker of a digest database: BuildDigestDatabase as a background job, its entry count and progress shown
 // here, "&Cancel" stopping it after the current entry. The build writes under temporary names, so a cancel or
 // a failure leaves whatever database had that name before as it was.
 #include <QDialog>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "core/mass_table.h"
 #include "dbsearch/digest_database.h"
+#include "platform/qt/background_job.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QThread;
 
 namespace korva {
 
@@ -32,7 +31,7 @@ public:
     // A build still running is cancelled and waited for.
     ~TmkDigDBDlg() override;
 
-    bool running() const { return worker_ != nullptr; }
+    bool running() const { return build_.running(); }
     // Valid once buildFinished was emitted.
     const DigestBuildResult& result() const { return *result_; }
 
@@ -62,9 +61,7 @@ private:
     MassTable table_;
     bool closeWhenDone_ = false;
     std::shared_ptr<DigestBuildResult> result_;
-    std::atomic<bool> cancelFlag_{false};
     std::function<void()> gate_;
-    QThread* worker_ = nullptr;
     bool started_ = false;
 
     QLabel* status_ = nullptr;
@@ -72,6 +69,8 @@ private:
     QProgressBar* progress_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    // Last, so a build still running is stopped before the request and table it reads go.
+    qt::BackgroundJob build_;
 };
 
 // "&Make Digest Database": the wizard, then, when it ends with OK, the maker with its request. The maker is a

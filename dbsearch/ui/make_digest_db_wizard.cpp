@@ -26,6 +26,7 @@
 #include "core/mass_file.h"
 #include "core/settings.h"
 #include "digest/cleavage_rules.h"
+#include "platform/file_head.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
@@ -41,15 +42,10 @@ namespace fs = std::filesystem;
 constexpr int kPages = 4;
 // Below this a file holds a handful of entries: not worth a database, and most likely not the file meant.
 constexpr uintmax_t kMinimumDatabaseBytes = 5000;
-// Detection looks at no more than this.
-constexpr size_t kDetectionBytes = 16 * 1024;
 
-std::string readHead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(kDetectionBytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head;
+// What the format detection looks at; an unreadable file detects as nothing.
+std::string detectionHead(const std::string& path) {
+    return readFileHead(path, kDigestDetectionBytes).value_or("");
 }
 
 std::string folderOf(const std::string& path) {
@@ -303,7 +299,7 @@ void TwizMkDbDlg::followDatabaseFolder() {
 void TwizMkDbDlg::chooseDatabase(const QString& path) {
     database_->setText(path);
     const std::string file = qt::toCp1252(path);
-    detected_ = fileExists(file) ? DetectDigestFormat(readHead(file), fs::path(file).filename().string()) : kFormatUnknown;
+    detected_ = fileExists(file) ? DetectDigestFormat(detectionHead(file), fs::path(file).filename().string()) : kFormatUnknown;
     const bool fasta = isDetectedFastA(detected_);
     // A file with line feeds only and long entries near its start can leave detection undetermined although
     // it has headers: the list then stays open for the user to name the format.
@@ -339,7 +335,7 @@ bool TwizMkDbDlg::checkDatabasePage() {
         showError("File too small to index\r(<5000 bytes)");
         return false;
     }
-    detected_ = DetectDigestFormat(readHead(file), fs::path(file).filename().string());
+    detected_ = DetectDigestFormat(detectionHead(file), fs::path(file).filename().string());
     if (!isDetectedFastA(detected_) && !isDetectedFastA(format_->currentIndex())) {
         showError("File not recognized as FastA format");
         return false;

@@ -292,28 +292,21 @@ void TpepMSResDlg::startWorker() {
     stopWorker();
     std::vector<DigestResultModel::OptimizeJob> jobs = model_.takePendingJobs();
     if (jobs.empty()) return;
-    *pendingJobs_ = static_cast<int>(jobs.size());
     const int64_t generation = model_.generation();
-    worker_ = std::jthread([this, jobs = std::move(jobs), context = model_.jobContext(), table = table_copy_,
-                            generation, pending = pendingJobs_](std::stop_token stop) mutable {
-        for (DigestResultModel::OptimizeJob& job : jobs) {
-            if (stop.stop_requested()) break;
-            RunOptimizeJob(job, context, table);
-            // Rows update on the window's thread as each record finishes.
-            QMetaObject::invokeMethod(
-                this, [this, job = std::move(job), generation] { applyJob(std::move(job), generation); },
-                Qt::QueuedConnection);
-        }
-        *pending = 0;
-    });
+    optimizing_.start(
+        [this, jobs = std::move(jobs), context = model_.jobContext(), table = table_copy_,
+         generation](const qt::JobControl& control) mutable {
+            for (DigestResultModel::OptimizeJob& job : jobs) {
+                if (control.cancelled()) break;
+                RunOptimizeJob(job, context, table);
+                // Rows update on the window's thread as each record finishes.
+                control.post([this, job = std::move(job), generation]() mutable { applyJob(std::move(job), generation); });
+            }
+        },
+        [] {});
 }
 
-void TpepMSResDlg::stopWorker() {
-    if (worker_.joinable()) {
-        worker_.request_stop();
-        worker_.join();
-    }
-}
+void TpepMSResDlg::stopWorker() { optimizing_.stop(); }
 
 void TpepMSResDlg::applyJob(DigestResultModel::OptimizeJob job, int64_t generation) {
     model_.applyOptimized(std::move(job), generation);
@@ -324,8 +317,8 @@ void TpepMSResDlg::applyJob(DigestResultModel::OptimizeJob job, int64_t generati
 }
 
 void TpepMSResDlg::waitForOptimization() {
-    if (worker_.joinable()) worker_.join();
-    QCoreApplication::sendPostedEvents(this);
+    optimizing_.waitForWork();
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
 
@@ -399,9 +392,9 @@ void TpepMSResDlg::retrieveSequence() {
 void TpepMSResDlg::optimizeSearch() {
     stopWorker();
     model_.setSettings(DigestResultSettingsFrom(globalSettings()));
-    std::vector<std::string> messages;
-    const bool any = model_.optimizeAll(messages);
-    showMessages(messages, any ? MessageKind::Error : MessageKind::Information);
+    std::vector<Message> messages;
+    model_.optimizeAll(messages);
+    korva::showMessages(messages);
     refreshAll();
 }
 
@@ -682,8 +675,7 @@ void TCombineSearchDlg::combine() {
         status_->setText(q(step));
         status_->repaint();
     });
-    for (const std::string& message : out.messages)
-        messages().show(message.rfind("File ", 0) == 0 ? MessageKind::Error : MessageKind::Information, message);
+    korva::showMessages(out.messages);
     if (!out.done) {
         status_->clear();
         return;

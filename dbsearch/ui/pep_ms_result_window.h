@@ -6,17 +6,16 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/mass_table.h"
 #include "dbsearch/digest_result.h"
 #include "dbsearch/ui/pep_ms_result_register.h"
+#include "platform/qt/background_job.h"
 #include "platform/qt/child_window.h"
 
 class QCheckBox;
@@ -139,8 +138,7 @@ private:
     QAction* retrieveAction_ = nullptr;
     QAction* printAction_ = nullptr;
     bool opened_ = false;
-    std::jthread worker_;
-    std::shared_ptr<std::atomic<int>> pendingJobs_ = std::make_shared<std::atomic<int>>(0);
+    qt::BackgroundJob optimizing_;
 };
 
 // The detailed report, protein by protein.

@@ -3,11 +3,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,19 +59,13 @@ TPepSearchDlg::TPepSearchDlg(const DigestSearchRecord& record, DigestSearchConte
     buttons->addWidget(done_);
     layout->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, [this] {
-        cancelFlag_ = true;
+        search_.cancel();
         cancel_->setEnabled(false);
     });
     connect(done_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TPepSearchDlg::~TPepSearchDlg() {
-    if (worker_) {
-        cancelFlag_ = true;
-        worker_->wait();
-        delete worker_;
-    }
-}
+TPepSearchDlg::~TPepSearchDlg() = default;
 
 void TPepSearchDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -85,8 +77,8 @@ void TPepSearchDlg::showEvent(QShowEvent* event) {
 
 // Escape or the title bar's close button cancel like "&Cancel"; the window stays until the worker is done.
 void TPepSearchDlg::reject() {
-    if (worker_) {
-        cancelFlag_ = true;
+    if (search_.running()) {
+        search_.cancel();
         cancel_->setEnabled(false);
         return;
     }
@@ -95,22 +87,20 @@ void TPepSearchDlg::reject() {
 
 void TPepSearchDlg::start() {
     status_->setText(QStringLiteral("Searching"));
-    auto result = std::make_shared<DigestSearchResult>();
-    worker_ = QThread::create([this, result] {
-        DigestSearchHooks hooks;
-        hooks.cancel = &cancelFlag_;
-        hooks.status = [this](std::string_view text) {
-            QMetaObject::invokeMethod(this, [this, line = qt::fromCp1252(text)] { status_->setText(line); },
-                                      Qt::QueuedConnection);
-        };
-        hooks.progress = [this](const DigestSearchProgress& p) {
-            QMetaObject::invokeMethod(this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
-            if (gate_) gate_();
-        };
-        *result = RunDigestSearch(record_, context_, hooks);
-        QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
-    });
-    worker_->start();
+    search_.start(
+        [this](const qt::JobControl& control) {
+            DigestSearchHooks hooks;
+            hooks.cancel = &control.cancelFlag();
+            hooks.status = [this, &control](std::string_view text) {
+                control.post([this, line = qt::fromCp1252(text)] { status_->setText(line); });
+            };
+            hooks.progress = [this, &control](const DigestSearchProgress& p) {
+                control.post([this, p] { showProgress(p); });
+                if (gate_) gate_();
+            };
+            return std::make_shared<DigestSearchResult>(RunDigestSearch(record_, context_, hooks));
+        },
+        [this](std::shared_ptr<DigestSearchResult> result) { finish(std::move(result)); });
 }
 
 void TPepSearchDlg::showProgress(const DigestSearchProgress& p) {
@@ -124,9 +114,6 @@ void TPepSearchDlg::showProgress(const DigestSearchProgress& p) {
 }
 
 void TPepSearchDlg::finish(std::shared_ptr<DigestSearchResult> result) {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
     result_ = std::move(result);
     const DigestSearchResult& r = *result_;
     if (!r.ok) {
@@ -135,8 +122,7 @@ void TPepSearchDlg::finish(std::shared_ptr<DigestSearchResult> result) {
         QDialog::reject();
         return;
     }
-    for (const std::string& warning : r.warnings)
-        messages().show(warning.rfind("Cannot search", 0) == 0 ? MessageKind::Error : MessageKind::Warning, warning);
+    showMessages(r.warnings);
     found_->setText(QStringLiteral("Found: ") + (r.found >= kResultSlots ? QStringLiteral(">") : QString()) +
                     count(r.found));
     maxScore_->setText(QStringLiteral("Maximum score:") + QString::number(r.table.slot(1).score));

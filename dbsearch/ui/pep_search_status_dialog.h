@@ -1,20 +1,19 @@
 #pragma once
 // "Peptide search status": the window a digest mass search runs under. The search itself (RunDigestSearch) runs
-// on a worker thread; counters, progress and status lines come back to this window by queued calls, and
-// "&Cancel" only sets the flag the scan tests between blocks.
+// as a background job; counters, progress and status lines come back to this window's thread, and "&Cancel" only
+// sets the flag the scan tests between blocks.
 #include <QDialog>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "dbsearch/digest_search.h"
+#include "platform/qt/background_job.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QWidget;
 
 namespace korva {
@@ -29,7 +28,7 @@ public:
 
     // Valid once searchFinished has been emitted: the table (also after a cancel), the record as searched.
     const DigestSearchResult& result() const { return *result_; }
-    bool running() const { return worker_ != nullptr; }
+    bool running() const { return search_.running(); }
 
     QLabel* proteinsLabel() const { return proteins_; }
     QLabel* totalLabel() const { return total_; }
@@ -60,9 +59,7 @@ private:
     DigestSearchRecord record_;
     DigestSearchContext context_;
     std::shared_ptr<DigestSearchResult> result_;
-    std::atomic<bool> cancelFlag_{false};
     std::function<void()> gate_;
-    QThread* worker_ = nullptr;
     bool started_ = false;
 
     QLabel* proteins_;
@@ -75,6 +72,8 @@ private:
     QProgressBar* progress_;
     QPushButton* cancel_;
     QPushButton* done_;
+    // Last, so a search still running is stopped before the record and context it reads go.
+    qt::BackgroundJob search_;
 };
 
 }  // namespace korva

@@ -20,8 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRubberBand>
 #include <QTabWidget>
@@ -95,8 +93,6 @@ private:
 
 namespace {
 
-constexpr int kPrintDpi = 96;
-
 // An axis step of 1, 2 or 5 times a power of ten giving about ten labels.
 double niceStep(double span) {
     if (!(span > 0)) return 1;
@@ -109,7 +105,7 @@ double niceStep(double span) {
 
 }  // namespace
 
-TBaseChartForm::TBaseChartForm(QWidget* parent) : tBaseSeq(Source::Parent, parent) {
+TBaseChartForm::TBaseChartForm(QWidget* parent) : GraphWindowBase(parent) {
     chart_ = new QChart;
     chart_->legend()->setAlignment(Qt::AlignBottom);
     axisX_ = new QValueAxis;
@@ -164,10 +160,10 @@ TBaseChartForm::TBaseChartForm(QWidget* parent) : tBaseSeq(Source::Parent, paren
     controlAction_ = toolBar_->addAction(QStringLiteral("Graph control"));
     controlAction_->setCheckable(true);
     connect(controlAction_, &QAction::toggled, this, &TBaseChartForm::showGraphControl);
-    add(QStringLiteral("Save to disk"), QStringLiteral("Save to &file"), [this] { saveChart(); });
-    add(QStringLiteral("Copy"), QString(), &TBaseChartForm::copyChart);
-    connect(popup_->addAction(QStringLiteral("&Copy as bitmap")), &QAction::triggered, this, &TBaseChartForm::copyChart);
-    connect(popup_->addAction(QStringLiteral("Copy as &metafile")), &QAction::triggered, this, &TBaseChartForm::copyChart);
+    add(QStringLiteral("Save to disk"), QStringLiteral("Save to &file"), [this] { savePicture(); });
+    add(QStringLiteral("Copy"), QString(), &TBaseChartForm::copyPicture);
+    connect(popup_->addAction(QStringLiteral("&Copy as bitmap")), &QAction::triggered, this, &TBaseChartForm::copyPicture);
+    connect(popup_->addAction(QStringLiteral("Copy as &metafile")), &QAction::triggered, this, &TBaseChartForm::copyPicture);
     add(QStringLiteral("Print"), QStringLiteral("&Print"), [this] { printWindow(); });
     add(QStringLiteral("Exit"), QStringLiteral("E&xit"), [this] { closeWindow(); });
     popup_->addSeparator();
@@ -428,78 +424,34 @@ void TBaseChartForm::updateOverlays() {
 
 // --- Pictures and printing --------------------------------------------------------------------------------------
 
-void TBaseChartForm::paintChart(QPainter& painter, const QRectF& area) {
+void TBaseChartForm::paintPicture(QPainter& painter, const QRect& area) {
     chart_->scene()->render(&painter, area, chart_->sceneBoundingRect());
 }
 
-void TBaseChartForm::copyChart() {
-    const QSize size = view_->size().isEmpty() ? QSize(800, 500) : view_->size();
-    graphs::copyPicture([this](QPainter& painter, const QRect& area) { paintChart(painter, area); }, size);
-    messages().showTransient("Graph copied to clipboard", 20);
+QSize TBaseChartForm::shownSize() const { return view_->size(); }
+
+void TBaseChartForm::paintPrintedGraph(QPainter& painter, const QRectF& page, double line, bool colour) {
+    const double top = page.top() + 5 * line;
+    const QSize shown = shownSize().isEmpty() ? QSize(800, 500) : shownSize();
+    const double height = std::min(page.height() - top - 3 * line, page.width() * shown.height() / shown.width());
+    const QRectF target(page.left(), top, page.width(), height);
+    if (!colour) setBlackAndWhite(true);
+    chart_->scene()->render(&painter, target, chart_->sceneBoundingRect());
+    if (!colour) setBlackAndWhite(false);
+    painter.drawText(QRectF(page.left(), target.bottom() + line / 2, page.width(), 2 * line), Qt::AlignLeft | Qt::AlignTop,
+                     printInfoLine());
 }
 
-QString TBaseChartForm::saveChart() {
-    const QSize size = view_->size().isEmpty() ? QSize(800, 500) : view_->size();
-    return graphs::savePicture(this, [this](QPainter& painter, const QRect& area) { paintChart(painter, area); }, size);
-}
-
-bool TBaseChartForm::printWindow() {
-    QPrinter& printer = graphs::graphPrinter();
-    const std::optional<graphs::PrintOptions> options = graphs::askPrintJob(this, printer);
-    return options && printTo(printer, *options);
-}
-
-bool TBaseChartForm::printTo(QPrinter& printer, const graphs::PrintOptions& options) {
-    const QPageLayout::Orientation before = printer.pageLayout().orientation();
-    printer.setPageOrientation(options.orientation);
-    printer.setDocName(QStringLiteral("KORVA - chart"));
-    if (!options.colour) setBlackAndWhite(true);
-    QPainter painter;
-    const bool started = painter.begin(&printer);
-    if (started) {
-        const double scale = printer.resolution() / static_cast<double>(kPrintDpi);
-        painter.scale(scale, scale);
-        const QRectF pageRect = printer.pageLayout().paintRectPixels(printer.resolution());
-        const QRectF page(0, 0, pageRect.width() / scale, pageRect.height() / scale);
-        QFont caption = painter.font();
-        caption.setPixelSize(19);   // 14 points at 96 dpi
-        painter.setFont(caption);
-        const double header = QFontMetricsF(caption, painter.device()).height();
-        painter.drawText(QRectF(page.left(), page.top(), page.width(), header), Qt::AlignHCenter, windowTitle());
-        const double top = page.top() + 5 * header;
-        const QSizeF shown = view_->size().isEmpty() ? QSizeF(800, 500) : QSizeF(view_->size());
-        const double height = std::min(page.height() - top - 3 * header, page.width() * shown.height() / shown.width());
-        const QRectF target(page.left(), top, page.width(), height);
-        paintChart(painter, target);
-        QFont info = caption;
-        info.setPixelSize(13);      // 10 points
-        painter.setFont(info);
-        painter.drawText(QRectF(page.left(), target.bottom() + header / 2, page.width(), 2 * header),
-                         Qt::AlignLeft | Qt::AlignTop, printInfoLine());
-        painter.end();
-    }
-    if (!options.colour) setBlackAndWhite(false);
-    printer.setPageOrientation(before);
-    return started;
+bool TBaseChartForm::followSelection(int first, int last) {
+    selectionFirst_ = first;
+    selectionLast_ = last;
+    updateOverlays();
+    return true;
 }
 
 bool TBaseChartForm::handleNotice(const qt::Notice& notice) {
     using N = qt::Notification;
     switch (notice.id) {
-        case N::CopyToClipboard:
-        case N::CopyAsGraphics:
-            copyChart();
-            return true;
-        case N::PrintWindow:
-            printWindow();
-            return true;
-        case N::SelectionChanged: {
-            const qt::SelectionNotice selection = qt::SelectionNotice::decode(notice);
-            selectionFirst_ = std::min(selection.first, selection.last);
-            selectionLast_ = std::max(selection.first, selection.last);
-            updateOverlays();
-            return true;
-        }
         case N::SetSeriesWidth:
             setSeriesWidth(qt::SeriesWidthNotice::decode(notice).wide);
             return true;
@@ -509,7 +461,7 @@ bool TBaseChartForm::handleNotice(const qt::Notice& notice) {
             control_->refreshColourButtons();
             return true;
         default:
-            return tBaseSeq::handleNotice(notice);
+            return GraphWindowBase::handleNotice(notice);
     }
 }
 

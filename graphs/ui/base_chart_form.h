@@ -9,9 +9,8 @@
 
 #include <array>
 
-#include "core/ui/base_seq_window.h"
 #include "graphs/graph_geometry.h"
-#include "graphs/ui/graph_output.h"
+#include "graphs/ui/graph_window_base.h"
 
 class QAction;
 class QCheckBox;
@@ -26,7 +25,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineSeries;
 class QMenu;
-class QPrinter;
 class QToolBar;
 class QValueAxis;
 
@@ -38,7 +36,7 @@ class GraphControlDialog;
 constexpr int kChartSeries = 4;
 constexpr int kMinZoomPixels = 12;
 
-class TBaseChartForm : public tBaseSeq {
+class TBaseChartForm : public GraphWindowBase {
     Q_OBJECT
 public:
     explicit TBaseChartForm(QWidget* parent = nullptr);
@@ -72,12 +70,6 @@ public:
     void setSeriesWidth(bool wide);
     // Stores COL7 + index in the settings and gives it to the series.
     void setSeriesColour(int index, const QColor& colour);
-    void copyChart();
-    QString saveChart();
-    bool printWindow();
-    bool printTo(QPrinter& printer, const graphs::PrintOptions& options);
-    // Draws the chart as shown into `area` of any device.
-    void paintChart(QPainter& painter, const QRectF& area);
 
     // --- State for the windows' own use and for tests --------------------------------------------------------
     bool markerAllowed() const { return markerAllowed_; }
@@ -103,6 +95,12 @@ public:
     bool handleNotice(const qt::Notice& notice) override;
 
 protected:
+    void paintPicture(QPainter& painter, const QRect& area) override;
+    QSize shownSize() const override;
+    void paintPrintedGraph(QPainter& painter, const QRectF& page, double line, bool colour) override;
+    bool followSelection(int first, int last) override;
+    std::string printName() const override { return "chart"; }
+
     void setMarkerAllowed(bool allowed);
     void setXDecimals(int decimals) { xDecimals_ = decimals; }
     // The limits "Full scale" returns to; by default the extent of the series' points.

@@ -6,8 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QRubberBand>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -56,14 +54,13 @@ struct TBaseGraphWin::Layout {
 
 namespace {
 
-constexpr int kPrintDpi = 96;   // printing draws in units of a 96-dpi screen, scaled onto the printer
 constexpr Qt::PenStyle kPrintStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
 
 QRect toQRect(const PlotRect& plot) { return QRect(plot.left, plot.top, plot.width, plot.height); }
 
 }  // namespace
 
-TBaseGraphWin::TBaseGraphWin(QWidget* parent) : tBaseSeq(Source::Parent, parent) {
+TBaseGraphWin::TBaseGraphWin(QWidget* parent) : GraphWindowBase(parent) {
     for (int i = 1; i <= kGraphCurves; ++i) curve(i).colour = graphs::settingsColour(6 + i);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -75,8 +72,8 @@ TBaseGraphWin::TBaseGraphWin(QWidget* parent) : tBaseSeq(Source::Parent, parent)
     };
     add(QStringLiteral("Full scale"), &TBaseGraphWin::fullScale);
     add(QStringLiteral("Set scale"), &TBaseGraphWin::askForScale);
-    add(QStringLiteral("Save to disk"), [this] { saveGraph(); });
-    add(QStringLiteral("Copy"), &TBaseGraphWin::copyGraph);
+    add(QStringLiteral("Save to disk"), [this] { savePicture(); });
+    add(QStringLiteral("Copy"), &TBaseGraphWin::copyPicture);
     add(QStringLiteral("Print"), [this] { printWindow(); });
     add(QStringLiteral("Exit"), [this] { closeWindow(); });
     layout->addWidget(toolBar_);
@@ -269,52 +266,18 @@ void TBaseGraphWin::askForScale() {
     if (const std::optional<GraphRange> range = graphs::askScale(this, current_)) setCurrentRange(*range);
 }
 
-void TBaseGraphWin::copyGraph() {
-    const QSize size = canvas_->size().isEmpty() ? QSize(800, 500) : canvas_->size();
-    graphs::copyPicture([this](QPainter& painter, const QRect& area) { paintGraph(painter, area, false); }, size);
-    messages().showTransient("Graph copied to clipboard", 20);
-}
+void TBaseGraphWin::paintPicture(QPainter& painter, const QRect& area) { paintGraph(painter, area, false); }
 
-QString TBaseGraphWin::saveGraph() {
-    const QSize size = canvas_->size().isEmpty() ? QSize(800, 500) : canvas_->size();
-    return graphs::savePicture(
-        this, [this](QPainter& painter, const QRect& area) { paintGraph(painter, area, false); }, size);
-}
+QSize TBaseGraphWin::shownSize() const { return canvas_->size(); }
 
-bool TBaseGraphWin::printWindow() {
-    QPrinter& printer = graphs::graphPrinter();
-    const std::optional<graphs::PrintOptions> options = graphs::askPrintJob(this, printer);
-    return options && printTo(printer, *options);
-}
-
-bool TBaseGraphWin::printTo(QPrinter& printer, const graphs::PrintOptions& options) {
-    const QPageLayout::Orientation before = printer.pageLayout().orientation();
-    printer.setPageOrientation(options.orientation);
-    printer.setDocName(QStringLiteral("KORVA - ") + windowTitle());
-    QPainter painter;
-    const bool started = painter.begin(&printer);
-    if (started) {
-        const double scale = printer.resolution() / static_cast<double>(kPrintDpi);
-        painter.scale(scale, scale);
-        const QRectF pageRect = printer.pageLayout().paintRectPixels(printer.resolution());
-        const QRect page(0, 0, static_cast<int>(pageRect.width() / scale), static_cast<int>(pageRect.height() / scale));
-        QFont caption = painter.font();
-        caption.setPixelSize(19);   // 14 points at 96 dpi
-        painter.setFont(caption);
-        const int header = QFontMetrics(caption, painter.device()).height();
-        painter.drawText(QRect(page.left(), page.top(), page.width(), header), Qt::AlignHCenter, windowTitle());
-        QFont axes = caption;
-        axes.setPixelSize(13);      // 10 points
-        painter.setFont(axes);
-        const int margin = page.width() / 20;
-        const QRect graph(page.left() + margin / 2, page.top() + 5 * header / 2, page.width() - margin / 2 - margin / 4,
-                          page.height() * 3 / 5);
-        paintGraph(painter, graph, true, options.colour);
-        printExtra(painter, page, graph.bottom() + header);
-        painter.end();
-    }
-    printer.setPageOrientation(before);
-    return started;
+void TBaseGraphWin::paintPrintedGraph(QPainter& painter, const QRectF& area, double line, bool colour) {
+    const QRect page(0, 0, static_cast<int>(area.width()), static_cast<int>(area.height()));
+    const int header = static_cast<int>(line);
+    const int margin = page.width() / 20;
+    const QRect graph(page.left() + margin / 2, page.top() + 5 * header / 2, page.width() - margin / 2 - margin / 4,
+                      page.height() * 3 / 5);
+    paintGraph(painter, graph, true, colour);
+    printExtra(painter, page, graph.bottom() + header);
 }
 
 void TBaseGraphWin::printExtra(QPainter& painter, const QRect& page, int top) const {
@@ -323,28 +286,12 @@ void TBaseGraphWin::printExtra(QPainter& painter, const QRect& page, int top) co
                      extraText_);
 }
 
-bool TBaseGraphWin::handleNotice(const qt::Notice& notice) {
-    using N = qt::Notification;
-    switch (notice.id) {
-        case N::CopyToClipboard:
-        case N::CopyAsGraphics:
-            copyGraph();
-            return true;
-        case N::PrintWindow:
-            printWindow();
-            return true;
-        case N::SelectionChanged:
-            if (!selectionEnabled_) return false;
-            {
-                const qt::SelectionNotice selection = qt::SelectionNotice::decode(notice);
-                selectionFirst_ = std::min(selection.first, selection.last);
-                selectionLast_ = std::max(selection.first, selection.last);
-            }
-            canvas_->update();
-            return true;
-        default:
-            return tBaseSeq::handleNotice(notice);
-    }
+bool TBaseGraphWin::followSelection(int first, int last) {
+    if (!selectionEnabled_) return false;
+    selectionFirst_ = first;
+    selectionLast_ = last;
+    canvas_->update();
+    return true;
 }
 
 }  // namespace korva

@@ -9,12 +9,10 @@
 #include <array>
 #include <vector>
 
-#include "core/ui/base_seq_window.h"
 #include "graphs/graph_geometry.h"
-#include "graphs/ui/graph_output.h"
+#include "graphs/ui/graph_window_base.h"
 
 class QLabel;
-class QPrinter;
 class QToolBar;
 class QRubberBand;
 
@@ -37,7 +35,7 @@ struct tGraph {
     QString legend;              // at most 20 characters
 };
 
-class TBaseGraphWin : public tBaseSeq {
+class TBaseGraphWin : public GraphWindowBase {
     Q_OBJECT
 public:
     explicit TBaseGraphWin(QWidget* parent = nullptr);
@@ -83,16 +81,13 @@ public:
     // --- Commands ----------------------------------------------------------------------------------------------
     void fullScale();
     void askForScale();
-    void copyGraph();
-    QString saveGraph();
-    // Asks the printing options and the printer, then prints; false when cancelled or nothing was printed.
-    bool printWindow();
-    // Prints on `printer` as asked: caption, graph, extra lines.
-    bool printTo(QPrinter& printer, const graphs::PrintOptions& options);
-
-    bool handleNotice(const qt::Notice& notice) override;
 
 protected:
+    void paintPicture(QPainter& painter, const QRect& area) override;
+    QSize shownSize() const override;
+    // The caption's page: the graph, then the extra lines.
+    void paintPrintedGraph(QPainter& painter, const QRectF& page, double line, bool colour) override;
+    bool followSelection(int first, int last) override;
     // The text under an x tick; the value itself by default.
     virtual QString xLabel(int value) const { return QString::number(value); }
     // Text printed under the graph, from `top` down; by default the extra text.

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "indexer/database_format.h"
@@ -70,14 +69,8 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
     resize(560, 420);
 }
 
-TindexerFrm::~TindexerFrm() {
-    if (worker_) {
-        // The run stops at its next progress report and removes its temporary files.
-        cancel_ = true;
-        worker_->wait();
-        delete worker_;
-    }
-}
+// A run still going stops at its next progress report and removes its temporary files.
+TindexerFrm::~TindexerFrm() = default;
 
 void TindexerFrm::addLine(const QString& line) {
     progress_->addItem(line);
@@ -114,44 +107,38 @@ void TindexerFrm::makeIndex() {
         showError("No sequence file specified!");
         return;
     }
-    cancel_ = false;
     makeIndex_->setEnabled(false);
     cancel_button_->setEnabled(true);
     const std::string path = database_;
     const int type = type_->currentIndex();
-    worker_ = QThread::create([this, path, type] {
-        IndexOptions options;
-        options.databaseType = type;
-        options.log = [this](std::string_view line) {
-            QMetaObject::invokeMethod(this, [this, text = fromEngine(line)] { addLine(text); }, Qt::QueuedConnection);
-        };
-        options.progress = [this](const IndexProgress& progress) {
-            QString text;
-            if (progress.stage == IndexStage::Reading)
-                text = QStringLiteral("%1 records, %2% of the file read")
-                           .arg(progress.records)
-                           .arg(progress.total > 0 ? progress.done * 100 / progress.total : 0);
-            else if (progress.stage == IndexStage::Sorting)
-                text = QStringLiteral("Sorting the words of %1 records").arg(progress.records);
-            else
-                text = QStringLiteral("Writing the index files: %1 of %2").arg(progress.done).arg(progress.total);
-            QMetaObject::invokeMethod(this, [this, text] { statusBar()->showMessage(text); }, Qt::QueuedConnection);
-            return !cancel_;
-        };
-        const IndexResult result = buildWordIndex(path, options);
-        QMetaObject::invokeMethod(
-            this,
-            [this, status = static_cast<int>(result.status), error = fromEngine(result.error),
-             base = databaseBase(path)] { finishIndexing(status, error, base); },
-            Qt::QueuedConnection);
-    });
-    worker_->start();
+    indexing_.start(
+        [this, path, type](const qt::JobControl& control) {
+            IndexOptions options;
+            options.databaseType = type;
+            options.log = [&control, this](std::string_view line) {
+                control.post([this, text = fromEngine(line)] { addLine(text); });
+            };
+            options.progress = [&control, this](const IndexProgress& progress) {
+                QString text;
+                if (progress.stage == IndexStage::Reading)
+                    text = QStringLiteral("%1 records, %2% of the file read")
+                               .arg(progress.records)
+                               .arg(progress.total > 0 ? progress.done * 100 / progress.total : 0);
+                else if (progress.stage == IndexStage::Sorting)
+                    text = QStringLiteral("Sorting the words of %1 records").arg(progress.records);
+                else
+                    text = QStringLiteral("Writing the index files: %1 of %2").arg(progress.done).arg(progress.total);
+                control.post([this, text] { statusBar()->showMessage(text); });
+                return !control.cancelled();
+            };
+            return buildWordIndex(path, options);
+        },
+        [this, base = databaseBase(path)](const IndexResult& result) {
+            finishIndexing(static_cast<int>(result.status), fromEngine(result.error), base);
+        });
 }
 
 void TindexerFrm::finishIndexing(int status, const QString& error, const std::string& base) {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
     makeIndex_->setEnabled(!database_.empty());
     cancel_button_->setEnabled(false);
     const auto result = static_cast<IndexStatus>(status);

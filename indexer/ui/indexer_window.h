@@ -1,16 +1,16 @@
 #pragma once
 // The database indexer's window: load a FastA database, choose its type, make its index files. Indexing runs
-// on a worker thread; its progress-list lines and progress come back to the window thread as queued calls.
+// as a background job; its progress-list lines and progress come back to the window thread.
 #include <QMainWindow>
 
-#include <atomic>
 #include <memory>
 #include <string>
+
+#include "platform/qt/background_job.h"
 
 class QComboBox;
 class QListWidget;
 class QPushButton;
-class QThread;
 
 namespace korva {
 
@@ -23,11 +23,11 @@ public:
     // Loads a database: its text format and the proposed type are settled and listed. A file that is not FastA
     // is refused with a message, and nothing stays loaded.
     bool loadDatabase(const QString& path);
-    // "&Make index": starts the run on a worker thread; indexingFinished() follows.
+    // "&Make index": starts the run as a background job; indexingFinished() follows.
     void makeIndex();
     // Asks a running index to stop; it ends as cancelled, leaving the old index files as they were.
-    void cancelIndexing() { cancel_ = true; }
-    bool indexing() const { return worker_ != nullptr; }
+    void cancelIndexing() { indexing_.cancel(); }
+    bool indexing() const { return indexing_.running(); }
 
     QListWidget* progressList() const { return progress_; }
     QComboBox* databaseTypeBox() const { return type_; }
@@ -45,8 +45,7 @@ private:
     QPushButton* makeIndex_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     std::string database_;
-    QThread* worker_ = nullptr;
-    std::atomic<bool> cancel_{false};
+    qt::BackgroundJob indexing_;
 };
 
 }  // namespace korva

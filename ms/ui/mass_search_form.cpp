@@ -19,7 +19,6 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -171,9 +170,8 @@ TmsSearchForm::TmsSearchForm(const MassSearchRequest& request, QWidget* parent)
 }
 
 TmsSearchForm::~TmsSearchForm() {
-    // The worker holds its own copies of engine and request, but its queued replies name this window.
-    if (cancel_) *cancel_ = true;
-    if (worker_) worker_->wait();
+    // The work holds its own copies of engine and request; what it reports names this window.
+    search_.stop();
 }
 
 void TmsSearchForm::build() {
@@ -354,11 +352,6 @@ void TmsSearchForm::buildEngine() {
 }
 
 void TmsSearchForm::startSearch() {
-    if (cancel_) *cancel_ = true;
-    if (worker_) worker_->wait();   // its reply is dropped by the generation check
-    const int generation = ++generation_;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    cancel_ = cancel;
     std::shared_ptr<const MassSearchEngine> engine = engine_;
     std::shared_ptr<const ModificationTable> modifications = modifications_;
     const MassSearchRequest request = request_;
@@ -366,25 +359,19 @@ void TmsSearchForm::startSearch() {
     progress_->setValue(0);
     progress_->setVisible(true);
     cancelButton_->setVisible(true);
-    QThread* worker = QThread::create([this, engine, modifications, request, cancel, generation] {
-        auto progress = [this, cancel](int done, int) {
-            QMetaObject::invokeMethod(this, [this, done] { progress_->setValue(done); }, Qt::QueuedConnection);
-            return !cancel->load();
-        };
-        std::vector<MassSearchResult> results = engine->run(request, modifications.get(), progress);
-        QMetaObject::invokeMethod(
-            this, [this, results = std::move(results), generation]() mutable { searchDone(std::move(results), generation); },
-            Qt::QueuedConnection);
-    });
-    worker_ = worker;
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    // A search still running is stopped first, and what it had not reported is dropped.
+    search_.start(
+        [this, engine, modifications, request](const qt::JobControl& control) {
+            auto progress = [this, &control](int done, int) {
+                control.post([this, done] { progress_->setValue(done); });
+                return !control.cancelled();
+            };
+            return engine->run(request, modifications.get(), progress);
+        },
+        [this](std::vector<MassSearchResult> results) { searchDone(std::move(results)); });
 }
 
-void TmsSearchForm::searchDone(std::vector<MassSearchResult> results, int generation) {
-    if (generation != generation_) return;
-    if (worker_) worker_->wait();
-    worker_ = nullptr;
+void TmsSearchForm::searchDone(std::vector<MassSearchResult> results) {
     progress_->setVisible(false);
     cancelButton_->setVisible(false);
     results_ = std::move(results);
@@ -395,14 +382,12 @@ void TmsSearchForm::searchDone(std::vector<MassSearchResult> results, int genera
 bool TmsSearchForm::waitForSearch(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (worker_ && timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (search_.running() && timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
     QApplication::processEvents();
-    return !worker_;
+    return !search_.running();
 }
 
-void TmsSearchForm::cancelSearch() {
-    if (cancel_) *cancel_ = true;
-}
+void TmsSearchForm::cancelSearch() { search_.cancel(); }
 
 void TmsSearchForm::rebuildLines() {
     // Checks survive a new display of the same hits (tabular, decimals, unit), matched by mass, range and modification.

@@ -6,7 +6,6 @@
 // checked hits, and the disulfide-linked pairs. The checked hits can be underlined in the parent window.
 #include <QPointer>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "core/ui/base_seq_window.h"
 #include "ms/mass_search_session.h"
 #include "ms/mass_search_texts.h"
+#include "platform/qt/background_job.h"
 #include "platform/qt/print_service.h"
 
 class QComboBox;
@@ -25,7 +25,6 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTextBrowser;
-class QThread;
 class QToolButton;
 
 namespace korva {
@@ -45,7 +44,7 @@ public:
     const std::vector<MassSearchResult>& results() const { return results_; }
     const std::vector<MassSearchLine>& lines() const { return lines_; }
     const MassSearchReport& report() const { return report_; }
-    bool searching() const { return worker_ != nullptr; }
+    bool searching() const { return search_.running(); }
     // Runs the event loop until the search in progress ends; false when it did not end within `milliseconds`.
     bool waitForSearch(int milliseconds = 60000);
     // Stops the search in progress; the masses searched so far are shown.
@@ -112,7 +111,7 @@ private:
     void build();
     void buildEngine();
     void startSearch();
-    void searchDone(std::vector<MassSearchResult> results, int generation);
+    void searchDone(std::vector<MassSearchResult> results);
     void rebuildLines();
     void fillList();
     void underlineParent();
@@ -134,9 +133,7 @@ private:
     bool highlight_ = false;
     bool colourOverlaps_ = false;
     bool updating_ = false;
-    int generation_ = 0;
-    QThread* worker_ = nullptr;
-    std::shared_ptr<std::atomic<bool>> cancel_;
+    qt::BackgroundJob search_;
 
     QTabWidget* pages_ = nullptr;
     QListWidget* list_ = nullptr;

@@ -1,17 +1,10 @@
 #include "platform/qt/stick_chart.h"
 
-#include <QApplication>
-#include <QBuffer>
 #include <QChart>
-#include <QClipboard>
-#include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
-#include <QSvgGenerator>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -136,35 +129,14 @@ void StickChart::mouseReleaseEvent(QMouseEvent* event) {
     placeLabels();
 }
 
-bool StickChart::savePng(const QString& path) { return grab().save(path, "PNG"); }
-
-QByteArray StickChart::svgBytes() {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size());
-    generator.setViewBox(rect());
-    generator.setTitle(chart()->title());
-    QPainter painter(&generator);
-    render(&painter);
-    painter.end();
-    return bytes;
+PictureSpec StickChart::picture() {
+    return {[this](QPainter& painter, const QRect& area) { render(&painter, area, rect()); }, size(), chart()->title()};
 }
 
-bool StickChart::saveSvg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = svgBytes();
-    return file.write(bytes) == bytes.size();
-}
+bool StickChart::savePng(const QString& path) { return writePicture(path, picture(), PictureFormat::Png); }
 
-void StickChart::copyPicture() {
-    auto* data = new QMimeData;
-    data->setImageData(grab().toImage());
-    data->setData(QStringLiteral("image/svg+xml"), svgBytes());
-    QApplication::clipboard()->setMimeData(data);
-}
+bool StickChart::saveSvg(const QString& path) { return writePicture(path, picture(), PictureFormat::Svg); }
+
+void StickChart::copyPicture() { qt::copyPicture(picture()); }
 
 }  // namespace korva::qt

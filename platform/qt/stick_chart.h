@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "platform/qt/picture.h"
+
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
@@ -59,7 +61,7 @@ private:
     };
     void fitAxes();
     void placeLabels();
-    QByteArray svgBytes();
+    PictureSpec picture();
 
     QValueAxis* xAxis_ = nullptr;
     QValueAxis* yAxis_ = nullptr;

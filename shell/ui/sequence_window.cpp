@@ -1,7 +1,6 @@
 #include "shell/ui/sequence_window.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -12,7 +11,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
-#include <QSvgGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,6 +22,7 @@
 #include "core/settings.h"
 #include "core/ui/terminus_dialog.h"
 #include "platform/message_sink.h"
+#include "platform/qt/picture.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 #include "seqio/clipboard_export.h"
@@ -487,29 +486,8 @@ void TSeqWindow::copySelections() {
 }
 
 void TSeqWindow::copyAsGraphics() {
-    // A bitmap for programs that paste pictures, and SVG for those that keep it sharp at any size.
-    const QSize size = box_->pictureSize();
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        box_->paintAll(painter);
-    }
-    QByteArray svg;
-    {
-        QBuffer buffer(&svg);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(shownCaption());
-        QPainter painter(&generator);
-        box_->paintAll(painter);
-    }
-    auto* data = new QMimeData;
-    data->setImageData(image);
-    data->setData(QStringLiteral("image/svg+xml"), svg);
-    QApplication::clipboard()->setMimeData(data);
+    const SequencePaintBox* box = box_;
+    qt::copyPicture({[box](QPainter& painter, const QRect&) { box->paintAll(painter); }, box_->pictureSize(), shownCaption()});
 }
 
 void TSeqWindow::tellChildrenAboutSelection(int first, int last) {

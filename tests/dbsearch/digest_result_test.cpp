@@ -261,16 +261,16 @@ TEST_F(DigestResultTest, CombiningFiles) {
     const CombineOutcome eleven = CombineFiles(paths);
     ASSERT_TRUE(eleven.done);
     ASSERT_FALSE(eleven.messages.empty());
-    EXPECT_EQ(eleven.messages[0], "Only the first 10 files will be combined");
+    EXPECT_EQ(eleven.messages[0].text, "Only the first 10 files will be combined");
 
     const CombineOutcome one = CombineFiles({paths[0], f.folder.file("missing.pms")});
     EXPECT_FALSE(one.done);
-    EXPECT_EQ(one.messages, std::vector<std::string>{"You have to select more than 1 file in order to combine!"});
+    EXPECT_EQ(one.messages, (std::vector<Message>{{MessageKind::Information, "You have to select more than 1 file in order to combine!"}}));
 
     std::ofstream(f.folder.file("bad.pms"), std::ios::binary) << "x";
     const CombineOutcome bad = CombineFiles({f.folder.file("bad.pms"), paths[0]});
     EXPECT_FALSE(bad.done);
-    EXPECT_EQ(bad.messages, std::vector<std::string>{"File bad.pms is incompatible"});
+    EXPECT_EQ(bad.messages, (std::vector<Message>{{MessageKind::Error, "File bad.pms is incompatible"}}));
     EXPECT_EQ(CombinedLines(two.proteins)[0], "#\tScore\tMass\tID\tName");
 }
 

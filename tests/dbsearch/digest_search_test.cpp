@@ -302,7 +302,7 @@ TEST(DigestSearch, MissingFilesAndShortNameFile) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.table.slots[0].accession, "");
     ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_NE(r.warnings[0].find("names for 0 proteins"), std::string::npos);
+    EXPECT_NE(r.warnings[0].text.find("names for 0 proteins"), std::string::npos);
 
     fs::remove(db.base + ".DA2");
     r = RunDigestSearch(Record(db.base + ".DA2", {1000.0}), Context());
@@ -329,7 +329,7 @@ TEST(DigestSearch, TagsAndLaddersTheDatabaseCannotServeAreSkippedWithAWord) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.table.slots[0].score, 32 + 6);   // the ladder WVT is in MKWVTF...; the tag is not checked
     ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_NE(r.warnings[0].find("residue tags were not checked"), std::string::npos);
+    EXPECT_NE(r.warnings[0].text.find("residue tags were not checked"), std::string::npos);
 
     rewriteInfo([&](DigestInfo& info) {
         info.condition = "/K/R-\\P";
@@ -338,12 +338,13 @@ TEST(DigestSearch, TagsAndLaddersTheDatabaseCannotServeAreSkippedWithAWord) {
     r = RunDigestSearch(record, Context());
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_NE(r.warnings[0].find("one data file only"), std::string::npos);
+    EXPECT_NE(r.warnings[0].text.find("one data file only"), std::string::npos);
 
     std::filesystem::remove(db.folder.file("second.fasta"));
     r = RunDigestSearch(record, Context());
     ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_EQ(r.warnings[0], "Cannot search for sequence ladders\rDatabase not on-line");
+    EXPECT_EQ(r.warnings[0].text, "Cannot search for sequence ladders\rDatabase not on-line");
+    EXPECT_EQ(r.warnings[0].kind, MessageKind::Error);
     EXPECT_EQ(r.record.options & kSearchOptionOnLine, 0);
 }
 

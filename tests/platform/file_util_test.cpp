@@ -1,4 +1,5 @@
 #include "platform/file_util.h"
+#include "platform/file_head.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,6 +170,16 @@ TEST(ReadWholeFile, BytesAsTheyAre) {
     EXPECT_EQ(readWholeFile(dir.file("none")), std::nullopt);
     EXPECT_EQ(readWholeFile(dir.path()), std::nullopt);
     EXPECT_EQ(joinLinesCrLf({"a", "", "b"}), "a\r\n\r\nb\r\n");
+}
+
+TEST(ReadFileHead, TheFirstBytesOrTheWholeShorterFile) {
+    ScratchFolder dir;
+    const std::string path = dir.write("h.bin", std::string("ab\0cdef", 7));
+    EXPECT_EQ(readFileHead(path, 4), std::string("ab\0c", 4));
+    EXPECT_EQ(readFileHead(path, 100), std::string("ab\0cdef", 7));
+    EXPECT_EQ(readFileHead(path, 0), "");
+    EXPECT_EQ(readFileHead(dir.file("none"), 4), std::nullopt);
+    EXPECT_EQ(readFileHead(dir.path(), 4), std::nullopt);
 }
 
 TEST(WriteFileAtomically, ReplacesTheFileAndKeepsItsMode) {

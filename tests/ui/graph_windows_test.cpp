@@ -22,11 +22,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QValueAxis>
 
 #include <deque>
+#include <filesystem>
 
 #include "core/mass_table.h"
 #include "core/pending_sequence.h"
@@ -41,6 +43,8 @@
 #include "graphs/user_graph.h"
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
+#include "platform/qt/print_dialogs.h"
+#include "platform/qt/print_service.h"
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/sequence_window.h"
 #include "tests/test_support.h"
@@ -106,6 +110,17 @@ protected:
         answer.path = QString::fromStdString(file);
         answer.filterIndex = filter;
         return answer;
+    }
+    // Works the shared "Printing options": the PDF file entry and the radio buttons of these captions.
+    static void choosePrintOptions(QDialog& dialog, const QString& orientation, const QString& colour) {
+        auto* options = qobject_cast<qt::TPrintOptDlg*>(&dialog);
+        ASSERT_NE(options, nullptr);
+        QComboBox* printers = options->printerList();
+        printers->setCurrentIndex(printers->findText(qt::kPdfFileEntry));
+        emit printers->activated(printers->currentIndex());
+        for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+            if (button->text() == orientation || button->text() == colour) button->setChecked(true);
+        options->done(QDialog::Accepted);
     }
     // A mouse event on the chart at the position of data point `value`.
     static void mouseAt(TBaseChartForm* chart, QEvent::Type type, QPointF value, Qt::MouseButtons buttons) {
@@ -318,9 +333,9 @@ TEST_F(GraphWindowsTest, ChartCopiesSavesAndPrintsInBlackAndWhiteWithoutLosingIt
     EXPECT_TRUE(copied->data("image/svg+xml").contains("<svg"));
 
     answers = {path(folder.file("chart"), 0), path(folder.file("chart.png"), 2)};
-    EXPECT_EQ(chart->saveChart(), QString::fromStdString(folder.file("chart.svg")));
+    EXPECT_EQ(chart->savePicture(), QString::fromStdString(folder.file("chart.svg")));
     EXPECT_TRUE(test::readFile(folder.file("chart.svg")).find("<svg") != std::string::npos);
-    EXPECT_EQ(chart->saveChart(), QString::fromStdString(folder.file("chart.png")));
+    EXPECT_EQ(chart->savePicture(), QString::fromStdString(folder.file("chart.png")));
     EXPECT_FALSE(QImage(QString::fromStdString(folder.file("chart.png"))).isNull());
 
     std::vector<QPen> before;
@@ -339,13 +354,45 @@ TEST_F(GraphWindowsTest, ChartCopiesSavesAndPrintsInBlackAndWhiteWithoutLosingIt
     // The menu path: printing options, then the PDF file for a printer that is a PDF file.
     modal = [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Printing options"));
-        static_cast<graphs::PrintingOptionsDialog&>(dialog).setOptions({QPageLayout::Portrait, false});
+        choosePrintOptions(dialog, QStringLiteral("P&ortrait"), QStringLiteral("&B/W"));
         return int(QDialog::Accepted);
     };
-    graphs::graphPrinter().setOutputFormat(QPrinter::PdfFormat);
+    qt::currentPrinter().setOutputFormat(QPrinter::PdfFormat);
     answers = {path(folder.file("menu.pdf"))};
     EXPECT_TRUE(chart->printWindow());
     EXPECT_EQ(test::readFile(folder.file("menu.pdf")).substr(0, 4), "%PDF");
+}
+
+// The own-drawn graphs print on the program's one printer through its printing options, so the printer set-up,
+// PDF files and black and white reach them as they reach every other printout.
+TEST_F(GraphWindowsTest, GraphWindowPrintsToPdfThroughTheSharedPrintServices) {
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    auto* graph = openGraph<TPrimerMultiWin>(sequence, WindowKind::PrimerMultiplicity);
+    ASSERT_NE(graph, nullptr);
+    QPrinter& printer = qt::currentPrinter();
+    printer.setPageOrientation(QPageLayout::Portrait);
+    modal = [](QDialog& dialog) {
+        choosePrintOptions(dialog, QStringLiteral("&Landscape"), QStringLiteral("&B/W"));
+        return int(QDialog::Accepted);
+    };
+    answers = {path(folder.file("primer"))};
+    qt::router().sendToChildrenOf(sequence, qt::Notice{qt::Notification::PrintWindow, 0, 0, {}});
+    EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("Printing options")});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, QStringLiteral("Print to PDF file"));
+    const std::string pdf = test::readFile(folder.file("primer.pdf"));
+    EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+    EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
+    // The orientation chosen is the shared printer's from now on, as after "Printer Set&up".
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(printer.outputFileName().isEmpty());
+
+    // Cancelled options print nothing and write no file.
+    modal = nullptr;
+    answers = {path(folder.file("never.pdf"))};
+    EXPECT_FALSE(graph->printWindow());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("never.pdf")));
+    printer.setPageOrientation(QPageLayout::Portrait);
 }
 
 TEST_F(GraphWindowsTest, UserGraphDialogLoadsResetsSavesAndOpensTheGraph) {
@@ -438,7 +485,7 @@ TEST_F(GraphWindowsTest, PrimerGraphDrawsItsCurvesWhereTheTransformSays) {
 
     // The SVG holds one polyline per shown curve and the legends.
     answers = {path(folder.file("primer.svg"))};
-    ASSERT_FALSE(graph->saveGraph().isEmpty());
+    ASSERT_FALSE(graph->savePicture().isEmpty());
     const std::string svg = test::readFile(folder.file("primer.svg"));
     // Axes and ticks are short polylines too; a curve has a point per residue.
     size_t curvesDrawn = 0;
