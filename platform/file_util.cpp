@@ -407,9 +407,8 @@ WriteResult writeStraight(const std::string& path, std::string_view content, boo
     return {};
 }
 
-}  // namespace
-
-WriteResult writeFileAtomically(const std::string& path, std::string_view content) {
+// The atomic write; `mode` (>= 0) is given to the file whatever it had, else a replaced file keeps its own.
+WriteResult writeAtomically(const std::string& path, std::string_view content, int mode) {
     // A link is followed, so that replacing the file does not replace the link with a copy.
     std::string target = path;
     struct stat info;
@@ -451,8 +450,9 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view conten
         ::unlink(temp.c_str());
         return failure("Cannot write", path, error);
     };
+    if (mode >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
     if (replacing) {
-        ::fchmod(fd, old.st_mode & 07777);
+        if (mode < 0) ::fchmod(fd, old.st_mode & 07777);
         // Only root may give the file back to its owner; for everyone else this fails harmlessly.
         if (::geteuid() == 0) [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
     }
@@ -476,6 +476,33 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view conten
     return {};
 }
 
+}  // namespace
+
+WriteResult writeFileAtomically(const std::string& path, std::string_view content) {
+    return writeAtomically(path, content, -1);
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    std::string name = fileNameOf(path);
+    if (name.size() > kTempNameKeep) name.resize(kTempNameKeep);
+    removeStaleTemps(folderOf(path), name);
+}
+
+int createTemporaryBeside(const std::string& path, std::string& temp) {
+    std::string name = fileNameOf(path);
+    if (name.size() > kTempNameKeep) name.resize(kTempNameKeep);
+    const std::string folder = folderOf(path);
+    removeStaleTemps(folder, name);
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempNameTries && fd < 0; ++attempt) {
+        temp = folder + tempPrefix(name) + tempSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) temp.clear();
+    return fd;
+}
+
 WriteResult backupFile(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
@@ -494,7 +521,8 @@ WriteResult backupFile(const std::string& path) {
     if (equalsNoCase(backupName, fileNameOf(path))) backupName = fileNameOf(path) + ".BAK";
     if (std::optional<std::string> older = findFileNoCase(folder.empty() ? "." : folder, backupName))
         backupName = fileNameOf(*older);
-    return writeFileAtomically(folder + backupName, *content);
+    // The copy is as private as the file: a list kept at 0600 must not be readable by all through its backup.
+    return writeAtomically(folder + backupName, *content, static_cast<int>(info.st_mode & 0777));
 }
 
 }  // namespace korva

@@ -81,8 +81,9 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// Copies `path` to its ".BAK" twin (same name, extension ".BAK") when `path` exists; the copy is itself written
-// atomically. Succeeds when there is nothing to back up.
+// Copies `path` to its ".BAK" twin (the extension replaced by ".BAK": "list.pml" -> "list.BAK") when `path`
+// exists; the copy is itself written atomically and gets the file's permissions. Succeeds when there is nothing
+// to back up.
 WriteResult backupFile(const std::string& path);
 
 // Writes `content` to a private temporary file in the same folder, flushes it to disk and renames it over
@@ -90,6 +91,13 @@ WriteResult backupFile(const std::string& path);
 // ".NAME.tmp-PID-XXXXXXXX" (NAME cut to 200 bytes, PID the writing process, X random); a process killed while
 // writing leaves it behind, and the next write to the same NAME removes those whose process is gone.
 WriteResult writeFileAtomically(const std::string& path, std::string_view content);
+
+// For a writer that makes a file in several steps and renames it over `path` itself: a private temporary file
+// beside `path`, created empty under the name writeFileAtomically uses (".NAME.tmp-PID-XXXXXXXX"), after removing
+// those of the same NAME whose writer is gone. Its descriptor, or -1 with errno set; its path goes to `temp`.
+int createTemporaryBeside(const std::string& path, std::string& temp);
+// Removes the temporaries for `path` that writers now gone left behind (those of live writers stay).
+void removeStaleTemporaries(const std::string& path);
 
 // Test hook: the step of writeFileAtomically/backupFile at which the next write fails on purpose
 // (0 = none, 1 = creating the temporary, 2 = mid-write, 3 = before the rename). Reset after it fires.
