@@ -171,12 +171,20 @@ public:
     bool save(const std::string& path, std::string& error) const { return SavePms(path, result_, error); }
     // Replaces the result with a file's; false with the message when it was refused.
     bool load(const std::string& path, std::string& message);
+    // Looks for the result's database as loading a saved result does, so that a result just searched reports
+    // from its entries and peptides as the same result saved and loaded again would.
+    void locateDatabase() {
+        std::vector<std::string> ignored;
+        checkDatabase(ignored);
+    }
 
 private:
     void rebuildRows();
     bool optimizeSlot(int slot, std::vector<std::string>* messages);
     void keepOutcome(int slot, const ProteinScore& protein, OptimizeOutcome outcome);
     void checkDatabase(std::vector<std::string>& messages);
+    // The base of the result's digest database, also of one a raw FastA search made.
+    std::string databaseBase() const;
 
     SavedDigestResult result_;
     DigestResultSettings settings_;
@@ -205,6 +213,7 @@ struct ReportInput {
     int hitNumber = 1;   // 1-based, of `hitCount`
     int hitCount = 0;
     const ResultEntry* entry = nullptr;   // null when the entry could not be read
+    std::string entryProblem;             // why not, for the report's coverage line
     std::vector<std::array<int32_t, 2>> peptides;   // the protein's peptides from the ".DA2", may be empty
     bool perMille = false;
     bool listPeptides = false;
