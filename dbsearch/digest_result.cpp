@@ -317,21 +317,26 @@ void DigestResultModel::sortBy(int column) {
     });
 }
 
-std::string DigestResultModel::databaseBase() const {
-    std::string base = DigestBaseOf(result_.record.database);
+namespace {
+
+// The base of a result's digest database, also of one a raw FastA search made.
+std::string databaseBase(const DigestSearchRecord& search, const DigestResultSettings& settings) {
+    std::string base = DigestBaseOf(search.database);
     if (!fileExists(base + ".DA2") && !fileExists(base + ".INF")) {
         // A raw FastA search: its digest database sits beside the FastA file under the enzyme's name.
-        const int enzyme = result_.record.enzymeNumber;
-        if (enzyme >= 1 && enzyme <= static_cast<int>(settings_.enzymeNames.size()))
-            base = RawFastaDigestBase(result_.record.database, settings_.enzymeNames[static_cast<size_t>(enzyme - 1)]);
+        const int enzyme = search.enzymeNumber;
+        if (enzyme >= 1 && enzyme <= static_cast<int>(settings.enzymeNames.size()))
+            base = RawFastaDigestBase(search.database, settings.enzymeNames[static_cast<size_t>(enzyme - 1)]);
     }
     return base;
 }
 
+}  // namespace
+
 void DigestResultModel::checkDatabase(std::vector<std::string>& messages) {
     where_ = {};
     if (result_.record.database.empty()) return;
-    where_.base = databaseBase();
+    where_.base = databaseBase(result_.record, settings_);
     where_.da2 = fileExists(where_.base + ".DA2");
     // The input dialog sets the on-line bit when every data file is there; a search from elsewhere (the command
     // line, an older file) is judged the same way now.
@@ -582,7 +587,7 @@ bool DigestResultModel::load(const std::string& path, std::string& message) {
     result_ = std::move(*parse.result);
     // A database rebuilt since (other entries, enzyme or mass file) would give wrong highlights and scores.
     // The digest database a raw FastA search made is found as the window finds it, not taken for missing.
-    const std::string base = result_.record.database.empty() ? std::string() : databaseBase();
+    const std::string base = result_.record.database.empty() ? std::string() : databaseBase(result_.record, settings_);
     if (!base.empty()) {
         const std::optional<DigestInfo> now = ReadDigestInfo(base + ".INF", nullptr, settings_.digestFolder);
         // The identity tells a database made again from the same entries, and a set mixed since, apart.

@@ -183,8 +183,6 @@ private:
     bool optimizeSlot(int slot, std::vector<std::string>* messages);
     void keepOutcome(int slot, const ProteinScore& protein, OptimizeOutcome outcome);
     void checkDatabase(std::vector<std::string>& messages);
-    // The base of the result's digest database, also of one a raw FastA search made.
-    std::string databaseBase() const;
 
     SavedDigestResult result_;
     DigestResultSettings settings_;
