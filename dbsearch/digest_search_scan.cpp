@@ -34,6 +34,15 @@ int32_t clamp32(int64_t v) {
 
 int64_t roundedOrZero(double v) { return std::isfinite(v) ? roundHalfEven(v) : 0; }
 
+// The half-width of a window in thousandths of a dalton. A percentage is scaled as mass x 10 x percent rather than
+// through Tolerance::width: its order of operations moves an exact half (7 ppm of 500 Da is 3.5 mDa) a hair to
+// either side, and the window would round otherwise than it always has. The floor rounds on its own.
+int64_t milliDaltonWidth(const Tolerance& tolerance, double mass) {
+    const double scaled = tolerance.unit == Tolerance::Unit::Percent ? mass * 10 * tolerance.value
+                                                                     : Tolerance{tolerance.unit, tolerance.value}.width(mass) * 1000;
+    return std::max(roundedOrZero(scaled), roundedOrZero(tolerance.floor * 1000));
+}
+
 }  // namespace
 
 int PrepareMassRows(DigestSearchRecord& r) {
@@ -51,8 +60,7 @@ int PrepareMassRows(DigestSearchRecord& r) {
             if (r.ionType == kMassTypeMinusH) target += kIonShift;
             else if (r.ionType == kMassTypePlusH) target -= kIonShift;
             // The percentage is the user's to choose without bound, so the tolerance is clamped, never wrapped.
-            int64_t tolerance = roundedOrZero(row.mass * 10 * r.precisionPercent);
-            tolerance = std::max(tolerance, roundedOrZero(r.minPrecision * 1000));
+            int64_t tolerance = milliDaltonWidth(r.tolerance, row.mass);
             tolerance = std::clamp<int64_t>(tolerance, 0, std::numeric_limits<int32_t>::max());
             p.target = clamp32(target);
             p.tolerance = static_cast<int32_t>(tolerance);

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/ui/base_seq_window.h"
+#include "ms/mass_search_session.h"
 #include "ms/mass_search_texts.h"
 #include "platform/qt/print_service.h"
 
@@ -120,7 +122,9 @@ private:
     qt::PrintBody printBody() const;
 
     MassSearchRequest request_;
-    std::shared_ptr<const MassSearchEngine> engine_;
+    MassSearchEnvironment environment_;   // filled from the program's tables and settings when the window opens
+    std::optional<MassSearchSession> session_;          // made again when the enzyme changes
+    std::shared_ptr<const MassSearchEngine> engine_;   // the session's, shared with a search under way
     std::shared_ptr<const ModificationTable> modifications_;
     std::vector<std::pair<int, int>> bonds_;
     std::vector<MassSearchResult> results_;

@@ -155,7 +155,7 @@ TEST_F(DigestSearchInputWindows, TypedAndPastedMassesReachTheSearchAsShown) {
 
     DigestSearchRecord expected;
     ApplySearchParams(DigestSearchParams{}, expected);
-    expected.precisionPercent = 0.005;
+    expected.tolerance.value = 0.005;
     expected.minHits = 4;
     expected.options = kSearchOptionOnLine;
     expected.info = "gel spot 4";
