@@ -140,8 +140,8 @@ void reportLimits(Invocation& call, const DigestSearchRecord& record, const Dige
 }
 
 void reportFloor(Invocation& call, const DigestSearchRecord& record, const std::vector<PmfSearch>& searches) {
-    const double ppm = record.precisionPercent * 1e4;
-    const double floor = record.minPrecision;
+    const double ppm = record.tolerance.in(Tolerance::Unit::Ppm).value;
+    const double floor = record.tolerance.floor;
     if (!(floor > 0)) return;
     // Below this mass the floor is wider than the ppm tolerance.
     const double crossing = ppm > 0 ? floor / ppm * 1e6 : std::numeric_limits<double>::infinity();
@@ -308,10 +308,12 @@ void printDefaults(Invocation& call, std::ostream& out) {
         << "; an option overrides its value:\n";
     line("--low-mass", std::to_string(d.lowMass), source("LOWMASS") + ", kDa");
     line("--high-mass", std::to_string(d.highMass), source("HIMASS") + ", kDa");
-    line("--ppm", plainNumber(d.precisionPercent * 1e4), source("PRECISION") + " (" + plainNumber(d.precisionPercent) + " %)");
-    line("--min-tolerance", plainNumber(d.minPrecision), source("MINPREC") + ", Da: wider than --ppm for masses below " +
-                                                             (d.precisionPercent > 0 ? plainNumber(std::round(d.minPrecision / (d.precisionPercent * 1e4) * 1e6)) + " Da"
-                                                                                     : std::string("any mass")));
+    const double ppm = d.tolerance.in(Tolerance::Unit::Ppm).value;
+    const double percent = d.tolerance.in(Tolerance::Unit::Percent).value;
+    line("--ppm", plainNumber(ppm), source("PRECISION") + " (" + plainNumber(percent) + " %)");
+    line("--min-tolerance", plainNumber(d.tolerance.floor),
+         source("MINPREC") + ", Da: wider than --ppm for masses below " +
+             (ppm > 0 ? plainNumber(std::round(d.tolerance.floor / ppm * 1e6)) + " Da" : std::string("any mass")));
     line("--mono-below", std::to_string(d.monoMassLimit),
          source("MONOMS") + ", Da: masses below it are monoisotopic, the others average");
     static constexpr std::string_view kIons[] = {"M-H", "M", "M+H"};
