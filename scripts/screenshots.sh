@@ -2,7 +2,8 @@
 # Screenshots of korva3 as a user sees it, under Xvfb with a window manager: the empty main window, eight
 # sequence windows cascaded and tiled, a changed window's caption, the library's "Sequences in database"
 # dialog, and sequence windows (lysozyme with its disulfides; 10,000 residues with highlights, underlines,
-# modifications, marks and cross-links) in one- and three-letter mode, each at scale 1 and 2. Usage: scripts/screenshots.sh [OUTPUT_FOLDER] (default build/screenshots).
+# modifications, marks and cross-links) in one- and three-letter mode, each at scale 1 and 2, and the
+# sequence information of lysozyme on three of its pages. Usage: scripts/screenshots.sh [OUTPUT_FOLDER] (default build/screenshots).
 # Needs xvfb-run, openbox, xdotool and ImageMagick's import (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,4 +82,8 @@ for scale in 1 2; do
   shoot "$scale" sequence-three-letter "$work/lysozyme.seq $work/big.seq" "$big"
   one_letter=1 shoot "$scale" sequence-one-letter "$work/lysozyme.seq $work/big.seq" "$big"
 done
+# The sequence information of lysozyme (F9) on its first, composition and isotope pages.
+shoot 1 info-sequence "$work/lysozyme.seq" "xdotool key F9; sleep 2"
+shoot 1 info-composition "$work/lysozyme.seq" "xdotool key F9; sleep 2; xdotool key Right; sleep 1"
+shoot 1 info-isotope "$work/lysozyme.seq" "xdotool key F9; sleep 2; xdotool key Right Right Right Right; sleep 1"
 echo "screenshots in $out"

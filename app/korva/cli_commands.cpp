@@ -8,6 +8,8 @@ CommandSpec formulaCommand();
 CommandSpec residuesCommand();
 CommandSpec massCommand();
 CommandSpec piCommand();
+CommandSpec infoCommand();
+CommandSpec isotopesCommand();
 CommandSpec digestCommand();
 CommandSpec retentionCommand();
 CommandSpec modsCommand();
@@ -32,6 +34,8 @@ const std::vector<CommandSpec>& commands() {
         residuesCommand(),
         massCommand(),
         piCommand(),
+        infoCommand(),
+        isotopesCommand(),
         digestCommand(),
         retentionCommand(),
         modsCommand(),

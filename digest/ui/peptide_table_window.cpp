@@ -308,8 +308,8 @@ const PeptideRecord* TPeptideForm::selectedPeptide(bool firstIfNone) const {
 
 void TPeptideForm::selectRow(int row) { table_->setCurrentIndex(model_->index(row, 0)); }
 
-void TPeptideForm::sendToParent(qt::Notification id, int64_t wParam, int64_t lParam) {
-    if (ChildWindow* parent = parentWindow()) qt::sendNotice(parent, qt::Notice{id, wParam, lParam, {}});
+void TPeptideForm::sendToParent(const qt::Notice& notice) {
+    if (ChildWindow* parent = parentWindow()) qt::sendNotice(parent, notice);
 }
 
 void TPeptideForm::rowChanged() {
@@ -317,15 +317,15 @@ void TPeptideForm::rowChanged() {
     if (!sync_->isChecked()) return;
     const PeptideRecord* p = selectedPeptide(false);
     if (!p) return;
-    sendToParent(qt::Notification::ClearUnderlines, 0, 1);
-    sendToParent(qt::Notification::UnderlineRange, 2, int64_t{p->start} * 65536 + p->end);
+    sendToParent({qt::Notification::ClearUnderlines});
+    sendToParent(qt::UnderlineRangeNotice{p->start, p->end, qt::UnderlineMode::Set}.encode());
     if (ChildWindow* fragments = child(kPeptideMsmsSlot))
-        qt::sendNotice(fragments, {qt::Notification::SelectionChanged, p->start, p->end, {}});
+        qt::sendNotice(fragments, qt::SelectionNotice{p->start, p->end}.encode());
 }
 
 void TPeptideForm::highlightParent() {
     if (const PeptideRecord* p = selectedPeptide(false))
-        sendToParent(qt::Notification::UnderlineRange, 1, int64_t{p->start} * 65536 + p->end);
+        sendToParent(qt::UnderlineRangeNotice{p->start, p->end, qt::UnderlineMode::Toggle}.encode());
 }
 
 void TPeptideForm::sortBySection(int section) {
@@ -466,7 +466,7 @@ qt::ChildWindow* TPeptideForm::openFragments() {
     const int first = p->start, last = p->end;
     if (!raiseChild(kPeptideMsmsSlot)) openResult(WindowKind::Fragments, kPeptideMsmsSlot);
     ChildWindow* fragments = child(kPeptideMsmsSlot);
-    if (fragments) qt::sendNotice(fragments, {qt::Notification::SelectionChanged, first, last, {}});
+    if (fragments) qt::sendNotice(fragments, qt::SelectionNotice{first, last}.encode());
     return fragments;
 }
 
@@ -718,28 +718,26 @@ std::optional<DigestRequest> requestFor(DigestCommand command, int missed) {
 
 }  // namespace
 
-void RegisterDigestWindows() {
-    windowFactory().add(WindowKind::Peptides, [](tBaseSeq* opener) -> qt::ChildWindow* {
-        if (!opener) return nullptr;
-        const DigestCommand command = DigestCommandOf(opener->property(kDigestCommandProperty).toInt());
-        const int missed = opener->property(kDigestMissedProperty).toInt();
-        const int slot = opener->property(kDigestSlotProperty).toInt();
-        const std::optional<DigestRequest> request = requestFor(command, missed);
-        if (!request || (request->specificity.empty() && !request->manual())) return nullptr;
-        SequenceRecord& record = opener->record();
-        // A manual digest cuts where the list already cuts (an imported list's boundaries, the last digest's
-        // sites), after a search for the sites of its specificity when pre-cleavage was asked for.
-        if (request->manual() && (request->options & kManualPreCleavage))
-            findCleavageSites(record, request->specificity, request->noCleaveIfModified, globalMassTable());
-        else if (request->manual() && CleavageSites(record).empty())
-            StartManualCleavage(record);
-        RecordDigest digest = DigestSession(GlobalDigestEnvironment(), *request).digestRecord(record);
-        for (const DigestNotice& notice : DigestSession::NoticesOf(digest)) messages().show(notice.severity, notice.text);
-        if (digest.status == CleavageStatus::InvalidRule) return nullptr;
-        PeptideList peptides = std::move(digest.peptides);
-        // The maker runs while the opener's record is the parent sequence: the window copies it, sites and all.
-        return new TPeptideForm(std::move(peptides), *request, std::move(digest), slot);
-    });
+qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener) {
+    if (!opener) return nullptr;
+    const DigestCommand command = DigestCommandOf(opener->property(kDigestCommandProperty).toInt());
+    const int missed = opener->property(kDigestMissedProperty).toInt();
+    const int slot = opener->property(kDigestSlotProperty).toInt();
+    const std::optional<DigestRequest> request = requestFor(command, missed);
+    if (!request || (request->specificity.empty() && !request->manual())) return nullptr;
+    SequenceRecord& record = opener->record();
+    // A manual digest cuts where the list already cuts (an imported list's boundaries, the last digest's
+    // sites), after a search for the sites of its specificity when pre-cleavage was asked for.
+    if (request->manual() && (request->options & kManualPreCleavage))
+        findCleavageSites(record, request->specificity, request->noCleaveIfModified, globalMassTable());
+    else if (request->manual() && CleavageSites(record).empty())
+        StartManualCleavage(record);
+    RecordDigest digest = DigestSession(GlobalDigestEnvironment(), *request).digestRecord(record);
+    for (const DigestNotice& notice : DigestSession::NoticesOf(digest)) messages().show(notice.severity, notice.text);
+    if (digest.status == CleavageStatus::InvalidRule) return nullptr;
+    PeptideList peptides = std::move(digest.peptides);
+    // The maker runs while the opener's record is the parent sequence: the window copies it, sites and all.
+    return new TPeptideForm(std::move(peptides), *request, std::move(digest), slot);
 }
 
 }  // namespace korva

@@ -121,7 +121,7 @@ private:
     void loadAlternativeMasses();
     // The session's environment: the settings' one over the window's own table.
     DigestEnvironment digestEnvironment() const;
-    void sendToParent(qt::Notification id, int64_t wParam, int64_t lParam);
+    void sendToParent(const qt::Notice& notice);
     std::array<int, kPeptideColumnSlots>& activeColumns();
 
     // The session's environment points into these two.
@@ -186,7 +186,8 @@ private:
 
 // The program's one cleavage dialog, made on first use.
 TCleaveBox& cleaveBox();
-// Registers the digest's result windows with the factory (WindowKind::Peptides).
-void RegisterDigestWindows();
+// The digest's result window (WindowKind::Peptides, digest/ui/digest_commands.h registers it), for the digest
+// the opener's properties ask for (core/ui/window_factory.h); null when there is none to show.
+qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener);
 
 }  // namespace korva

@@ -51,8 +51,6 @@ namespace {
 constexpr int kFragmentSlot = 1;
 constexpr int kGraphSlot = 2;
 constexpr int kLineRole = Qt::UserRole + 1;
-// UnderlineRange's action "set": the parent underlines the range whatever it showed before.
-constexpr int64_t kUnderlineSet = 2;
 
 // The one request of the program: the dialog opens with the masses and options of the last search.
 MassSearchRequest& lastRequest() {
@@ -513,7 +511,7 @@ qt::ChildWindow* TmsSearchForm::openFragments() {
     }
     const MassSearchLine& line = lines_[static_cast<size_t>(row)];
     if (qt::ChildWindow* open = child(kFragmentSlot)) {
-        qt::sendNotice(open, {qt::Notification::SelectionChanged, line.start, line.end, {}});
+        qt::sendNotice(open, qt::SelectionNotice{line.start, line.end}.encode());
         raiseChild(kFragmentSlot);
         return open;
     }
@@ -536,8 +534,7 @@ void TmsSearchForm::underlineParent() {
     // The checked hits, or the current one while none is checked.
     qt::sendNotice(parent, {qt::Notification::ClearUnderlines, 0, 0, {}});
     auto underline = [&](const MassSearchLine& line) {
-        qt::sendNotice(parent, {qt::Notification::UnderlineRange, kUnderlineSet,
-                                int64_t{line.start} * 65536 + line.end, {}});
+        qt::sendNotice(parent, qt::UnderlineRangeNotice{line.start, line.end, qt::UnderlineMode::Set}.encode());
     };
     bool any = false;
     for (const MassSearchLine& line : lines_)
@@ -736,13 +733,11 @@ bool TmsSearchForm::mayClose() {
     return true;
 }
 
-void RegisterMassSearchWindows(WindowFactory& factory) {
-    factory.add(WindowKind::MassSearch, [](tBaseSeq* opener) -> qt::ChildWindow* {
-        TMSsearchDlg dialog(lastRequest(), opener);
-        if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
-        lastRequest() = dialog.request();
-        return new TmsSearchForm(dialog.request());
-    });
+qt::ChildWindow* MakeMassSearchWindow(tBaseSeq* opener) {
+    TMSsearchDlg dialog(lastRequest(), opener);
+    if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
+    lastRequest() = dialog.request();
+    return new TmsSearchForm(dialog.request());
 }
 
 }  // namespace korva

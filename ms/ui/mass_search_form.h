@@ -31,7 +31,6 @@ class QToolButton;
 namespace korva {
 
 class TMsPrecisGraph;
-class WindowFactory;
 
 constexpr const char* kMassSearchCaption = "Mass search results";
 
@@ -158,8 +157,8 @@ private:
     QPointer<TMsPrecisGraph> graph_;
 };
 
-// Registers the result window with the factory (WindowKind::MassSearch): a sequence window opens it through the
-// "Search for mass" dialog; Cancel there opens nothing.
-void RegisterMassSearchWindows(WindowFactory& factory);
+// The result window (WindowKind::MassSearch, ms/ui/ms_commands.h registers it): a sequence window opens it through
+// the "Search for mass" dialog; Cancel there opens nothing.
+qt::ChildWindow* MakeMassSearchWindow(tBaseSeq* opener);
 
 }  // namespace korva

@@ -14,7 +14,7 @@
 
 #include "core/pending_sequence.h"
 #include "core/settings.h"
-#include "core/ui/window_factory.h"
+#include "core/ui/window_commands.h"
 #include "platform/message_sink.h"
 #include "platform/qt/child_window.h"
 #include "platform/qt/notifications.h"
@@ -28,6 +28,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/sequence_commands.h"
 #include "shell/ui/sequence_dialogs.h"
+#include "shell/ui/sequence_info_dialog.h"
 #include "shell/ui/sequence_info_panel.h"
 #include "shell/ui/sequence_paint_box.h"
 #include "shell/ui/sequence_window.h"
@@ -47,6 +48,22 @@ struct MenuEntry {
     std::function<void(TSeqWindow&)> run;
     bool hidden = false;
 };
+
+// A result window of another library is live while its kind has a maker; off, its tooltip says why, as the
+// command registered for the kind tells it.
+void followKind(QAction* action, WindowKind kind) {
+    const bool made = windowFactory().has(kind);
+    action->setEnabled(made);
+    if (made) {
+        action->setToolTip(QString());
+        return;
+    }
+    const WindowCommand* command = commandRegistry().forKind(kind);
+    const std::string why = command ? UnavailableReason(*command) : std::string("not built yet");
+    QString caption = action->text();
+    caption.remove(QLatin1Char('&'));
+    action->setToolTip(caption + QStringLiteral(": ") + QString::fromStdString(why));
+}
 
 QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
     // A hidden item still answers its key: a hidden QAction would be disabled, so it lives on the window alone.
@@ -68,10 +85,13 @@ QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
         QObject::connect(action, &QAction::triggered, self, [self, kind] {
             if (windowFactory().has(kind)) self->openResult(kind);
         });
-        action->setEnabled(windowFactory().has(kind));
+        followKind(action, kind);
         action->setProperty("korvaWindowKind", static_cast<int>(kind));
     } else {
         action->setEnabled(false);
+        QString caption = action->text();
+        caption.remove(QLatin1Char('&'));
+        action->setToolTip(caption + QStringLiteral(": not built yet"));
     }
     return action;
 }
@@ -80,7 +100,7 @@ QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
 void refreshKinds(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         const QVariant kind = action->property("korvaWindowKind");
-        if (kind.isValid()) action->setEnabled(windowFactory().has(static_cast<WindowKind>(kind.toInt())));
+        if (kind.isValid()) followKind(action, static_cast<WindowKind>(kind.toInt()));
     }
 }
 
@@ -89,13 +109,17 @@ QMenu* addMenu(TSeqWindow& window, QMenuBar* bar, const char* title, const char*
     QMenu* menu = bar->addMenu(QString::fromLatin1(title));
     menu->setObjectName(QString::fromLatin1(name));
     for (const MenuEntry& entry : entries) addEntry(window, menu, entry);
+    menu->setToolTipsVisible(true);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshKinds(menu); });
     return menu;
 }
 
-void openInformation(TSeqWindow& window) {
+// The page travels as a property of the window while the maker runs; -1 opens the first page.
+void openInformation(TSeqWindow& window, int page) {
+    window.setProperty(kSequenceInfoPageProperty, page >= 0 ? QVariant(page) : QVariant());
     if (qt::ChildWindow* info = windowFactory().make(WindowKind::SequenceInformation, &window))
         qt::ChildWindow::showInArea(info);
+    window.setProperty(kSequenceInfoPageProperty, QVariant());
 }
 
 SequenceInfoPanel* informationTree(TSeqWindow& window) {
@@ -178,7 +202,7 @@ void ShowHighlightDialog(TSeqWindow& window) {
     setOption(kOptionHighlightGlobal, chosen.global);
     setOption(kOptionKeepHighlight, chosen.keep);
     if (chosen.global)
-        qt::router().sendToAllChildren({qt::Notification::ApplyHighlights, 0, optionBits, {}});
+        qt::router().sendToAllChildren(qt::ApplyHighlightsNotice{optionBits}.encode());
     else
         window.applyHighlights(optionBits);
 }
@@ -259,14 +283,14 @@ void TSeqWindow::buildMenus(QMenuBar* bar) {
     using K = WindowKind;
     using Q = QKeySequence;
     QMenu* info = addMenu(*this, bar, "&Info", "infoMenu",
-                          {{"&Sequence info...", Q(Qt::Key_F9), {}, openInformation},
+                          {{"&Sequence info...", Q(Qt::Key_F9), {}, [](TSeqWindow& w) { openInformation(w, 0); }},
                            {"Cop&y sequence info", Q(Qt::SHIFT | Qt::Key_F12), {},
                             [](TSeqWindow& w) {
                                 ShowInformationTree(w, w.sideWidgetVisible());
                                 informationTree(w)->copyToClipboard(false);
                             },
                             true},
-                           {"&Composition...", {}, {}, openInformation},
+                           {"&Composition...", {}, {}, [](TSeqWindow& w) { openInformation(w, 1); }},
                            {"&Annotation...", Q(Qt::SHIFT | Qt::Key_F9), K::Annotation, {}}});
     for (QAction* action : info->actions())
         if (action->text() == "&Sequence info..." || action->text() == "&Composition...")
@@ -412,10 +436,12 @@ void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bo
 }
 
 void TSeqWindow::buildInfoDropDown(QMenu* menu) {
+    int tag = 0;
     for (const char* item : {"Sequence", "Composition", "Mass values", "Calculations"}) {
         QAction* action = menu->addAction(QString::fromLatin1(item));
         action->setEnabled(windowFactory().has(WindowKind::SequenceInformation));
-        connect(action, &QAction::triggered, this, [this] { openInformation(*this); });
+        connect(action, &QAction::triggered, this, [this, tag] { openInformation(*this, tag); });
+        ++tag;
     }
 }
 
