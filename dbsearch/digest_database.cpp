@@ -10,9 +10,14 @@
 #include <limits>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "digest/cleavage_rules.h"
 #include "platform/byte_io.h"
 #include "platform/file_head.h"
+#include "platform/file_lock.h"
+#include "platform/file_util.h"
 
 namespace korva {
 
@@ -441,23 +446,103 @@ std::optional<std::vector<NamRecord>> ParseNam(std::string_view bytes, bool wide
     return records;
 }
 
-OnLineStatus DatabaseOnLine(const std::string& base, const std::string& digestFolder) {
-    OnLineStatus status;
-    std::string why;
-    const std::optional<DigestInfo> info = ReadDigestInfo(base + ".INF", &why, digestFolder);
-    if (!info) {
-        status.error = why;
-        return status;
+// ---- the set's identity ----
+
+namespace {
+
+constexpr std::string_view kIdentityTag = "ID ";
+
+uint64_t rotateLeft(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
+
+uint64_t avalanche(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+std::string hex16(uint64_t v) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out(16, '0');
+    for (int k = 15; k >= 0; --k, v >>= 4) out[static_cast<size_t>(k)] = digits[v & 15];
+    return out;
+}
+
+}  // namespace
+
+void SetDigest::update(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    length_ += size;
+    while (size > 0 && pendingSize_ > 0) {
+        pending_[pendingSize_++] = *p++;
+        --size;
+        if (pendingSize_ == 8) {
+            mix(getLe64(pending_));
+            pendingSize_ = 0;
+        }
     }
-    status.info = *info;
+    for (; size >= 8; p += 8, size -= 8) mix(getLe64(p));
+    for (; size > 0; --size) pending_[pendingSize_++] = *p++;
+}
+
+uint64_t SetDigest::finish() const {
+    SetDigest last = *this;
+    uint8_t tail[8] = {};
+    std::memcpy(tail, pending_, pendingSize_);
+    last.mix(getLe64(tail));
+    last.mix(length_);
+    return avalanche(last.state_);
+}
+
+void SetDigest::mix(uint64_t word) { state_ = rotateLeft(state_ ^ (word * 0x9E3779B97F4A7C15ULL), 27) * 0xC2B2AE3D27D4EB4FULL + 1; }
+
+uint64_t SetDigest::getLe64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int k = 7; k >= 0; --k) v = v << 8 | p[k];
+    return v;
+}
+
+std::string DigestSetIdentity(uint64_t da2Digest, uint64_t namesDigest) {
+    return std::string(kIdentityTag) + hex16(avalanche(da2Digest ^ rotateLeft(namesDigest, 32)));
+}
+
+bool HasDigestSetIdentity(const DigestInfo& info) { return info.spare2.starts_with(kIdentityTag); }
+
+namespace {
+
+// The digest of a whole file; nothing when it cannot be read to its end.
+std::optional<uint64_t> fileDigest(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    SetDigest digest;
+    std::vector<char> buffer(1 << 20);
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) digest.update(buffer.data(), n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return digest.finish();
+}
+
+std::string remakeHint(const std::string& base) {
+    return ": make the digest database again (korva digestdb, or Make digest database) or restore " + base +
+           ".* from one copy";
+}
+
+}  // namespace
+
+namespace {
+
+// The sizes: as many proteins in ".DA2" and records in the name file as ".INF" says.
+std::string checkSizes(const std::string& base, const DigestInfo& info, bool* wideNames) {
     std::error_code ec;
-    const uint64_t da2Size = fs::file_size(base + ".DA2", ec);
-    if (ec) {
-        status.error = "missing " + base + ".DA2";
-        return status;
-    }
+    const std::string da2Path = base + ".DA2";
+    const uint64_t da2Size = fs::file_size(da2Path, ec);
+    if (ec) return "missing " + da2Path;
     // Walk the counts only: a whole file is as many proteins as the description says.
-    std::ifstream da2(base + ".DA2", std::ios::binary);
+    std::ifstream da2(da2Path, std::ios::binary);
     uint64_t at = 0;
     int64_t proteins = 0;
     while (at < da2Size) {
@@ -469,19 +554,49 @@ OnLineStatus DatabaseOnLine(const std::string& base, const std::string& digestFo
         at += 8 + 8 * static_cast<uint64_t>(n);
         ++proteins;
     }
-    if (at != da2Size || proteins != info->entries) {
-        status.error = base + ".DA2 does not match " + base + ".INF";
+    if (at != da2Size || proteins != info.entries) return base + ".DA2 does not match " + base + ".INF";
+    const bool wide = fs::exists(base + ".NAM64", ec);
+    if (wideNames) *wideNames = wide;
+    const std::string namPath = base + (wide ? ".NAM64" : ".NAM");
+    const uint64_t namSize = fs::file_size(namPath, ec);
+    if (ec) return "missing " + namPath + remakeHint(base);
+    const uint64_t expected = wide ? kNam64HeadSize + kNam64RecordSize * static_cast<uint64_t>(info.entries)
+                                   : kNamRecordSize * static_cast<uint64_t>(info.entries);
+    if (namSize != expected) return namPath + " does not match " + base + ".INF";
+    return {};
+}
+
+}  // namespace
+
+std::string CheckDigestSet(const std::string& base, const DigestInfo& info, bool* wideNames) {
+    bool wide = false;
+    if (std::string error = checkSizes(base, info, &wide); !error.empty()) return error;
+    if (wideNames) *wideNames = wide;
+    // An older maker wrote no identity; such a set is taken on its sizes alone.
+    if (!HasDigestSetIdentity(info)) return {};
+    const std::string da2Path = base + ".DA2";
+    const std::string namPath = base + (wide ? ".NAM64" : ".NAM");
+    const std::optional<uint64_t> da2Digest = fileDigest(da2Path);
+    const std::optional<uint64_t> namDigest = fileDigest(namPath);
+    if (!da2Digest || !namDigest) return "cannot read " + (da2Digest ? namPath : da2Path);
+    if (DigestSetIdentity(*da2Digest, *namDigest) != info.spare2)
+        return da2Path + " and " + namPath + " are not the files " + base +
+               ".INF was made with (a run that was stopped while it replaced them, or files of another database)" +
+               remakeHint(base);
+    return {};
+}
+
+OnLineStatus DatabaseOnLine(const std::string& base, const std::string& digestFolder) {
+    OnLineStatus status;
+    std::string why;
+    const std::optional<DigestInfo> info = ReadDigestInfo(base + ".INF", &why, digestFolder);
+    if (!info) {
+        status.error = why;
         return status;
     }
-    const bool wide = fs::exists(base + ".NAM64");
-    status.wideNames = wide;
-    const uint64_t namSize = fs::file_size(base + (wide ? ".NAM64" : ".NAM"), ec);
-    const uint64_t expected = wide ? kNam64HeadSize + kNam64RecordSize * static_cast<uint64_t>(info->entries)
-                                   : kNamRecordSize * static_cast<uint64_t>(info->entries);
-    if (ec || namSize != expected) {
-        status.error = base + (wide ? ".NAM64" : ".NAM") + " does not match " + base + ".INF";
-        return status;
-    }
+    status.info = *info;
+    status.error = checkSizes(base, *info, &status.wideNames);
+    if (!status.error.empty()) return status;
     for (const std::string& path : info->dataFiles)
         if (!fs::exists(path)) {
             status.error = "missing data file " + path;
@@ -523,17 +638,28 @@ std::vector<std::string> DigestDataFiles(const std::string& databasePath) {
 
 namespace {
 
-// Output with a byte count, failing once the test hook's budget is spent.
+// Output to a temporary file of this process with a byte count and the digest of what went out, failing once
+// the test hook's budget is spent.
 class CountingFile {
 public:
-    bool open(const std::string& path, uint64_t* budget) {
-        path_ = path;
+    // A temporary beside `finalPath`, to be renamed onto it.
+    bool open(const std::string& finalPath, uint64_t* budget) {
         budget_ = budget;
-        file_ = std::fopen(path.c_str(), "wb");
-        if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-        return file_ != nullptr;
+        const int fd = createTemporaryBeside(finalPath, path_);
+        if (fd < 0) return false;
+        file_ = ::fdopen(fd, "wb");
+        if (!file_) {
+            ::close(fd);
+            discard();
+            return false;
+        }
+        std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+        return true;
     }
-    ~CountingFile() { close(); }
+    ~CountingFile() {
+        close();
+        discard();
+    }
     bool write(const void* data, size_t size) {
         if (!file_ || failed_) return false;
         if (budget_ && *budget_ != 0) {
@@ -544,24 +670,39 @@ public:
             *budget_ -= size;
         }
         if (std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        digest_.update(data, size);
         written_ += size;
         return !failed_;
     }
     bool close() {
         if (!file_) return !failed_;
+        if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0) failed_ = true;
         if (std::fclose(file_) != 0) failed_ = true;
         file_ = nullptr;
         return !failed_;
     }
-    bool failed() const { return failed_; }
-    uint64_t written() const { return written_; }
+    // Renames the closed file onto `finalPath`; it is no longer this object's to remove then.
+    bool moveTo(const std::string& finalPath, std::error_code& ec) {
+        fs::rename(path_, finalPath, ec);
+        if (!ec) path_.clear();
+        return !ec;
+    }
+    void discard() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove(path_, ec);
+        path_.clear();
+    }
     const std::string& path() const { return path_; }
+    uint64_t written() const { return written_; }
+    uint64_t digest() const { return digest_.finish(); }
 
 private:
     std::FILE* file_ = nullptr;
     std::string path_;
     uint64_t* budget_ = nullptr;
     uint64_t written_ = 0;
+    SetDigest digest_;
     bool failed_ = false;
 };
 
@@ -602,132 +743,163 @@ private:
     uint64_t position_ = 0;
 };
 
-}  // namespace
-
-DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const MassTable& table) {
-    DigestBuildResult result;
-    const CleavageSpecificity specificity(request.condition, AllResidues(table));
-    if (!specificity.valid()) {
-        result.error = CleavageStatusMessage(CleavageStatus::InvalidRule, request.condition);
-        return result;
-    }
-    const fs::path base(request.base);
-    if (!ValidDigestName(base.filename().string())) {
-        result.error = "a digest database name takes letters, digits and \"_\" only";
-        return result;
-    }
-    const std::vector<std::string> dataFiles = DigestDataFiles(request.databasePath);
-    const int detected = DetectDigestFormat(readFileHead(request.databasePath, kDigestDetectionBytes).value_or(""), fs::path(request.databasePath).filename().string());
-    const int format = request.formatOverride >= 1 && request.formatOverride <= 6 ? request.formatOverride : detected;
-    result.formatCode = format;
-
-    const std::string tmp = ".part";
-    const std::string da2Path = request.base + ".DA2" + tmp;
-    const std::string namPath = request.base + ".NAM64" + tmp;
-    const std::string txtPath = request.base + ".TXT" + tmp;
-    uint64_t budget = request.failAfterBytes;
-    uint64_t* budgetPtr = request.failAfterBytes ? &budget : nullptr;
-    std::vector<std::string> temporaries{da2Path, namPath};
-    if (request.peptideList) temporaries.push_back(txtPath);
-    auto eraseTemporaries = [&] {
-        std::error_code ec;
-        for (const std::string& path : temporaries) fs::remove(path, ec);
-        fs::remove(request.base + ".NAM" + tmp, ec);
-        fs::remove(request.base + ".INF" + tmp, ec);
-    };
-
-    CountingFile da2, nam, txt;
-    if (!da2.open(da2Path, budgetPtr) || !nam.open(namPath, budgetPtr) ||
-        (request.peptideList && !txt.open(txtPath, budgetPtr))) {
-        da2.close(), nam.close(), txt.close();
-        eraseTemporaries();
-        result.error = "cannot create the digest database files at " + request.base;
-        return result;
-    }
-    const std::string head = nam64Head();
-    nam.write(head.data(), head.size());
-
-    const DigestResidueFilter filter(table);
-    const DigestMassTables masses(table);
-    const bool threeLine = format == kFormat3LineDos || format == kFormat3LineVms;
-    std::string residues;
-    std::vector<int32_t> sites;
-    std::vector<int32_t> record;
+// One entry of a data file as the maker needs it.
+struct FastaEntry {
     std::string header;
-    uint64_t headerOffset = 0;
-    bool inEntry = false, wantDescription = false, sequenceDone = false;
-    std::string descriptionLine;
-    uint64_t maxOffset = 0;
-    bool cancelled = false;
-    int fileNumber = 0;
-    char line[160];
+    std::string descriptionLine;   // the line after the header in "3 line" formats
+    std::string residues;
+    uint64_t offset = 0;           // byte of its ">"
+    int fileNumber = 0;            // 1..4
+};
 
-    auto finishEntry = [&]() -> bool {
-        const EntryLabels labels = DigestEntryLabels(format, header, descriptionLine);
-        maxOffset = std::max(maxOffset, headerOffset);
+// The temporary files of one build and what went into them.
+class DigestWriter {
+public:
+    DigestWriter(const DigestBuildRequest& request, const MassTable& table, int format)
+        : request_(request),
+          specificity_(request.condition, AllResidues(table)),
+          masses_(table),
+          format_(format),
+          budget_(request.failAfterBytes),
+          budgetPtr_(request.failAfterBytes ? &budget_ : nullptr) {}
+
+    bool open() {
+        const std::string& base = request_.base;
+        // Those of a killed run that this one will not write over itself.
+        if (!request_.peptideList) removeStaleTemporaries(base + ".TXT");
+        if (!da2_.open(base + ".DA2", budgetPtr_) || !names_.open(base + ".NAM64", budgetPtr_) ||
+            (request_.peptideList && !txt_.open(base + ".TXT", budgetPtr_)))
+            return false;
+        const std::string head = nam64Head();
+        return names_.write(head.data(), head.size());
+    }
+
+    // The entry's name record, its peptides in ".DA2" and, when asked, in the peptide list.
+    bool write(const FastaEntry& entry, DigestBuildResult& result) {
+        const EntryLabels labels = DigestEntryLabels(format_, entry.header, entry.descriptionLine);
+        maxOffset_ = std::max(maxOffset_, entry.offset);
         const std::vector<uint8_t> namRecord =
-            EncodeNamRecord({labels.accession, labels.description, fileNumber, headerOffset}, true);
-        if (!nam.write(namRecord.data(), namRecord.size())) return false;
-        specificity.findSites(residues, sites);
+            EncodeNamRecord({labels.accession, labels.description, entry.fileNumber, entry.offset}, true);
+        if (!names_.write(namRecord.data(), namRecord.size())) return false;
+        const std::string& residues = entry.residues;
+        specificity_.findSites(residues, sites_);
         bool capped = false;
-        const size_t n = std::min<size_t>(sites.size(), kMaxDigestPeptides);
-        if (sites.size() > n) capped = true;
+        const size_t n = std::min<size_t>(sites_.size(), kMaxDigestPeptides);
+        if (sites_.size() > n) capped = true;
         int64_t proteinMass = kWaterMilliDalton;
-        for (char c : residues) proteinMass += masses.averageMilli[static_cast<uint8_t>(c)];
-        record.clear();
-        record.push_back(static_cast<int32_t>(n));
-        record.push_back(saturate(proteinMass, capped));
+        for (char c : residues) proteinMass += masses_.averageMilli[static_cast<uint8_t>(c)];
+        record_.clear();
+        record_.push_back(static_cast<int32_t>(n));
+        record_.push_back(saturate(proteinMass, capped));
         int32_t start = 0;
         for (size_t k = 0; k < n; ++k) {
-            const int32_t end = sites[k];
-            int64_t avg = masses.terminalAverage, mono = masses.terminalMono;
+            const int32_t end = sites_[k];
+            int64_t avg = masses_.terminalAverage, mono = masses_.terminalMono;
             for (int32_t i = start; i < end; ++i) {
                 const auto c = static_cast<uint8_t>(residues[static_cast<size_t>(i)]);
-                avg += masses.average[c];
-                mono += masses.mono[c];
+                avg += masses_.average[c];
+                mono += masses_.mono[c];
             }
-            record.push_back(saturate(avg / 10, capped));
-            record.push_back(saturate(mono / 10, capped));
-            if (request.peptideList) {
-                const int len = std::snprintf(line, sizeof line, "%9.3f\t%3d-%3d\t", static_cast<double>(avg) / 1e4,
-                                              start + 1, end);
-                if (!txt.write(line, static_cast<size_t>(len)) ||
-                    !txt.write(residues.data() + start, static_cast<size_t>(end - start)) || !txt.write("\t", 1) ||
-                    !txt.write(labels.accession.data(), labels.accession.size()) || !txt.write("\n", 1))
-                    return false;
-            }
+            record_.push_back(saturate(avg / 10, capped));
+            record_.push_back(saturate(mono / 10, capped));
+            if (request_.peptideList && !writePeptideLine(avg, start, end, residues, labels.accession)) return false;
             start = end;
         }
         // Stored little-endian whatever the machine.
-        swapLittleEndianInt32s(record.data(), record.size());
-        if (!da2.write(record.data(), record.size() * 4)) return false;
+        swapLittleEndianInt32s(record_.data(), record_.size());
+        if (!da2_.write(record_.data(), record_.size() * 4)) return false;
         result.peptides += static_cast<int64_t>(n);
         if (capped) ++result.capped;
         ++result.entries;
+        return true;
+    }
+
+    // Closes every file, whatever the others did; false when one could not be written whole.
+    bool close() {
+        const bool da2 = da2_.close(), names = names_.close(), txt = txt_.close();
+        return da2 && names && txt;
+    }
+
+    // The name file in the classic layout whenever every offset fits the old 32-bit field.
+    bool finishNames(DigestBuildResult& result) {
+        result.wideNames = maxOffset_ > 0x7fffffffu;
+        if (result.wideNames) return true;
+        if (!classic_.open(request_.base + ".NAM", budgetPtr_)) return false;
+        std::ifstream in(names_.path(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(kNam64HeadSize));
+        char rec[kNam64RecordSize];
+        bool good = true;
+        while (good && in.read(rec, kNam64RecordSize)) good = classic_.write(rec, kNamRecordSize);
+        good = !in.bad() && good;
+        return classic_.close() && good;
+    }
+
+    uint64_t da2Bytes() const { return da2_.written(); }
+    std::string identity(bool wide) const {
+        return DigestSetIdentity(da2_.digest(), wide ? names_.digest() : classic_.digest());
+    }
+    CountingFile& da2() { return da2_; }
+    CountingFile& names(bool wide) { return wide ? names_ : classic_; }
+    CountingFile& txt() { return txt_; }
+
+    uint64_t* budget() { return budgetPtr_; }
+
+private:
+    bool writePeptideLine(int64_t average, int32_t start, int32_t end, const std::string& residues,
+                          const std::string& accession) {
+        char line[160];
+        const int len = std::snprintf(line, sizeof line, "%9.3f\t%3d-%3d\t", static_cast<double>(average) / 1e4,
+                                      start + 1, end);
+        return txt_.write(line, static_cast<size_t>(len)) &&
+               txt_.write(residues.data() + start, static_cast<size_t>(end - start)) && txt_.write("\t", 1) &&
+               txt_.write(accession.data(), accession.size()) && txt_.write("\n", 1);
+    }
+
+    const DigestBuildRequest& request_;
+    const CleavageSpecificity specificity_;
+    const DigestMassTables masses_;
+    const int format_;
+    uint64_t budget_;
+    uint64_t* budgetPtr_;
+    CountingFile da2_, names_, txt_, classic_;
+    std::vector<int32_t> sites_;
+    std::vector<int32_t> record_;
+    uint64_t maxOffset_ = 0;
+};
+
+// Every entry of the data files, in order, through `write`; the residues filtered as every re-digest filters
+// them. False with `result.error` set when a file cannot be read or an entry not written; a cancel from the
+// progress hook stops after the current entry and sets `cancelled`.
+bool readEntries(const std::vector<std::string>& dataFiles, int format, const MassTable& table,
+                 const DigestBuildRequest& request, const std::function<bool(const FastaEntry&)>& write,
+                 DigestBuildResult& result, bool& cancelled) {
+    const DigestResidueFilter filter(table);
+    const bool threeLine = format == kFormat3LineDos || format == kFormat3LineVms;
+    FastaEntry entry;
+    bool inEntry = false, wantDescription = false, sequenceDone = false;
+    auto finish = [&]() {
+        if (!write(entry)) return false;
         if (request.progress && result.entries % 500 == 0 && !request.progress(result.entries)) cancelled = true;
         return true;
     };
-
-    bool ok = true;
     for (const std::string& dataFile : dataFiles) {
-        ++fileNumber;
+        ++entry.fileNumber;
         OffsetLineReader reader(dataFile);
         if (!reader.ok()) {
             result.error = "cannot read " + dataFile;
-            ok = false;
-            break;
+            return false;
         }
         std::string_view text;
         uint64_t offset = 0;
         inEntry = false;
-        while (ok && !cancelled && reader.next(text, offset)) {
+        while (!cancelled && reader.next(text, offset)) {
             if (!text.empty() && text[0] == '>') {
-                if (inEntry && !finishEntry()) ok = false;
-                if (!ok || cancelled) break;
-                header.assign(text);
-                headerOffset = offset;
-                descriptionLine.clear();
-                residues.clear();
+                if (inEntry && !finish()) return false;
+                if (cancelled) break;
+                entry.header.assign(text);
+                entry.offset = offset;
+                entry.descriptionLine.clear();
+                entry.residues.clear();
                 inEntry = true;
                 wantDescription = threeLine;
                 sequenceDone = false;
@@ -735,7 +907,7 @@ DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const M
             }
             if (!inEntry) continue;
             if (wantDescription) {
-                descriptionLine.assign(text);
+                entry.descriptionLine.assign(text);
                 wantDescription = false;
                 continue;
             }
@@ -745,54 +917,22 @@ DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const M
                 text = text.substr(0, star);
                 sequenceDone = true;
             }
-            filter.append(text, residues);
+            filter.append(text, entry.residues);
         }
-        if (ok && !cancelled && inEntry && !finishEntry()) ok = false;
-        if (ok && reader.readError()) {
+        if (!cancelled && inEntry && !finish()) return false;
+        if (reader.readError()) {
             result.error = "read error in " + dataFile;
-            ok = false;
+            return false;
         }
-        if (!ok || cancelled) break;
+        if (cancelled) return true;
     }
-    if (ok && !cancelled && request.progress && !request.progress(result.entries)) cancelled = true;
-    // Every file is closed, whatever the others did.
-    const bool closedDa2 = da2.close(), closedNam = nam.close(), closedTxt = txt.close();
-    const bool closed = closedDa2 && closedNam && closedTxt;
-    if (!ok || !closed || cancelled) {
-        eraseTemporaries();
-        if (cancelled && ok && closed) {
-            result.status = DigestBuildStatus::Aborted;
-        } else {
-            result.status = DigestBuildStatus::Failed;
-            if (result.error.empty()) result.error = "write error: the digest database was not made";
-        }
-        return result;
-    }
-    result.da2Bytes = da2.written();
-    result.dataFiles = static_cast<int>(dataFiles.size());
+    if (request.progress && !request.progress(result.entries)) cancelled = true;
+    return true;
+}
 
-    // Classic names whenever every offset fits the old 32-bit field.
-    result.wideNames = maxOffset > 0x7fffffffu;
-    std::string namFinal = request.base + (result.wideNames ? ".NAM64" : ".NAM");
-    std::string namReady = namPath;
-    if (!result.wideNames) {
-        namReady = request.base + ".NAM" + tmp;
-        temporaries.push_back(namReady);
-        std::ifstream in(namPath, std::ios::binary);
-        CountingFile out;
-        bool good = out.open(namReady, budgetPtr);
-        in.seekg(static_cast<std::streamoff>(kNam64HeadSize));
-        char rec[kNam64RecordSize];
-        while (good && in.read(rec, kNam64RecordSize)) good = out.write(rec, kNamRecordSize);
-        if (!out.close() || !good) {
-            eraseTemporaries();
-            result.status = DigestBuildStatus::Failed;
-            result.error = "write error: the digest database was not made";
-            return result;
-        }
-    }
-
-    DigestInfo& info = result.info;
+DigestInfo describeBuild(const DigestBuildRequest& request, const MassTable& table,
+                         const std::vector<std::string>& dataFiles, const DigestBuildResult& result) {
+    DigestInfo info;
     info.databaseType = std::string(kDigestDatabaseType);
     info.databaseKind = "FastA";
     info.spare1 = CysStateTag(table);
@@ -804,32 +944,95 @@ DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const M
     info.formatCode = request.formatOverride >= 1 && request.formatOverride <= 6 ? request.formatOverride : 0;
     info.comment = request.comment.substr(0, 80);
     info.massFile = fs::path(request.massFile).filename().string().substr(0, 40);
-    const std::string infText = WriteDigestInfoText(info);
-    const std::string infReady = request.base + ".INF" + tmp;
-    {
-        CountingFile out;
-        const bool good = out.open(infReady, budgetPtr) && out.write(infText.data(), infText.size());
-        if (!out.close() || !good) {
-            eraseTemporaries();
-            result.status = DigestBuildStatus::Failed;
-            result.error = "write error: the digest database was not made";
-            return result;
-        }
-    }
+    return info;
+}
+
+// Puts the finished temporaries in place as a set. Under the folder's lock, so that runs at once replace the set
+// one after the other, never file by file in turn; ".INF" goes last and names the identity of the files before
+// it, so a reader never takes a half-replaced set for a whole one.
+std::string replaceSet(const DigestBuildRequest& request, DigestWriter& writer, CountingFile& inf, bool wide) {
+    const std::string& base = request.base;
+    const FolderLock lock(base);
+    if (!lock.locked()) return lock.error();
+    auto step = [&](std::string_view name) {
+        if (request.replacing) request.replacing(name);
+    };
+    step("locked");
     std::error_code ec;
-    fs::remove(request.base + (result.wideNames ? ".NAM" : ".NAM64"), ec);
-    fs::rename(da2Path, request.base + ".DA2", ec);
-    if (!ec) fs::rename(namReady, namFinal, ec);
-    if (!ec && request.peptideList) fs::rename(txtPath, request.base + ".TXT", ec);
-    // The description goes last: a database whose ".INF" is new is whole.
-    if (!ec) fs::rename(infReady, request.base + ".INF", ec);
-    if (ec) {
-        eraseTemporaries();
-        result.status = DigestBuildStatus::Failed;
-        result.error = "cannot rename the digest database files: " + ec.message();
+    if (writer.da2().moveTo(base + ".DA2", ec)) step("DA2");
+    if (!ec && writer.names(wide).moveTo(base + (wide ? ".NAM64" : ".NAM"), ec)) step("NAM");
+    if (!ec && request.peptideList && writer.txt().moveTo(base + ".TXT", ec)) step("TXT");
+    if (!ec && inf.moveTo(base + ".INF", ec)) step("INF");
+    if (ec) return "cannot put the digest database files in place at " + base + ": " + ec.message();
+    // A name file of the other layout belongs to an older set now.
+    fs::remove(base + (wide ? ".NAM" : ".NAM64"), ec);
+    const std::string folder = folderOf(base);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return {};
+}
+
+}  // namespace
+
+DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const MassTable& table) {
+    DigestBuildResult result;
+    if (!CleavageSpecificity(request.condition, AllResidues(table)).valid()) {
+        result.error = CleavageStatusMessage(CleavageStatus::InvalidRule, request.condition);
         return result;
     }
-    if (!result.wideNames) fs::remove(namPath, ec);
+    if (!ValidDigestName(fs::path(request.base).filename().string())) {
+        result.error = "a digest database name takes letters, digits and \"_\" only";
+        return result;
+    }
+    const std::vector<std::string> dataFiles = DigestDataFiles(request.databasePath);
+    const int detected = DetectDigestFormat(readFileHead(request.databasePath, kDigestDetectionBytes).value_or(""), fs::path(request.databasePath).filename().string());
+    const int format = request.formatOverride >= 1 && request.formatOverride <= 6 ? request.formatOverride : detected;
+    result.formatCode = format;
+
+    // The writer's temporaries go with it on every way out below.
+    DigestWriter writer(request, table, format);
+    if (!writer.open()) {
+        result.error = "cannot create the digest database files at " + request.base;
+        return result;
+    }
+    bool cancelled = false;
+    const bool read = readEntries(
+        dataFiles, format, table, request, [&](const FastaEntry& entry) { return writer.write(entry, result); }, result,
+        cancelled);
+    const bool closed = writer.close();
+    if (!read || !closed || cancelled) {
+        result.status = read && closed ? DigestBuildStatus::Aborted : DigestBuildStatus::Failed;
+        if (result.status == DigestBuildStatus::Failed && result.error.empty())
+            result.error = "write error: the digest database was not made";
+        return result;
+    }
+    result.da2Bytes = writer.da2Bytes();
+    result.dataFiles = static_cast<int>(dataFiles.size());
+    if (!writer.finishNames(result)) {
+        result.status = DigestBuildStatus::Failed;
+        result.error = "write error: the digest database was not made";
+        return result;
+    }
+
+    result.info = describeBuild(request, table, dataFiles, result);
+    result.info.spare2 = writer.identity(result.wideNames);
+    const std::string infText = WriteDigestInfoText(result.info);
+    CountingFile inf;
+    const bool infWritten = inf.open(request.base + ".INF", writer.budget()) &&
+                            inf.write(infText.data(), infText.size());
+    if (!inf.close() || !infWritten) {
+        result.status = DigestBuildStatus::Failed;
+        result.error = "write error: the digest database was not made";
+        return result;
+    }
+    if (std::string error = replaceSet(request, writer, inf, result.wideNames); !error.empty()) {
+        result.status = DigestBuildStatus::Failed;
+        result.error = std::move(error);
+        return result;
+    }
     result.status = DigestBuildStatus::Done;
     return result;
 }

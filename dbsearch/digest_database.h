@@ -19,9 +19,17 @@
 //   BASE.NAM64 (instead of .NAM when an offset passes 2 GiB) a 16-byte head "KORVANAM64" + zeros, uint16
 //              version 1 at byte 10, then 49-byte records: the same 41 bytes and a 64-bit LE offset.
 //
-//   BASE.INF   text, one value a line: type (20), kind (40), spare 1 (20: the cysteine state), spare 2 (20),
-//              data file count (<= 4), entries, one path per data file, enzyme (20), condition (20), "ave/mono",
-//              format code, comment (80), mass file name (40). The last three lines may be missing.
+//   BASE.INF   text, one value a line: type (20), kind (40), spare 1 (20: the cysteine state), spare 2 (20:
+//              the set's identity), data file count (<= 4), entries, one path per data file, enzyme (20),
+//              condition (20), "ave/mono", format code, comment (80), mass file name (40). The last three lines
+//              may be missing.
+//
+// The three files are one set. The maker writes them under temporary names and renames them into place in one
+// locked step, ".INF" last, and ".INF" carries the identity of the ".DA2" and ".NAM" it was made with
+// ("ID " + 16 hex digits, a digest of their bytes); a search, the re-use of a FastA file's digest database and
+// the opening of a saved result check it (CheckDigestSet), so a set mixed by a run stopped between two renames,
+// or a file copied in from another database, is refused instead of searched. An ".INF" of an older version has
+// no identity: its set is taken as that version took it, on its sizes.
 //
 //   BASE.TXT   optional: "%9.3f\t%3d-%3d\t%s\t%s" per peptide (average mass, range, residues, accession).
 #include <array>
@@ -148,8 +156,32 @@ std::vector<uint8_t> EncodeNamRecord(const NamRecord& record, bool wide);
 // Classic (45-byte records) or wide (with its head) content.
 std::optional<std::vector<NamRecord>> ParseNam(std::string_view bytes, bool wide, std::string* error = nullptr);
 
+// A 64-bit digest of a byte stream, the same however the stream is cut into pieces: what the identity is made of.
+class SetDigest {
+public:
+    void update(const void* data, size_t size);
+    uint64_t finish() const;
+
+private:
+    void mix(uint64_t word);
+    static uint64_t getLe64(const uint8_t* p);
+    uint64_t state_ = 0x243F6A8885A308D3ULL;
+    uint64_t length_ = 0;
+    uint8_t pending_[8] = {};
+    size_t pendingSize_ = 0;
+};
+// The identity text ".INF" keeps for a ".DA2" and a ".NAM"/".NAM64" of these digests.
+std::string DigestSetIdentity(uint64_t da2Digest, uint64_t namesDigest);
+bool HasDigestSetIdentity(const DigestInfo& info);
+
+// Whether the files at `base` are the set `info` (its ".INF") describes: ".DA2" whole with as many proteins,
+// ".NAM" or ".NAM64" with as many records, and both the very files the identity names when it has one. Empty
+// when they are; else what is wrong and what to do. Reads both files whole when there is an identity.
+std::string CheckDigestSet(const std::string& base, const DigestInfo& info, bool* wideNames = nullptr);
+
 // Whether the digest database at `base` can be searched: ".INF" readable, ".DA2" whole with as many proteins
-// as ".INF" says and ".NAM" (or ".NAM64") has records, every data file present. The reason when not.
+// as ".INF" says and ".NAM" (or ".NAM64") has records, every data file present. The reason when not. It looks at
+// sizes only, as the database windows judge "on line" and test the names apart; a search checks the identity too.
 struct OnLineStatus {
     bool ok = false;
     std::string error;
@@ -180,6 +212,9 @@ struct DigestBuildRequest {
     std::function<bool(int64_t entries)> progress;
     // Test hook: writes fail once this many bytes went out (0 = never).
     uint64_t failAfterBytes = 0;
+    // Test hook: called as the set is put in place, with "locked" and then the extension of each file renamed
+    // ("DA2", "NAM", "TXT", "INF"); a test ends the process there to stand for a kill at that moment.
+    std::function<void(std::string_view step)> replacing;
 };
 
 enum class DigestBuildStatus { Done, Aborted, Failed };
@@ -197,8 +232,10 @@ struct DigestBuildResult {
     DigestInfo info;
 };
 
-// Builds into temporary names and renames at the end: a cancelled or failed build leaves the previous
-// database at `base` as it was.
+// Builds into temporary files of this process (".NAME.DA2.tmp-PID-XXXXXXXX"...) and puts them in place as a set
+// at the end, under a lock on the folder, so that of two runs at once the files left are the one run's or the
+// other's. A cancelled, failed or killed build leaves the previous database at `base` as it was; a later build
+// removes the temporaries a killed one left.
 DigestBuildResult BuildDigestDatabase(const DigestBuildRequest& request, const MassTable& table);
 
 }  // namespace korva

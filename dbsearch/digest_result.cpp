@@ -317,16 +317,26 @@ void DigestResultModel::sortBy(int column) {
     });
 }
 
+namespace {
+
+// The base of a result's digest database, also of one a raw FastA search made.
+std::string databaseBase(const DigestSearchRecord& search, const DigestResultSettings& settings) {
+    std::string base = DigestBaseOf(search.database);
+    if (!fileExists(base + ".DA2") && !fileExists(base + ".INF")) {
+        // A raw FastA search: its digest database sits beside the FastA file under the enzyme's name.
+        const int enzyme = search.enzymeNumber;
+        if (enzyme >= 1 && enzyme <= static_cast<int>(settings.enzymeNames.size()))
+            base = RawFastaDigestBase(search.database, settings.enzymeNames[static_cast<size_t>(enzyme - 1)]);
+    }
+    return base;
+}
+
+}  // namespace
+
 void DigestResultModel::checkDatabase(std::vector<std::string>& messages) {
     where_ = {};
     if (result_.record.database.empty()) return;
-    where_.base = DigestBaseOf(result_.record.database);
-    if (!fileExists(where_.base + ".DA2") && !fileExists(where_.base + ".INF")) {
-        // A raw FastA search: its digest database sits beside the FastA file under the enzyme's name.
-        const int enzyme = result_.record.enzymeNumber;
-        if (enzyme >= 1 && enzyme <= static_cast<int>(settings_.enzymeNames.size()))
-            where_.base = RawFastaDigestBase(result_.record.database, settings_.enzymeNames[static_cast<size_t>(enzyme - 1)]);
-    }
+    where_.base = databaseBase(result_.record, settings_);
     where_.da2 = fileExists(where_.base + ".DA2");
     // The input dialog sets the on-line bit when every data file is there; a search from elsewhere (the command
     // line, an older file) is judged the same way now.
@@ -547,6 +557,10 @@ std::vector<std::string> DigestResultModel::report(int row, bool listPeptides) {
     std::string error;
     std::optional<ResultEntry> entry;
     if (where_.onLine) entry = ReadResultEntry(protein(row), result_.database, table_, error);
+    else
+        in.entryProblem = result_.record.database.empty() ? "the search's database is unknown or was made again since"
+                                                          : "the database's FastA files are not there";
+    if (where_.onLine && !entry) in.entryProblem = error.empty() ? "the entry could not be read" : error;
     in.entry = entry ? &*entry : nullptr;
     if (where_.da2)
         if (const auto da2 = ReadDa2ProteinAt(where_.base + ".DA2", protein(row).position, &error))
@@ -572,11 +586,16 @@ bool DigestResultModel::load(const std::string& path, std::string& message) {
     }
     result_ = std::move(*parse.result);
     // A database rebuilt since (other entries, enzyme or mass file) would give wrong highlights and scores.
-    const std::string base = DigestBaseOf(result_.record.database);
+    // The digest database a raw FastA search made is found as the window finds it, not taken for missing.
+    const std::string base = result_.record.database.empty() ? std::string() : databaseBase(result_.record, settings_);
     if (!base.empty()) {
         const std::optional<DigestInfo> now = ReadDigestInfo(base + ".INF", nullptr, settings_.digestFolder);
+        // The identity tells a database made again from the same entries, and a set mixed since, apart.
+        const bool rebuilt = now && HasDigestSetIdentity(*now) && HasDigestSetIdentity(result_.database) &&
+                             now->spare2 != result_.database.spare2;
         if (!now || now->entries != result_.database.entries || now->condition != result_.database.condition ||
-            now->massFile != result_.database.massFile) {
+            now->massFile != result_.database.massFile || rebuilt ||
+            (HasDigestSetIdentity(*now) && !CheckDigestSet(base, *now).empty())) {
             message = "Database version error.\rUnable to calculate precision!";
             result_.record.database.clear();
         }
@@ -615,7 +634,8 @@ std::vector<std::string> DigestReportLines(const ReportInput& in) {
                     covered[static_cast<size_t>(k - 1)] = 1;
     for (std::string& line : ReportSequenceLines(sequence, covered)) lines.push_back(line);
     if (sequence.empty()) {
-        lines.emplace_back("Coverage: Maxseq undefined");
+        lines.push_back("Coverage: not known, " + (in.entryProblem.empty() ? std::string("the entry is empty")
+                                                                          : in.entryProblem));
     } else {
         const auto inside = std::count(covered.begin(), covered.end(), uint8_t{1});
         lines.push_back(pascalFormat("Coverage: %4.1f%%", {100.0 * static_cast<double>(inside) / sequence.size()}));
@@ -664,7 +684,7 @@ std::vector<std::string> DigestReportLines(const ReportInput& in) {
         if (shown == 0) lines.push_back(pascalFormat("%9.3f   No match", {row.mass}));
     }
     if (matched == 0)
-        lines.emplace_back("Average difference: NumHits undefined");
+        lines.emplace_back("Average difference: none, no mass matched");
     else
         lines.push_back(pascalFormat(in.perMille ? "Average difference:%12.2f%6.2f" : "Average difference:%12.2f%6.0f",
                                      {sumDifference / matched, sumError / matched}));
@@ -826,7 +846,8 @@ bool AppendMassListBlock(const std::string& path, const std::string& name, const
     std::vector<double> masses;
     for (int k = 0; k < std::clamp<int>(search.massCount, 0, kMaxSearchMasses); ++k)
         masses.push_back(search.rows[static_cast<size_t>(k)].mass);
-    const WriteResult written = AppendPmlBlock(path, name, masses);
+    // A search's name may be long; a block's name holds 40 characters, and the search's are the ones it gets.
+    const WriteResult written = AppendPmlBlock(path, std::string_view(name).substr(0, kPmlNameLength), masses);
     if (!written.ok) error = written.error;
     return written.ok;
 }

@@ -172,6 +172,12 @@ public:
     bool save(const std::string& path, std::string& error) const { return SavePms(path, result_, error); }
     // Replaces the result with a file's; false with the message when it was refused.
     bool load(const std::string& path, std::string& message);
+    // Looks for the result's database as loading a saved result does, so that a result just searched reports
+    // from its entries and peptides as the same result saved and loaded again would.
+    void locateDatabase() {
+        std::vector<std::string> ignored;
+        checkDatabase(ignored);
+    }
 
 private:
     void rebuildRows();
@@ -206,6 +212,7 @@ struct ReportInput {
     int hitNumber = 1;   // 1-based, of `hitCount`
     int hitCount = 0;
     const ResultEntry* entry = nullptr;   // null when the entry could not be read
+    std::string entryProblem;             // why not, for the report's coverage line
     std::vector<std::array<int32_t, 2>> peptides;   // the protein's peptides from the ".DA2", may be empty
     bool perMille = false;
     bool listPeptides = false;

@@ -267,6 +267,8 @@ bool RawFastaDigestCurrent(const std::string& base, const std::string& fastaPath
     if (ec || !(fastaTime < da2Time)) return no(fastaPath + " is newer than its digest database");
     const std::optional<DigestInfo> info = ReadDigestInfo(base + ".INF");
     if (!info) return no(base + ".INF cannot be read");
+    if (HasDigestSetIdentity(*info))
+        if (const std::string mixed = CheckDigestSet(base, *info); !mixed.empty()) return no(mixed);
     if (info->dataFiles.size() != 1 || !fs::equivalent(info->dataFiles[0], fastaPath, ec))
         return no("the digest database at " + base + " was made from another database");
     if (info->condition != condition.substr(0, 20)) return no("the digest database was made with another enzyme");
@@ -365,6 +367,20 @@ DigestSearchResult RunDigestSearch(const DigestSearchRecord& input, const Digest
         result.error = "File " + base + ".INF cannot be read: " + why + "\rCannot perform search";
         return result;
     }
+    // A set mixed by a stopped run, or with a file of another database, would score one protein with another's
+    // peptides and name it with a third's name. A set an older version made carries no identity and is searched
+    // as that version searched it (the scan still refuses a damaged ".DA2").
+    const bool wide = fs::exists(base + ".NAM64", ec);
+    if (!fs::exists(base + (wide ? ".NAM64" : ".NAM"), ec)) {
+        result.error = "The digest database " + base + " cannot be searched: its name file " + base +
+                       ".NAM is missing; make the digest database again";
+        return result;
+    }
+    if (HasDigestSetIdentity(*info))
+        if (const std::string mixed = CheckDigestSet(base, *info); !mixed.empty()) {
+            result.error = "The digest database " + base + " cannot be searched: " + mixed;
+            return result;
+        }
     const int64_t fileBytes = static_cast<int64_t>(fs::file_size(da2Path, ec));
 
     const auto started = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/file_lock.h"
 #include "platform/number_format.h"
 #include "platform/text_util.h"
 
@@ -68,6 +69,7 @@ PmlFile ParsePml(std::string_view text) {
             block.firstLine = static_cast<int>(k) + 1;
             block.header = std::string(content);
             block.name = std::string(trimBlanks(content.substr(1, kPmlNameLength)));
+            block.fullName = std::string(trimBlanks(content.substr(1)));
             block.begin = lines[k].begin;
             file.blocks.push_back(std::move(block));
             continue;
@@ -109,6 +111,11 @@ std::string PmlBlockText(std::string_view name, const std::vector<double>& masse
 }
 
 WriteResult AppendPmlBlock(const std::string& path, std::string_view name, const std::vector<double>& masses) {
+    if (trimBlanks(name).size() > kPmlNameLength)
+        return WriteResult{false, "A block name holds at most " + std::to_string(kPmlNameLength) +
+                                      " characters: \"" + std::string(name) + "\" was not added to " + path};
+    const FolderLock lock(path);
+    if (!lock.locked()) return WriteResult{false, lock.error()};
     std::string text;
     if (fileExists(path)) {
         const auto old = readWholeFile(path);
@@ -121,10 +128,11 @@ WriteResult AppendPmlBlock(const std::string& path, std::string_view name, const
     return writeFileAtomically(path, text);
 }
 
-WriteResult DeletePmlBlocks(const std::string& path, const std::vector<PmlBlock>& listed) {
-    const auto text = readWholeFile(path);
-    if (!text) return WriteResult{false, "Cannot read " + path};
-    const PmlFile file = ParsePml(*text);
+namespace {
+
+// The delete itself, under the caller's lock.
+WriteResult deleteBlocks(const std::string& path, const std::string& text, const PmlFile& file,
+                         const std::vector<PmlBlock>& listed) {
     std::vector<bool> cut(file.blocks.size(), false);
     for (const PmlBlock& want : listed) {
         auto found = std::find_if(file.blocks.begin(), file.blocks.end(), [&](const PmlBlock& b) {
@@ -136,16 +144,42 @@ WriteResult DeletePmlBlocks(const std::string& path, const std::vector<PmlBlock>
         cut[static_cast<size_t>(found - file.blocks.begin())] = true;
     }
     std::string kept;
-    kept.reserve(text->size());
+    kept.reserve(text.size());
     size_t pos = 0;
     for (size_t b = 0; b < file.blocks.size(); ++b) {
         if (!cut[b]) continue;
-        kept.append(*text, pos, file.blocks[b].begin - pos);
+        kept.append(text, pos, file.blocks[b].begin - pos);
         pos = file.blocks[b].end;
     }
-    kept.append(*text, pos, std::string::npos);
+    kept.append(text, pos, std::string::npos);
     if (WriteResult backup = backupFile(path); !backup) return backup;
     return writeFileAtomically(path, kept);
+}
+
+}  // namespace
+
+WriteResult DeletePmlBlocks(const std::string& path, const std::vector<PmlBlock>& listed) {
+    const FolderLock lock(path);
+    if (!lock.locked()) return WriteResult{false, lock.error()};
+    const auto text = readWholeFile(path);
+    if (!text) return WriteResult{false, "Cannot read " + path};
+    return deleteBlocks(path, *text, ParsePml(*text), listed);
+}
+
+WriteResult DeletePmlBlockNamed(const std::string& path, std::string_view name) {
+    const FolderLock lock(path);
+    if (!lock.locked()) return WriteResult{false, lock.error()};
+    const auto text = readWholeFile(path);
+    if (!text) return WriteResult{false, "Cannot read " + path};
+    const PmlFile file = ParsePml(*text);
+    auto found = std::find_if(file.blocks.begin(), file.blocks.end(),
+                              [&](const PmlBlock& block) { return block.fullName == name; });
+    if (found == file.blocks.end())
+        found = std::find_if(file.blocks.begin(), file.blocks.end(),
+                             [&](const PmlBlock& block) { return block.name == name; });
+    if (found == file.blocks.end())
+        return WriteResult{false, path + " holds no block named \"" + std::string(name) + "\""};
+    return deleteBlocks(path, *text, file, {*found});
 }
 
 std::string SafeBlockName(std::string_view name, int number) {

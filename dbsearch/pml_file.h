@@ -4,6 +4,7 @@
 //
 //   anything before the first ">" line      belongs to no block and is kept as it is
 //   >name of block one                      a ">" line starts a block; its name is the next 40 characters
+//                                           (a longer name, typed by hand, is kept whole as its full name)
 //   1234.5678                               one mass a line (the first word) up to the next ">" line;
 //   2211.1                                  masses of 0.1 Da or less and lines that are no number are skipped
 //   >name of block two                      a block without masses is listed but never searched
@@ -31,6 +32,7 @@ struct PmlBlock {
     int lineCount = 0;              // lines from the ">" line up to the next block's ">" line or the end
     std::string header;             // the ">" line as the file holds it
     std::string name;               // up to 40 characters after ">", blanks trimmed
+    std::string fullName;           // everything after ">", blanks trimmed: the name as written
     std::vector<double> masses;     // in file order, each above 0.1 Da, at most 300
     int droppedMasses = 0;          // masses past the 300th, not read
     size_t begin = 0;               // byte range of the block's lines, line ends included
@@ -51,14 +53,22 @@ std::optional<PmlFile> ReadPmlFile(const std::string& path, std::string* error =
 // The block's text: ">" + name (cut to 40 characters, line breaks made blanks) and one "%.4f" mass a line.
 std::string PmlBlockText(std::string_view name, const std::vector<double>& masses, std::string_view lineEnd = "\r\n");
 
-// Appends a block, in the file's own line ends; a missing file is created. Atomic: a failed write leaves the
-// old file as it was.
+// Appends a block, in the file's own line ends; a missing file is created. A name longer than 40 characters is
+// refused: it would be cut, and blocks whose names differ after the 40th could not be told apart. Atomic: a
+// failed write leaves the old file as it was.
+//
+// Every change of a list is a read-modify-write under a lock on its folder, so that two programs changing the
+// same list at once (two korva runs, a korva run and the result window) never lose each other's change.
 WriteResult AppendPmlBlock(const std::string& path, std::string_view name, const std::vector<double>& masses);
 
 // Removes blocks as they were listed, each with its lines up to the next block. The old file goes to its ".BAK"
-// twin first and the new one replaces it atomically, so a failed write leaves it whole. Fails without writing
-// when a listed block (its first line and its ">" line) is not in the file as it is now: it changed since.
+// twin first ("list.pml" -> "list.BAK", with the list's permissions) and the new one replaces it atomically, so
+// a failed write leaves it whole. Fails without writing when a listed block (its first line and its ">" line) is
+// not in the file as it is now: it changed since.
 WriteResult DeletePmlBlocks(const std::string& path, const std::vector<PmlBlock>& listed);
+// Removes the first block whose full name is `name`, or failing that whose 40-character name is, as the file
+// is at that moment; false with "no block named" when there is none.
+WriteResult DeletePmlBlockNamed(const std::string& path, std::string_view name);
 
 // A block name made fit to end a file path: letters, digits, "_" and "-" kept, every other byte "_", never empty
 // ("block" + its number when nothing is left), so that ">../x" or ">/etc/x" cannot lead out of a folder.

@@ -140,38 +140,18 @@ PeptideListBuilder::PeptideListBuilder(const DigestEnvironment& environment, con
     if (parameters_.options & kExchangeHydrogens) digits_ = exchangeDigits(environment_.exchange);
 }
 
-int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const int32_t> sites, PeptideList& out) {
-    const std::string_view residues = sequence.residues;
-    const auto length = static_cast<int32_t>(residues.size());
-    const auto count = static_cast<int>(sites.size());
-    if (count == 0 || length == 0 || !tables_) return 0;
-    const MassTable& table = *environment_.table;
+// Each fragment is weighed once; a peptide with missed cleavages adds up its fragments instead of its residues
+// again, which at 2 missed cleavages saves two thirds of the work.
+void PeptideListBuilder::weighFragments(const DigestSequence& sequence, std::span<const int32_t> sites) {
     const ResidueTables& tables = *tables_;
-    const DigestParameters& parameters = parameters_;
-    const DigestEnvironment& environment = environment_;
-    const MassTriple& cnbr = cnbr_;
-    const std::vector<int>& digits = digits_;
-    std::vector<double>& chargedMods = chargedMods_;
-
-    const unsigned fields = parameters.fields;
-    const bool exchange = parameters.options & kExchangeHydrogens;
-    const bool limitMass = parameters.options & kLimitMassRange;
-    const bool needCounts = exchange || (fields & (kPeptideComposition | kPeptidePI | kPeptideCharge));
-    const bool needScales = fields & kPeptideHydrophobicity;
-    const bool withModifications = !sequence.attributes.empty() && sequence.modificationMass.size() >= residues.size();
-    const bool withChargedMods = !sequence.modificationPK.empty() && sequence.modificationPK.size() >= residues.size();
-    const MassTriple& freeN = table.terminals.nTerminal[0].mass;
-    const MassTriple& freeC = table.terminals.cTerminal[0].mass;
-    const double dAv = environment.exchange.averageMass - kHydrogenAverage;
-    const double dMono = environment.exchange.monoMass - kHydrogenMono;
-    const auto* r = reinterpret_cast<const uint8_t*>(residues.data());
-
-    // Each fragment is weighed once; a peptide with missed cleavages adds up its fragments instead of its
-    // residues again, which at 2 missed cleavages saves two thirds of the work.
-    std::vector<Fragment>& fragments = fragments_;
-    fragments.assign(static_cast<size_t>(count), Fragment{});
+    const auto length = static_cast<int32_t>(sequence.residues.size());
+    const auto count = static_cast<int>(sites.size());
+    const auto* r = reinterpret_cast<const uint8_t*>(sequence.residues.data());
+    const bool withModifications =
+        !sequence.attributes.empty() && sequence.modificationMass.size() >= sequence.residues.size();
+    fragments_.assign(static_cast<size_t>(count), Fragment{});
     for (int k = 1; k <= count; ++k) {
-        Fragment& f = fragments[static_cast<size_t>(k - 1)];
+        Fragment& f = fragments_[static_cast<size_t>(k - 1)];
         f.start = k == 1 ? 1 : sites[k - 2] + 1;
         f.end = std::min(sites[k - 1], length);
         f.separatorEnd = f.end >= 1 && r[f.end - 1] == static_cast<uint8_t>(kChainSeparator);
@@ -195,126 +175,153 @@ int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const in
             }
         }
     }
+}
 
-    for (int a = 0; a <= std::max(parameters.partials, 0); ++a) {
+// Fragments k..k+a as one peptide with its termini; none when they lie across a chain separator or hold nothing.
+std::optional<PeptideListBuilder::Stretch> PeptideListBuilder::joinFragments(const DigestSequence& sequence, int k,
+                                                                             int a) const {
+    const Fragment& head = fragments_[static_cast<size_t>(k - 1)];
+    Stretch stretch;
+    stretch.start = head.start;
+    stretch.end = fragments_[static_cast<size_t>(k + a - 1)].end;
+    if (stretch.start > stretch.end) return std::nullopt;   // nothing between two separators, or before a first one
+    double m1 = head.mass[0], m2 = head.mass[1], m3 = head.mass[2];
+    bool spansChains = head.separatorInside;
+    stretch.hasCys = head.cys;
+    for (int j = k; j < k + a; ++j) {
+        const Fragment& next = fragments_[static_cast<size_t>(j)];
+        spansChains |= fragments_[static_cast<size_t>(j - 1)].separatorEnd || next.separatorInside;
+        stretch.hasCys |= next.cys;
+        m1 += next.mass[0];
+        m2 += next.mass[1];
+        m3 += next.mass[2];
+    }
+    if (spansChains) return std::nullopt;
+    const MassTable& table = *environment_.table;
+    const auto length = static_cast<int32_t>(sequence.residues.size());
+    const MassTriple& n = stretch.start == 1 ? sequence.nTerminus : table.terminals.nTerminal[0].mass;
+    const MassTriple& cTerm = stretch.end == length ? sequence.cTerminus : table.terminals.cTerminal[0].mass;
+    stretch.mass = {m1 + n[kIntegerMass] + cTerm[kIntegerMass], m2 + n[kAverageMass] + cTerm[kAverageMass],
+                    m3 + n[kMonoMass] + cTerm[kMonoMass]};
+    return stretch;
+}
+
+int PeptideListBuilder::build(const DigestSequence& sequence, std::span<const int32_t> sites, PeptideList& out) {
+    const auto length = static_cast<int32_t>(sequence.residues.size());
+    const auto count = static_cast<int>(sites.size());
+    if (count == 0 || length == 0 || !tables_) return 0;
+    weighFragments(sequence, sites);
+    const bool limitMass = parameters_.options & kLimitMassRange;
+    for (int a = 0; a <= std::max(parameters_.partials, 0); ++a) {
         if (a > 0 && count - a <= 0) break;
         for (int k = 1; k + a <= count; ++k) {
-            const Fragment& head = fragments[static_cast<size_t>(k - 1)];
-            const int32_t start = head.start;
-            const int32_t end = fragments[static_cast<size_t>(k + a - 1)].end;
-            if (start > end) continue;   // nothing between two separators, or before a first one
-
-            double m1 = head.mass[0], m2 = head.mass[1], m3 = head.mass[2];
-            bool spansChains = head.separatorInside;
-            bool hasCys = head.cys;
-            for (int j = k; j < k + a; ++j) {
-                const Fragment& next = fragments[static_cast<size_t>(j)];
-                spansChains |= fragments[static_cast<size_t>(j - 1)].separatorEnd || next.separatorInside;
-                hasCys |= next.cys;
-                m1 += next.mass[0];
-                m2 += next.mass[1];
-                m3 += next.mass[2];
-            }
-            if (spansChains) continue;
-            const MassTriple& n = start == 1 ? sequence.nTerminus : freeN;
-            const MassTriple& cTerm = end == length ? sequence.cTerminus : freeC;
-            m1 += n[kIntegerMass];
-            m2 += n[kAverageMass];
-            m3 += n[kMonoMass];
-            m1 += cTerm[kIntegerMass];
-            m2 += cTerm[kAverageMass];
-            m3 += cTerm[kMonoMass];
-
-            if (limitMass && !(sequence.crossLinks && hasCys)) {
-                const bool below = parameters.lowMass > m2;
-                const bool above = parameters.highMass < m2;
+            const std::optional<Stretch> stretch = joinFragments(sequence, k, a);
+            if (!stretch) continue;
+            if (limitMass && !(sequence.crossLinks && stretch->hasCys)) {
+                const bool below = parameters_.lowMass > stretch->mass[1];
+                const bool above = parameters_.highMass < stretch->mass[1];
                 out.below += below;
                 out.above += above;
                 if (below || above) continue;
             }
-
             // Made in place: a peptide record is some 250 bytes, and a database run makes millions.
             PeptideRecord& peptide = out.peptides.emplace_back();
-            peptide.start = start;
-            peptide.end = end;
+            peptide.start = stretch->start;
+            peptide.end = stretch->end;
             peptide.missedCleavages = a;
             peptide.number = (a == 0 || a > kMaxNumberedBlock) ? k : a * count + k - a * (a - 1) / 2;
+            std::array<double, 3> m = stretch->mass;
             // Cyanogen bromide turns the methionine it cut after; the protein's own C-terminus was never cut.
-            if (parameters.cnbr != CnbrProduct::None && r[end - 1] == 'M' && end < length) {
-                m1 += cnbr[kIntegerMass];
-                m2 += cnbr[kAverageMass];
-                m3 += cnbr[kMonoMass];
+            if (parameters_.cnbr != CnbrProduct::None && sequence.residues[static_cast<size_t>(peptide.end - 1)] == 'M' &&
+                peptide.end < length) {
+                m[0] += cnbr_[kIntegerMass];
+                m[1] += cnbr_[kAverageMass];
+                m[2] += cnbr_[kMonoMass];
             }
-            peptide.mass = {0, m1, m2, m3};
-
-            if (needCounts || needScales) {
-                int32_t bb = 0, ri = 0;
-                for (int32_t p = start - 1; p < end; ++p) {
-                    const uint8_t c = r[p];
-                    if (needScales) {
-                        bb += tables.bullBreese[c];
-                        ri += tables.retentionIndex[c];
-                    }
-                    if (needCounts && tables.index[c] != 255) ++peptide.composition[tables.index[c]];
-                }
-                if (needScales) {
-                    peptide.hydrophobicity = bb;
-                    peptide.retentionIndex = kRetentionIndexBase + ri;
-                }
-            }
-            if ((fields & kPeptideRetention) && environment.retention) {
-                const std::optional<double> minutes = PredictRetention(
-                    *environment.retention, residues.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1)),
-                    peptide.mass[kAverageMass]);
-                peptide.retention = minutes ? *minutes : std::numeric_limits<double>::quiet_NaN();
-            }
-            std::array<int32_t, 21> counts{};
-            if (fields & (kPeptideCharge | kPeptidePI))
-                std::copy_n(peptide.composition.begin(), counts.size(), counts.begin());
-            const char first = residues[static_cast<size_t>(start - 1)];
-            const char last = residues[static_cast<size_t>(end - 1)];
-            if (fields & kPeptideCharge)
-                peptide.charge = ChargeAtSettingsPH(table, counts, first, last, environment.titrateCys,
-                                                    environment.pkSet, environment.chargeAtPH);
-            if (fields & kPeptidePI) {
-                if (start == end) {
-                    peptide.pI = FreeAminoAcidPI(first);
-                } else {
-                    chargedMods.clear();
-                    if (withChargedMods)
-                        for (int32_t p = start - 1; p < end; ++p)
-                            if (sequence.modificationPK[p] != 0) chargedMods.push_back(sequence.modificationPK[p]);
-                    // With the built-in pK sets the pI follows from the terminal residues and the counts of the
-                    // seven ionisable residues alone, and peptides of a database repeat those often.
-                    const std::optional<uint64_t> key =
-                        chargedMods.empty() && environment.pkSet >= 1 && environment.pkSet <= 3
-                            ? piKey(counts, first, last) : std::nullopt;
-                    const auto cached = key ? piCache_.find(*key) : piCache_.end();
-                    if (cached != piCache_.end()) {
-                        peptide.pI = cached->second;
-                    } else {
-                        // Peptide rows titrate their cysteines whatever the cysteine state.
-                        const PISolution solution = SolveIsoelectricPoint(
-                            CollectIonisableGroups(table, counts, first, last, environment.pkSet, true, {}, chargedMods),
-                            kPeptidePITolerance);
-                        peptide.pI = solution.solver == PISolver::Failed ? 0.0 : solution.pI;
-                        if (key) {
-                            if (piCache_.size() >= kMaxCachedPIs) piCache_.clear();
-                            piCache_.emplace(*key, peptide.pI);
-                        }
-                    }
-                }
-            }
-            if (exchange) {
-                int hydrogens = digits[kCompositionSlots - 1];
-                for (int i = 0; i <= 20; ++i) hydrogens += peptide.composition[i] * digits[i];
-                peptide.mass[kAverageMass] += hydrogens * dAv;
-                peptide.mass[kMonoMass] += hydrogens * dMono;
-            }
-            if (!(fields & kPeptideComposition) && !exchange && needCounts) peptide.composition.fill(0);
+            peptide.mass = {0, m[0], m[1], m[2]};
+            describePeptide(sequence, peptide);
         }
     }
     return count;
+}
+
+// The columns beyond the masses that the parameters ask for: composition, scales, retention, charge, pI, and the
+// masses after a hydrogen/deuterium exchange.
+void PeptideListBuilder::describePeptide(const DigestSequence& sequence, PeptideRecord& peptide) {
+    const ResidueTables& tables = *tables_;
+    const unsigned fields = parameters_.fields;
+    const bool exchange = parameters_.options & kExchangeHydrogens;
+    const bool needCounts = exchange || (fields & (kPeptideComposition | kPeptidePI | kPeptideCharge));
+    const bool needScales = fields & kPeptideHydrophobicity;
+    const std::string_view residues = sequence.residues;
+    const auto* r = reinterpret_cast<const uint8_t*>(residues.data());
+    const int32_t start = peptide.start, end = peptide.end;
+
+    if (needCounts || needScales) {
+        int32_t bb = 0, ri = 0;
+        for (int32_t p = start - 1; p < end; ++p) {
+            const uint8_t c = r[p];
+            if (needScales) {
+                bb += tables.bullBreese[c];
+                ri += tables.retentionIndex[c];
+            }
+            if (needCounts && tables.index[c] != 255) ++peptide.composition[tables.index[c]];
+        }
+        if (needScales) {
+            peptide.hydrophobicity = bb;
+            peptide.retentionIndex = kRetentionIndexBase + ri;
+        }
+    }
+    if ((fields & kPeptideRetention) && environment_.retention) {
+        const std::optional<double> minutes = PredictRetention(
+            *environment_.retention, residues.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1)),
+            peptide.mass[kAverageMass]);
+        peptide.retention = minutes ? *minutes : std::numeric_limits<double>::quiet_NaN();
+    }
+    std::array<int32_t, 21> counts{};
+    if (fields & (kPeptideCharge | kPeptidePI)) std::copy_n(peptide.composition.begin(), counts.size(), counts.begin());
+    const char first = residues[static_cast<size_t>(start - 1)];
+    const char last = residues[static_cast<size_t>(end - 1)];
+    if (fields & kPeptideCharge)
+        peptide.charge = ChargeAtSettingsPH(*environment_.table, counts, first, last, environment_.titrateCys,
+                                            environment_.pkSet, environment_.chargeAtPH);
+    if (fields & kPeptidePI) peptide.pI = start == end ? FreeAminoAcidPI(first) : peptidePI(sequence, peptide, counts);
+    if (exchange) {
+        const double dAv = environment_.exchange.averageMass - kHydrogenAverage;
+        const double dMono = environment_.exchange.monoMass - kHydrogenMono;
+        int hydrogens = digits_[kCompositionSlots - 1];
+        for (int i = 0; i <= 20; ++i) hydrogens += peptide.composition[i] * digits_[i];
+        peptide.mass[kAverageMass] += hydrogens * dAv;
+        peptide.mass[kMonoMass] += hydrogens * dMono;
+    }
+    if (!(fields & kPeptideComposition) && !exchange && needCounts) peptide.composition.fill(0);
+}
+
+double PeptideListBuilder::peptidePI(const DigestSequence& sequence, const PeptideRecord& peptide,
+                                     const std::array<int32_t, 21>& counts) {
+    const char first = sequence.residues[static_cast<size_t>(peptide.start - 1)];
+    const char last = sequence.residues[static_cast<size_t>(peptide.end - 1)];
+    chargedMods_.clear();
+    if (!sequence.modificationPK.empty() && sequence.modificationPK.size() >= sequence.residues.size())
+        for (int32_t p = peptide.start - 1; p < peptide.end; ++p)
+            if (sequence.modificationPK[p] != 0) chargedMods_.push_back(sequence.modificationPK[p]);
+    // With the built-in pK sets the pI follows from the terminal residues and the counts of the seven ionisable
+    // residues alone, and peptides of a database repeat those often.
+    const std::optional<uint64_t> key = chargedMods_.empty() && environment_.pkSet >= 1 && environment_.pkSet <= 3
+                                            ? piKey(counts, first, last)
+                                            : std::nullopt;
+    if (key)
+        if (const auto cached = piCache_.find(*key); cached != piCache_.end()) return cached->second;
+    // Peptide rows titrate their cysteines whatever the cysteine state.
+    const PISolution solution = SolveIsoelectricPoint(
+        CollectIonisableGroups(*environment_.table, counts, first, last, environment_.pkSet, true, {}, chargedMods_),
+        kPeptidePITolerance);
+    const double pI = solution.solver == PISolver::Failed ? 0.0 : solution.pI;
+    if (key) {
+        if (piCache_.size() >= kMaxCachedPIs) piCache_.clear();
+        piCache_.emplace(*key, pI);
+    }
+    return pI;
 }
 
 int buildPeptideList(const DigestSequence& sequence, std::span<const int32_t> sites, const DigestParameters& parameters,

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <span>
@@ -146,6 +147,17 @@ public:
     const DigestParameters& parameters() const { return parameters_; }
 
 private:
+    struct Stretch {
+        int32_t start = 0;
+        int32_t end = 0;
+        std::array<double, 3> mass{};   // integer, average, monoisotopic, with the termini
+        bool hasCys = false;
+    };
+    void weighFragments(const DigestSequence& sequence, std::span<const int32_t> sites);
+    std::optional<Stretch> joinFragments(const DigestSequence& sequence, int k, int a) const;
+    void describePeptide(const DigestSequence& sequence, PeptideRecord& peptide);
+    double peptidePI(const DigestSequence& sequence, const PeptideRecord& peptide, const std::array<int32_t, 21>& counts);
+
     DigestEnvironment environment_;
     DigestParameters parameters_;
     std::shared_ptr<const ResidueTables> tables_;

@@ -426,10 +426,11 @@ int createTemporaryBeside(const std::string& target, std::string& temp) {
         fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
+    if (fd < 0) temp.clear();
     return fd;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, int mode) : path_(path) {
     // A link is followed, so that replacing the file does not replace the link with a copy.
     target_ = path;
     struct stat info;
@@ -468,8 +469,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
         result_ = failure("Cannot write", path, errno);
         return;
     }
+    if (mode >= 0) ::fchmod(fd_, static_cast<mode_t>(mode));
     if (replacing) {
-        ::fchmod(fd_, old.st_mode & 07777);
+        if (mode < 0) ::fchmod(fd_, old.st_mode & 07777);
         // Only root may give the file back to its owner; for everyone else this fails harmlessly.
         if (::geteuid() == 0) [[maybe_unused]] int ignored = ::fchown(fd_, old.st_uid, old.st_gid);
     }
@@ -520,12 +522,31 @@ WriteResult AtomicFileWriter::commit() {
     return result_;
 }
 
+namespace {
+
+// The atomic write; `mode` (>= 0) is given to the file whatever it had, else a replaced file keeps its own.
+WriteResult writeAtomically(const std::string& path, std::string_view content, int mode) {
+    AtomicFileWriter writer(path, mode);
+    if (!writer.ok()) return writer.result();
+    writer.append(content);
+    return writer.commit();
+}
+
+}  // namespace
+
 WriteResult writeFileAtomically(const std::string& path, std::string_view content) {
     AtomicFileWriter writer(path);
     if (!writer.ok()) return writer.result();
     writer.append(content);
     return writer.commit();
 }
+
+void removeStaleTemporaries(const std::string& path) {
+    std::string name = fileNameOf(path);
+    if (name.size() > kTempNameKeep) name.resize(kTempNameKeep);
+    removeStaleTemps(folderOf(path), name);
+}
+
 
 WriteResult backupFile(const std::string& path) {
     struct stat info;
@@ -545,7 +566,8 @@ WriteResult backupFile(const std::string& path) {
     if (equalsNoCase(backupName, fileNameOf(path))) backupName = fileNameOf(path) + ".BAK";
     if (std::optional<std::string> older = findFileNoCase(folder.empty() ? "." : folder, backupName))
         backupName = fileNameOf(*older);
-    return writeFileAtomically(folder + backupName, *content);
+    // The copy is as private as the file: a list kept at 0600 must not be readable by all through its backup.
+    return writeAtomically(folder + backupName, *content, static_cast<int>(info.st_mode & 0777));
 }
 
 }  // namespace korva

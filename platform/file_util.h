@@ -81,8 +81,9 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// Copies `path` to its ".BAK" twin (same name, extension ".BAK") when `path` exists; the copy is itself written
-// atomically. Succeeds when there is nothing to back up.
+// Copies `path` to its ".BAK" twin (the extension replaced by ".BAK": "list.pml" -> "list.BAK") when `path`
+// exists; the copy is itself written atomically and gets the file's permissions. Succeeds when there is nothing
+// to back up.
 WriteResult backupFile(const std::string& path);
 
 // Writes `content` to a private temporary file in the same folder, flushes it to disk and renames it over
@@ -96,7 +97,8 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view conten
 // old file as it was. A FIFO or a character device is written straight.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path);
+    // `mode` (>= 0) is given to the file whatever it had; by default a replaced file keeps its own.
+    explicit AtomicFileWriter(const std::string& path, int mode = -1);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -121,6 +123,8 @@ private:
 // writing, after removing the ones of that pattern whose process is gone; `temp` gets its path. -1 (errno set)
 // when it cannot be made.
 int createTemporaryBeside(const std::string& target, std::string& temp);
+// Removes the temporaries for `path` that writers now gone left behind (those of live writers stay).
+void removeStaleTemporaries(const std::string& path);
 
 // Test hook: the step of writeFileAtomically/backupFile at which the next write fails on purpose
 // (0 = none, 1 = creating the temporary, 2 = mid-write, 3 = before the rename). Reset after it fires.

@@ -138,7 +138,7 @@ void readPlainList(const std::vector<std::string_view>& lines, PeakList& list) {
     }
     if (refused > 0)
         showWarning(firstRefused + (refused > 1 ? " and " + std::to_string(refused - 1) + " more lines" : std::string()) +
-                    " hold no peak mass (above 0 up to 100,000 Da); " + (refused > 1 ? "they were" : "it was") +
+                    (refused > 1 ? " hold" : " holds") + " no peak mass (above 0 up to 100,000 Da); " + (refused > 1 ? "they were" : "it was") +
                     " left out");
 }
 

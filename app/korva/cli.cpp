@@ -276,6 +276,7 @@ int runCommandLine(const std::vector<std::string>& args, const Environment& envi
     try {
         if (!CommandLineParser::parse(call, {args.begin() + 1, args.end()})) {
             printCommandHelp(*command, out);
+            if (command->settingsHelp) command->settingsHelp(call, out);
             return kExitOk;
         }
         const int code = command->run(call);

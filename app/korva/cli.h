@@ -52,6 +52,8 @@ struct CommandSpec {
     int maxArguments = -1;        // -1: no limit
     std::vector<OptionSpec> options = {};
     int (*run)(Invocation&) = nullptr;
+    // Help that needs the settings (a default and the file it comes from), printed after the options.
+    void (*settingsHelp)(Invocation&, std::ostream&) = nullptr;
 };
 
 // Every command, in the order "korva --help" lists them.

@@ -120,7 +120,11 @@ CommandSpec digestDbCommand() {
             "entry; BASE.NAM64 when an offset passes 2 GiB), BASE.INF and with --txt the peptide list BASE.TXT.\n"
             "BASE defaults to four letters of the enzyme and of the mass file next to FASTA; its name takes\n"
             "letters, digits and \"_\". A database named PIR1... takes its PIR2..PIR4 siblings as further data\n"
-            "files. Files are built under temporary names: a failed run leaves an older database untouched.\n"
+            "files. Files are built under temporary names of the run and put in place together, under a lock on\n"
+            "the folder: a failed, cancelled or killed build leaves an older database untouched, and of two runs at\n"
+            "once the set left is one run's. BASE.INF names the identity of its .DA2 and .NAM; pmf, pms and the\n"
+            "windows refuse a set whose files do not belong together (make it again). A stopped run's temporaries\n"
+            "are removed by the next.\n"
             "A protein past 4,000 peptides keeps its first 4,000 and counts as capped.",
         .minArguments = 1,
         .maxArguments = 1,

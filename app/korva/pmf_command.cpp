@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +19,12 @@
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "dbsearch/digest_search.h"
+#include "digest/enzyme_list.h"
+#include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
+#include "seqio/database_entry.h"
 #include "seqio/peak_list.h"
 
 namespace korva::cli {
@@ -29,6 +35,16 @@ bool FinishDigestSearch(Invocation& call, const DigestSearchResult& result);
 namespace {
 
 namespace fs = std::filesystem;
+
+// A number without trailing zeros: "0.5", "1000", "12.25".
+std::string plainNumber(double value) {
+    std::string text = formatFixed(value, 4);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
 
 std::string oneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\r', ' ');
@@ -112,6 +128,58 @@ std::string countersJson(const DigestSearchResult& r) {
            ",\"cancelled\":" + (r.cancelled ? "true" : "false") + "}";
 }
 
+// What the search left out or widened on its own, said once per run: proteins outside the mass range, and masses
+// matched within the Da floor instead of the ppm the user asked for.
+void reportLimits(Invocation& call, const DigestSearchRecord& record, const DigestSearchResult& result,
+                  const std::string& block) {
+    const std::string lead = "korva pmf: " + (block.empty() ? std::string() : cp1252ToUtf8(block) + ": ");
+    const int64_t excluded = result.counters.proteins - result.counters.proteinsSearched;
+    if (excluded > 0 && !result.cancelled)
+        call.err() << lead << excluded << " of " << result.counters.proteins << " proteins lie outside the mass range "
+                   << record.lowMass << "-" << record.highMass << " kDa and were not searched (--low-mass, --high-mass)\n";
+}
+
+void reportFloor(Invocation& call, const DigestSearchRecord& record, const std::vector<PmfSearch>& searches) {
+    const double ppm = record.tolerance.in(Tolerance::Unit::Ppm).value;
+    const double floor = record.tolerance.floor;
+    if (!(floor > 0)) return;
+    // Below this mass the floor is wider than the ppm tolerance.
+    const double crossing = ppm > 0 ? floor / ppm * 1e6 : std::numeric_limits<double>::infinity();
+    int widened = 0, total = 0;
+    for (const PmfSearch& search : searches)
+        for (int k = 0; k < search.record.massCount && k < kMaxSearchMasses; ++k) {
+            const double mass = search.record.rows[static_cast<size_t>(k)].mass;
+            if (mass <= 0) continue;
+            ++total;
+            if (mass < crossing) ++widened;
+        }
+    if (widened == 0) return;
+    call.err() << "korva pmf: the smallest tolerance, " << plainNumber(floor) << " Da (--min-tolerance), is wider than "
+               << plainNumber(ppm) << " ppm for " << widened << " of " << total << " masses (those below "
+               << plainNumber(std::round(crossing)) << " Da): they are matched within " << plainNumber(floor) << " Da\n";
+}
+
+// The accession as `korva find` gives it: the identifier between the first separators of the header's first word
+// (">sp|P68143|ACTB_HUMAN" gives "P68143"), read from the entry itself when its FastA file is there, else from the
+// 10 characters the name file keeps.
+std::string accessionOf(const ProteinScore& p, const std::vector<std::string>& dataFiles) {
+    std::string word = ">" + p.accession;
+    if (p.dataFile >= 1 && p.dataFile <= dataFiles.size()) {
+        std::ifstream in(dataFiles[p.dataFile - 1], std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(p.entryOffset));
+        std::string header(kDatabaseLineLength, '\0');
+        in.read(header.data(), static_cast<std::streamsize>(header.size()));
+        header.resize(static_cast<size_t>(in.gcount()));
+        if (header.starts_with('>')) word = header.substr(0, header.find_first_of(" \t\r\n"));
+    }
+    std::string id(SplitHeaderId(word));
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    if (!id.empty()) return id;
+    std::string plain = word.substr(1);
+    while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+    return plain;
+}
+
 int runPmf(Invocation& call) {
     call.loadEngine();
     DigestSearchRecord record;
@@ -151,10 +219,12 @@ int runPmf(Invocation& call) {
     if (byBlock) columns.insert(columns.begin(), "block");
     Table table(columns);
     std::vector<std::string> counters;
+    reportFloor(call, record, searches);
     for (const PmfSearch& search : searches) {
         const DigestSearchResult result = RunDigestSearch(search.record, context);
         if (!result.ok) throw InputError(oneLine(result.error));
         for (const Message& warning : result.warnings) call.err() << "korva pmf: " << oneLine(warning.text) << "\n";
+        reportLimits(call, search.record, result, search.block);
         // --optimize, --out and --report print the result as the result window opens it (pms_command.cpp); a
         // result file holds one search, so they take a single search, not a mass list file's blocks.
         if (!byBlock && FinishDigestSearch(call, result)) return kExitOk;
@@ -183,7 +253,7 @@ int runPmf(Invocation& call) {
             }
             const std::string dataFile =
                 p.dataFile >= 1 && p.dataFile <= dataFiles.size() ? dataFiles[p.dataFile - 1] : std::string();
-            addRow({rank, static_cast<long long>(p.proteinNumber), p.accession, p.description,
+            addRow({rank, static_cast<long long>(p.proteinNumber), accessionOf(p, dataFiles), p.description,
                     static_cast<long long>(p.score), static_cast<long long>(p.matchCount),
                     static_cast<long long>((int64_t{p.proteinMass} + 500'000) / 1'000'000),
                     static_cast<long long>(p.meanPpm), dataFile, static_cast<long long>(p.entryOffset)});
@@ -210,6 +280,61 @@ int runPmf(Invocation& call) {
     return kExitOk;
 }
 
+// `korva pmf --help`: each default with where it comes from, so that nobody searches with 30-80 kDa and a 0.5 Da
+// floor without knowing it.
+void printDefaults(Invocation& call, std::ostream& out) {
+    try {
+        call.loadEngine();
+    } catch (const InputError& e) {
+        out << "\ndefaults: not shown, " << e.what() << "\n";
+        return;
+    }
+    const Settings& settings = globalSettings();
+    const std::string& file = settings.settingsFile;
+    const bool readable = fileExists(file);
+    auto source = [&](const std::string& key) {
+        static const std::string kAbsent = "\x7f";
+        if (readable && ReadSettingText(file, "DIGESTSEARCH", key, kAbsent) != kAbsent) return "[DIGESTSEARCH] " + key;
+        return "built in (the file has no " + key + ")";
+    };
+    auto line = [&](std::string option, const std::string& value, const std::string& from) {
+        option = "  " + option + " " + value;
+        if (option.size() < 28) option.resize(28, ' ');
+        else option += "  ";
+        out << option << from << '\n';
+    };
+    const DigestSearchParams& d = settings.digestSearch;
+    out << "\ndefaults, from the settings file " << file << (readable ? "" : " (not there: every value built in)")
+        << "; an option overrides its value:\n";
+    line("--low-mass", std::to_string(d.lowMass), source("LOWMASS") + ", kDa");
+    line("--high-mass", std::to_string(d.highMass), source("HIMASS") + ", kDa");
+    const double ppm = d.tolerance.in(Tolerance::Unit::Ppm).value;
+    const double percent = d.tolerance.in(Tolerance::Unit::Percent).value;
+    line("--ppm", plainNumber(ppm), source("PRECISION") + " (" + plainNumber(percent) + " %)");
+    line("--min-tolerance", plainNumber(d.tolerance.floor),
+         source("MINPREC") + ", Da: wider than --ppm for masses below " +
+             (ppm > 0 ? plainNumber(std::round(d.tolerance.floor / ppm * 1e6)) + " Da" : std::string("any mass")));
+    line("--mono-below", std::to_string(d.monoMassLimit),
+         source("MONOMS") + ", Da: masses below it are monoisotopic, the others average");
+    static constexpr std::string_view kIons[] = {"M-H", "M", "M+H"};
+    line("--ion", d.ionType < 3 ? std::string(kIons[d.ionType]) : std::to_string(d.ionType), source("IONTYPE"));
+    line("--overlaps", std::to_string(d.overlap), source("OVERLAP"));
+    line("--min-hits", std::to_string(d.minHits), source("MINHITS"));
+    line("--score-mode", std::to_string(d.scoreMode), source("SCOREMODE"));
+    line("--bonus-half", std::to_string(d.precisionBonus2), source("PRC2"));
+    line("--bonus-quarter", std::to_string(d.precisionBonus4), source("PRC4"));
+    std::string weights;
+    for (int k = 0; k < 5; ++k) weights += (k ? "," : "") + std::to_string(d.overlapWeights[static_cast<size_t>(k)]);
+    line("--weights", weights, source("OVERLAP0") + " .. OVERLAP4");
+    line("--sequence-bonus", std::to_string(d.sequenceBonus), source("SEQUENCE"));
+    line("--composition-bonus", std::to_string(d.compositionBonus), source("COMPOS"));
+    const EnzymeList enzymes = EnzymeList::fromSettings(settings);
+    line("--enzyme", enzymes.slot(1).name.empty() ? std::string("(none)") : cp1252ToUtf8(enzymes.slot(1).name),
+         "the first enzyme of the settings' list");
+    line("--cys", "as the mass file", "the cysteine of the mass file " + settings.massFile);
+    line("--threads", "1", "built in");
+}
+
 }  // namespace
 
 CommandSpec pmfCommand() {
@@ -224,8 +349,11 @@ CommandSpec pmfCommand() {
             "tag. As in the input dialog, masses below 200 Da are dropped (said on standard error) and 300 are taken.\n"
             "A FastA file as --db is digested with --enzyme (default the first of the settings) into a digest\n"
             "database beside it, made again when the file, enzyme rule, mass file or cysteine state changed.\n"
-            "Parameters default to the settings' digest search section. With --json the output is an object\n"
-            "with \"counters\" and \"rows\"; otherwise the counters go to standard error.",
+            "Parameters default to the settings' digest search section (listed below with their values). Standard\n"
+            "error says how many proteins the mass range left out and when the --min-tolerance floor is wider than\n"
+            "--ppm. A mass above 2147483.647 Da (the largest a digest database holds) is refused. With --json the\n"
+            "output is an object with \"counters\" and \"rows\" (with --report: rows of rank, line, text);\n"
+            "otherwise the counters go to standard error.",
         .minArguments = 0,
         .maxArguments = kMaxSearchMasses,
         .options =
@@ -259,6 +387,7 @@ CommandSpec pmfCommand() {
                 {"--report", "RANK|all", "the detailed report of a rank, or of all, instead of the table"},
             },
         .run = runPmf,
+        .settingsHelp = printDefaults,
     };
 }
 

@@ -1,8 +1,10 @@
 #include "app/korva/pmf_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 
 #include "dbsearch/digest_search_input.h"
 #include "dbsearch/mass_list_input.h"
@@ -40,7 +42,28 @@ std::vector<MassTag> tagsOf(const std::vector<double>& masses) {
     return tags;
 }
 
+// A digest database holds a peptide's mass in 32-bit mDa: a measured mass above this matches nothing there, and
+// a value such as 1e12 or 1e308 only ever comes from a slip or a damaged file. Searched, it would either
+// saturate into false matches or empty the search, so it is refused by name.
+constexpr double kMaxPeptideMass = 2147483.647;
+
+void refuseAbsurdMasses(const std::vector<MassTag>& tags, const std::string& what) {
+    std::vector<double> absurd;
+    for (const MassTag& tag : tags)
+        if (!std::isfinite(tag.mass) || tag.mass > kMaxPeptideMass) absurd.push_back(tag.mass);
+    if (absurd.empty()) return;
+    std::ostringstream text;
+    text << (what.empty() ? std::string() : what + ": ") << absurd.size()
+         << (absurd.size() == 1 ? " mass is" : " masses are") << " no peptide mass (above 2147483.647 Da, the largest a"
+         << " digest database holds): ";
+    constexpr size_t kNamed = 5;
+    for (size_t k = 0; k < std::min(absurd.size(), kNamed); ++k) text << (k ? ", " : "") << absurd[k];
+    if (absurd.size() > kNamed) text << " and " << absurd.size() - kNamed << " more";
+    throw InputError(text.str());
+}
+
 void fill(Invocation& call, DigestSearchRecord& record, const std::vector<MassTag>& tags, const std::string& what) {
+    refuseAbsurdMasses(tags, what);
     if (const int left = FillMassRows(record, tags); left > 0)
         call.err() << "korva pmf: " << (what.empty() ? "" : what + ": ") << left
                    << " masses past the 300th were not searched\n";
@@ -90,10 +113,13 @@ std::vector<PmfSearch> readPmfSearches(Invocation& call, const DigestSearchRecor
     const auto list = ReadPmlFile(call.inputPath(*pml), &error);
     if (!list) throw InputError(*pml + ": " + error);
     for (const std::string& name : blocks)
-        if (std::none_of(list->blocks.begin(), list->blocks.end(), [&](const PmlBlock& b) { return b.name == name; }))
+        if (std::none_of(list->blocks.begin(), list->blocks.end(),
+                         [&](const PmlBlock& b) { return b.name == name || b.fullName == name; }))
             throw InputError(*pml + " holds no block named \"" + cp1252ToUtf8(name) + "\"");
     for (const PmlBlock& block : list->blocks) {
-        if (!blocks.empty() && std::find(blocks.begin(), blocks.end(), block.name) == blocks.end()) continue;
+        if (!blocks.empty() && std::find(blocks.begin(), blocks.end(), block.name) == blocks.end() &&
+            std::find(blocks.begin(), blocks.end(), block.fullName) == blocks.end())
+            continue;
         if (block.masses.empty()) continue;
         if (block.droppedMasses > 0)
             call.err() << "korva pmf: " << cp1252ToUtf8(block.name) << ": " << block.droppedMasses
@@ -101,6 +127,7 @@ std::vector<PmfSearch> readPmfSearches(Invocation& call, const DigestSearchRecor
         PmfSearch search{block.name, base};
         search.record.info = block.name.substr(0, kInfoTextLength);
         const std::vector<MassTag> tags = tagsOf(block.masses);
+        refuseAbsurdMasses(tags, *pml + ": block \"" + cp1252ToUtf8(block.fullName) + "\"");
         FillMassRows(search.record, tags);
         notices.flush(block.name);
         // A block of low masses only is no search, but no reason to stop the others either.

@@ -56,6 +56,17 @@ void PrintDigestReports(Invocation& call, DigestResultModel& model, const std::s
                                         std::to_string(model.rowCount()) + " rows)");
         rows.push_back(found);
     }
+    // With --json the lines of each report are rows of a table, so a program reads them without cutting text.
+    if (call.json()) {
+        Table table({"rank", "line", "text"});
+        for (const int row : rows) {
+            long long number = 0;
+            for (const std::string& line : model.report(row, true))
+                table.addRow({static_cast<long long>(model.slotOf(row) + 1), ++number, line});
+        }
+        call.print(table);
+        return;
+    }
     for (size_t k = 0; k < rows.size(); ++k) {
         if (k > 0) call.out() << "\n";
         for (const std::string& line : model.report(rows[k], true)) call.out() << cp1252ToUtf8(line) << "\n";
@@ -80,6 +91,9 @@ bool FinishDigestSearch(Invocation& call, const DigestSearchResult& result) {
         while (model.optimizeNext()) {
         }
         for (const std::string& message : messages) call.err() << "korva pmf: " << oneLine(message) << "\n";
+    } else {
+        // The report of the result as saved and opened again, not of a table that has not looked for its entries.
+        model.locateDatabase();
     }
     if (out) {
         std::string error;
@@ -153,7 +167,8 @@ CommandSpec pmsCommand() {
             "the result window's columns: optimised score, matches after the linear fit, coverage, pI and the\n"
             "mean difference after the fit. --optimize computes them again with the settings' OPTIMIZE bits\n"
             "and the pI, as the result window does when it opens a result. --report prints the detailed report\n"
-            "of one rank or of all, reading the entries from the database's FastA files when they are there.\n"
+            "of one rank or of all, reading the entries from the database's FastA files when they are there;\n"
+            "with --json its lines are rows (rank, line, text).\n"
             "--combine adds up the scores of the same accession over up to ten result files and lists the best\n"
             "400. A damaged file is refused.",
         .minArguments = 1,
