@@ -1,7 +1,11 @@
 #include "external/fetch_session.h"
 
+#include <fstream>
+
 #include "platform/text_case.h"
 #include "platform/text_util.h"
+#include "seqio/fasta_writer.h"
+#include "seqio/library_file.h"
 #include "seqio/sequence_source.h"
 
 namespace korva {
@@ -116,6 +120,48 @@ std::vector<FetchOutcome> RunFetch(const std::vector<std::string>& accessions, S
         ++next;
     }
     return outcomes;
+}
+
+}  // namespace korva
+
+namespace korva {
+
+bool AppendWebEntry(const std::string& path, const FetchOutcome& outcome, WebSaveFormat format, const MassTable& table,
+                    std::string& error) {
+    if (outcome.status != FetchStatus::Found) {
+        error = outcome.accession + ": nothing was found";
+        return false;
+    }
+    std::string text;
+    if (format == WebSaveFormat::Native) {
+        text = outcome.answer.text;
+    } else {
+        SequenceSource source;
+        source.setMassTable(&table);
+        SequenceEntry entry;
+        if (!source.openBuffer(outcome.answer.text, outcome.accession) || !source.next(entry)) {
+            error = outcome.accession + ": the entry cannot be read";
+            return false;
+        }
+        if (format == WebSaveFormat::Fasta) {
+            for (const std::string& line : FastaLines(*entry.record)) text += line + "\n";
+        } else {
+            const tAnnotList none;
+            const tAnnotList& annotations = format == WebSaveFormat::LibraryWithAnnotation ? entry.annotations : none;
+            if (!AppendRecord(path, *entry.record, annotations, table).ok) {
+                error = "cannot write " + path;
+                return false;
+            }
+            return true;
+        }
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << text;
+    if (!out.flush()) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace korva

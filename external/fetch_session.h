@@ -59,3 +59,16 @@ std::vector<FetchOutcome> RunFetch(const std::vector<std::string>& accessions, S
                                    const WebServices& services, const HttpBatch& batch, const MassTable& table);
 
 }  // namespace korva
+
+namespace korva {
+
+// How a found entry is kept in a file: as a library record (with or without its text as annotation), as
+// FastA, or as the service's own text.
+enum class WebSaveFormat { LibrarySequenceOnly, LibraryWithAnnotation, Fasta, Native };
+
+// Appends the found entry to `path` (created when missing). False with `error` set when it cannot be read
+// or written.
+bool AppendWebEntry(const std::string& path, const FetchOutcome& outcome, WebSaveFormat format, const MassTable& table,
+                    std::string& error);
+
+}  // namespace korva

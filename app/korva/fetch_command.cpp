@@ -10,9 +10,6 @@
 #include "platform/file_util.h"
 #include "platform/text_codec.h"
 #include "platform/text_util.h"
-#include "seqio/fasta_writer.h"
-#include "seqio/library_file.h"
-#include "seqio/sequence_source.h"
 
 namespace korva::cli {
 
@@ -44,31 +41,18 @@ std::vector<std::string> listAccessions(Invocation& call, const std::string& sho
     return accessions;
 }
 
-// The found entries written to `path` in the chosen form; library records are appended as the library file
-// does it (a name already there gets " ver.N").
+// The found entries appended to `path`; library records as the library file takes them (a name already there
+// gets " ver.N").
 void writeEntries(Invocation& call, const std::vector<FetchOutcome>& outcomes, const std::string& path,
                   const std::string& form, const MassTable& table) {
-    std::string text;
+    const WebSaveFormat format = form == "native"  ? WebSaveFormat::Native
+                                 : form == "fasta" ? WebSaveFormat::Fasta
+                                                   : WebSaveFormat::LibraryWithAnnotation;
     for (const FetchOutcome& outcome : outcomes) {
-        if (outcome.status != FetchStatus::Found) continue;
-        if (form == "native") {
-            text += outcome.answer.text;
-            continue;
-        }
-        SequenceSource source;
-        source.setMassTable(&table);
-        SequenceEntry entry;
-        if (!source.openBuffer(outcome.answer.text, outcome.accession) || !source.next(entry)) continue;
-        if (form == "fasta") {
-            for (const std::string& line : FastaLines(*entry.record)) text += line + "\n";
-        } else if (!AppendRecord(path, *entry.record, entry.annotations, table).ok) {
+        std::string error;
+        if (outcome.status == FetchStatus::Found && !AppendWebEntry(path, outcome, format, table, error))
             throw InputError("cannot write " + call.rawOption("--out").value_or(path));
-        }
     }
-    if (form == "library") return;
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << text;
-    if (!out.flush()) throw InputError("cannot write " + call.rawOption("--out").value_or(path));
 }
 
 int runFetch(Invocation& call) {

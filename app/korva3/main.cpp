@@ -14,6 +14,9 @@
 #include "dbsearch/ui/pep_ms_result_register.h"
 #include "dbsearch/ui/search_driver.h"
 #include "digest/ui/peptide_table_window.h"
+#include "external/ui/update_check.h"
+#include "external/ui/web_retrieval.h"
+#include "external/ui/web_windows.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "ms/ui/dual_list_dialog.h"
 #include "ms/ui/fragment_form.h"
@@ -65,6 +68,8 @@ void registerResultWindows() {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<korva::MainWindow*>(widget)) main->chooseMassFile(QString::fromStdString(massFile));
     });
+    korva::RegisterWebWindows(korva::windowFactory());
+    korva::SetWebBarRetrieval(korva::StartWebBarRetrieval);
     korva::setPreScreenDialog([](QWidget* parent, korva::PeakList& list) {
         const korva::Settings& settings = korva::globalSettings();
         korva::TDualListDlg dialog(list, settings.folders.systemFolder, settings.massSearch.tolerancePercent, parent);
@@ -95,6 +100,8 @@ int main(int argc, char** argv) {
     // QApplication has taken its own options (-platform, -style ...) out of argv; the rest is ours, kept as
     // the bytes the system gave us because they are file names and folders.
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Before the start-up counts this run: it decides whether the update check is due.
+    korva::globalSettings().updateCheckOptIn = korva::UpdateCheckOptedIn();
     korva::MainWindow window(QCoreApplication::applicationFilePath().toStdString(), std::move(args));
     sink.setParent(&window);
     window.show();

@@ -129,7 +129,8 @@ const MissingWindows kMissingWindows[] = {
      {"actionOpenFastaDatabase", "actionDigestMassSearch", "actionMultipleDigestSearch", "actionViewDigestSearch",
       "actionCombineDigestSearch", "actionProteinMassSearch", "actionSearchPeptideList", "actionProteinCrossLink",
       "actionMakeDigestDatabase"}},
-    {"needs web retrieval, which this build does not include", {"actionWebEntrez", "actionRetrieveList", "actionSetupProxy"}},
+    {"needs web retrieval, which this build does not include", {"actionWebEntrez", "actionRetrieveList", "actionSetupProxy",
+                                                              "actionCheckUpdates"}},
     {"needs the printing services, which this build does not include",
      {"actionPrint", "actionPrinterSetup"}},
     {"needs the table editors, which this build does not include",
@@ -165,6 +166,10 @@ std::optional<WindowKind> windowKindOf(std::string_view actionName) {
         {"actionMsmsTest", WindowKind::SpectrumViewer},
         {"actionOpenFastaDatabase", WindowKind::DatabaseSearch},
         {"actionMakeDigestDatabase", WindowKind::MakeDigestDatabase},
+        {"actionWebEntrez", WindowKind::WebEntrez},
+        {"actionRetrieveList", WindowKind::RetrieveList},
+        {"actionSetupProxy", WindowKind::SetupProxy},
+        {"actionCheckUpdates", WindowKind::UpdateCheck},
     };
     for (const auto& [name, kind] : kinds)
         if (name == actionName) return kind;
@@ -257,6 +262,7 @@ void MainWindow::openStartupFiles() {
         qt::postNotice(this, {qt::Notification::OpenLastFile, settings.defaults.lastSequenceLoaded, 0, {}});
     for (const CommandLineFile& file : startup_.commandLine.files)
         qt::postNotice(this, {qt::Notification::OpenCommandLineFile, 0, file.argumentIndex, {}});
+    if (startup_.updateCheckDue) windowFactory().make(WindowKind::AutomaticUpdateCheck, nullptr);
 }
 
 MainWindow::~MainWindow() {
@@ -393,6 +399,7 @@ void MainWindow::createActions() {
         {"actionMinimizeAll", "&Minimize All", {}, [self] { self->minimizeAll(); }, N::Child},
         // Help
         {"actionHelpIndex", "&Help Index", {}, [self] { self->showHelp(QStringLiteral("contents")); }, N::None, "Help"},
+        {"actionCheckUpdates", "Check for &updates...", {}, {}},
         {"actionAbout", "&About...", {}, [self] { self->showAbout(); }},
         // Tool-area only
         {"actionProteinExplorer", "Protein explorer", {}, {}, N::None, "Explorer"},
@@ -543,6 +550,7 @@ void MainWindow::createMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, "actionHelpIndex");
+    add(help, "actionCheckUpdates");
     add(help, "actionAbout");
 
     // A disabled command tells why when the pointer rests on it, in the menus as on the buttons.
@@ -774,7 +782,7 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
                 webResultFile_ = path;
                 if (readTextFile(path, kind)) createSequenceWindow(true);
                 webResultFile_.clear();
-            } else {
+            } else if (!readGenBankResult(path)) {
                 messages().showTransient("No results found on NCBI Entrez server.", 20);
             }
             QFile::remove(notice.text);

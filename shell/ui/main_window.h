@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ class ToolArea;
 
 // Kept for callers of the first version; the engine's MainWindowCaption says the same.
 inline std::string mainWindowCaption(const std::string& settingsFile) { return MainWindowCaption(settingsFile); }
+
+// The web bar's retrieval of the accession typed in it; the window library of web retrieval hands it in at start
+// (the main window does not link it). Without one the bar's "We&b" button stays disabled.
+using WebBarRetrieval = std::function<void(QLineEdit* bar)>;
+void SetWebBarRetrieval(WebBarRetrieval retrieval);
 
 // PEPTIDES bit that keeps the "1 missed cleavage" toggle of the quick-digest menu.
 constexpr int32_t kPeptideMissedCleavageBit = 0x40;
@@ -133,6 +139,9 @@ private:
     std::vector<OpenedRecord> chooseRecords(const std::string& path, int sequenceNumber);
     // Fills the pending sequence from FastA or Swiss-Prot/EMBL text; false when nothing was taken.
     bool readTextFile(const std::string& path, LibraryFileKind kind);
+    // A GenBank/GenPept entry handed over by web retrieval, opened in a new sequence window; false when the file
+    // holds none.
+    bool readGenBankResult(const std::string& path);
     std::optional<std::string> askSavePath(const QString& title, const QStringList& filters, const char* extension,
                                            int* filterIndex = nullptr);
     void programFinished();

@@ -31,6 +31,17 @@
 
 namespace korva {
 
+namespace {
+
+WebBarRetrieval& webBarRetrieval() {
+    static WebBarRetrieval retrieval;
+    return retrieval;
+}
+
+}  // namespace
+
+void SetWebBarRetrieval(WebBarRetrieval retrieval) { webBarRetrieval() = std::move(retrieval); }
+
 // --- Tool area ----------------------------------------------------------------------------------------------------
 
 void MainWindow::createToolArea() {
@@ -135,8 +146,14 @@ void MainWindow::createToolArea() {
     auto* webButton = new QToolButton(web);
     webButton->setObjectName(QStringLiteral("webButton"));
     webButton->setText(QStringLiteral(" We&b"));
-    // Web retrieval comes with a later version of the program.
-    webButton->setEnabled(false);
+    if (const WebBarRetrieval& retrieve = webBarRetrieval()) {
+        webButton->setToolTip(QStringLiteral("Retrieve the accession number from the web"));
+        connect(webButton, &QToolButton::clicked, this, [this, retrieve] {
+            if (!entrezEdit_->text().trimmed().isEmpty()) retrieve(entrezEdit_);
+        });
+    } else {
+        webButton->setEnabled(false);
+    }
     web->addWidget(webButton);
     markButton_ = new QToolButton(web);
     markButton_->setObjectName(QStringLiteral("markButton"));
