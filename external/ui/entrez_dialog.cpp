@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "external/ui/web_retrieval.h"
 #include "external/web_answer.h"
 #include "platform/message_sink.h"

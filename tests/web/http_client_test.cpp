@@ -17,6 +17,12 @@ namespace {
 
 HttpResult fetchOne(qt::HttpClient& client, const std::string& url) { return client.fetchAll({{url}}).front(); }
 
+Answer redirect(const std::string& location) {
+    Answer answer = status(302, "Found");
+    answer.headers = {{"Location", location}};
+    return answer;
+}
+
 HttpLimits quickLimits() {
     HttpLimits limits;
     limits.timeoutSeconds = 1;
@@ -48,15 +54,18 @@ TEST(HttpClient, EveryWayAServerFailsIsToldApart) {
         else if (target == "/500") answer = status(500, "Internal Server Error", "oops");
         else if (target == "/html") answer = ok(webFixture("error_page.html"));
         else if (target == "/empty") answer = ok("");
-        else if (target == "/cut") (answer = ok(std::string(5000, 'M'))).mode = Answer::Mode::Cut;
+        else if (target == "/cut") {
+            answer = ok(std::string(5000, 'M'));
+            answer.mode = Answer::Mode::Cut;
+        }
         else if (target == "/silent") answer.mode = Answer::Mode::Silent;
         else if (target == "/drip") answer.mode = Answer::Mode::Drip;
         else if (target == "/endless") answer.mode = Answer::Mode::Endless;
         else if (target == "/big") answer = ok(std::string((1 << 20) + 10, 'A'));
-        else if (target == "/to-http") answer = status(302, "Found"), answer.headers = {{"Location", "http://example.org/x"}};
-        else if (target == "/to-ftp") answer = status(301, "Moved"), answer.headers = {{"Location", "ftp://127.0.0.1/x"}};
-        else if (target == "/to-here") answer = status(302, "Found"), answer.headers = {{"Location", "/empty"}};
-        else if (target == "/loop") answer = status(302, "Found"), answer.headers = {{"Location", "/loop"}};
+        else if (target == "/to-http") answer = redirect("http://example.org/x");
+        else if (target == "/to-ftp") answer = redirect("ftp://127.0.0.1/x");
+        else if (target == "/to-here") answer = redirect("/empty");
+        else if (target == "/loop") answer = redirect("/loop");
         return answer;
     });
     qt::HttpClient client;

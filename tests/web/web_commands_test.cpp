@@ -143,7 +143,7 @@ TEST_F(WebCommandTest, EntrezListsTheHitsAndSaysWhenMoreMatch) {
 
     result = web({"entrez", "--term", "cruciferin[Protein name]", "--max", "2", "--display", "genpept", "--json"});
     EXPECT_EQ(result.code, kExitOk) << result.err;
-    EXPECT_NE(result.out.find("\"line\":55"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"line\": 55"), std::string::npos) << result.out;
 
     result = web({"entrez", "--term", "xyzzy[PROT]"});
     EXPECT_EQ(result.code, kExitOk);
