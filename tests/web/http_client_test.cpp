@@ -87,8 +87,12 @@ TEST(HttpClient, EveryWayAServerFailsIsToldApart) {
     const std::vector<HttpResult> results = client.fetchAll(requests);
     for (size_t k = 0; k < cases.size(); ++k) {
         EXPECT_EQ(results[k].failure, cases[k].failure) << cases[k].path << ": " << DescribeHttpFailure(results[k]);
-        if (cases[k].status) EXPECT_EQ(results[k].status, cases[k].status) << cases[k].path;
-        if (results[k].failure != HttpFailure::None) EXPECT_TRUE(results[k].body.empty()) << cases[k].path;
+        if (cases[k].status) {
+            EXPECT_EQ(results[k].status, cases[k].status) << cases[k].path;
+        }
+        if (results[k].failure != HttpFailure::None) {
+            EXPECT_TRUE(results[k].body.empty()) << cases[k].path;
+        }
     }
     EXPECT_EQ(results[2].body, webFixture("error_page.html"));   // handed back as text; judging it is the engine's
     EXPECT_EQ(DescribeHttpFailure(results[9]), "refused a redirect away from https: http://example.org/x");
