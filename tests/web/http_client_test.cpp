@@ -100,6 +100,7 @@ TEST(HttpClient, EveryWayAServerFailsIsToldApart) {
 }
 
 TEST(HttpClient, NothingButHttpsLeavesTheMachine) {
+    networkApplication();
     qt::HttpClient client;
     for (const char* url : {"http://rest.uniprot.org/uniprotkb/P15455.txt", "ftp://example.org/", "not a url"}) {
         const HttpResult result = fetchOne(client, url);
