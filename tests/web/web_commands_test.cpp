@@ -138,7 +138,7 @@ TEST_F(WebCommandTest, EntrezListsTheHitsAndSaysWhenMoreMatch) {
     EXPECT_EQ(rowsOf(result.out),
               (std::vector<std::vector<std::string>>{{"hit", "line", "text"},
                                                      {"1", "1", "sp|P15455.2|CRU4_ARATH Cruciferin 1 [Arabidopsis thaliana]"},
-                                                     {"2", "9", "ACN78416.1 galactosyltransferase A [Pasteurella multocida]"}}));
+                                                     {"2", "10", "ACN78416.1 galactosyltransferase A [Pasteurella multocida]"}}));
     EXPECT_NE(result.err.find("3 records match; only the first 2 were fetched"), std::string::npos) << result.err;
 
     result = web({"entrez", "--term", "cruciferin[Protein name]", "--max", "2", "--display", "genpept", "--json"});
