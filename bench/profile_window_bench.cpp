@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/command_line.h"
-#include "core/profiles.h"
+#include "core/user_profiles.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 #include "platform/number_format.h"
 
 namespace korva {

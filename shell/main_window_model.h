@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/mass_table.h"
-#include "core/profiles.h"
+#include "core/user_profiles.h"
 #include "core/program_folders.h"
 #include "core/sequence_record.h"
 #include "core/settings.h"

@@ -9,7 +9,7 @@
 #include "app/korva/sequence_input.h"
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 #include "graphs/user_graph.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"

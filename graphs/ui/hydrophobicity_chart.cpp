@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QValueAxis>
 
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "core/mass_table.h"
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 #include "graphs/ui/hydrophobicity_chart.h"
 #include "graphs/ui/user_graph_dialog.h"
 #include "platform/qt/qt_text.h"

@@ -35,7 +35,7 @@
 #include "digest/peptide_list.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_search_dialog.h"
-#include "ms/ui/precision_graph.h"
+#include "ms/ui/mass_precision_graph.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"

@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "core/mass_table.h"
-#include "core/profiles.h"
+#include "core/user_profiles.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/message_sink.h"

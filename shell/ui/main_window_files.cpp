@@ -21,7 +21,7 @@
 #include "seqio/library_browser.h"
 #include "seqio/library_file.h"
 #include "seqio/library_record.h"
-#include "seqio/peptide_list.h"
+#include "seqio/peptide_list_file.h"
 #include "seqio/residue_text.h"
 #include "seqio/text_import.h"
 #include "seqio/ui/import_ascii_dialog.h"

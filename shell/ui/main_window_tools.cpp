@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 #include "core/mass_table.h"
-#include "core/profiles.h"
+#include "core/user_profiles.h"
 #include "core/settings.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"

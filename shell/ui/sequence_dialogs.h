@@ -8,7 +8,7 @@
 
 #include "core/sequence_record.h"
 #include "shell/quick_highlight.h"
-#include "shell/sequence_fragment.h"
+#include "shell/fragment_range.h"
 #include "shell/sequence_report.h"
 
 class QCheckBox;

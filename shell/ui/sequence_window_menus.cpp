@@ -23,7 +23,7 @@
 #include "core/residue_labels.h"
 #include "shell/marked_residues.h"
 #include "shell/modification_editor.h"
-#include "shell/sequence_fragment.h"
+#include "shell/fragment_range.h"
 #include "shell/ui/edit_sequence_form.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/sequence_commands.h"

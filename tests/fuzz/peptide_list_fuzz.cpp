@@ -8,7 +8,7 @@
 #include "core/mass_table.h"
 #include "platform/message_sink.h"
 #include "seqio/ascii_buffer.h"
-#include "seqio/peptide_list.h"
+#include "seqio/peptide_list_file.h"
 #include "seqio/residue_text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "seqio/ascii_buffer.h"
 #include "seqio/swissprot_fasta_file.h"
 #include "seqio/library_browser.h"
-#include "seqio/peptide_list.h"
+#include "seqio/peptide_list_file.h"
 #include "seqio/residue_text.h"
 #include "tests/test_support.h"
 

@@ -31,7 +31,7 @@
 #include "core/mass_table.h"
 #include "core/pending_sequence.h"
 #include "core/settings.h"
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 #include "graphs/ui/base_chart_form.h"
 #include "graphs/ui/hydrophobicity_chart.h"
 #include "graphs/ui/mini_graph.h"

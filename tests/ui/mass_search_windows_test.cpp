@@ -34,7 +34,7 @@
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_search_dialog.h"
 #include "ms/ui/mass_search_form.h"
-#include "ms/ui/precision_graph.h"
+#include "ms/ui/mass_precision_graph.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/profiles.h"
+#include "core/user_profiles.h"
 #include "platform/file_util.h"
 #include "tests/test_support.h"
 

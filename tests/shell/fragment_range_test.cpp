@@ -1,4 +1,4 @@
-#include "shell/sequence_fragment.h"
+#include "shell/fragment_range.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "seqio/peptide_list.h"
+#include "seqio/peptide_list_file.h"
 
 #include <algorithm>
 #include <string>

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 #include "seqio/dna_translation.h"
 
 namespace korva {

@@ -1,4 +1,4 @@
-#include "core/profiles.h"
+#include "core/user_profiles.h"
 
 #include <cstdio>
 #include <filesystem>

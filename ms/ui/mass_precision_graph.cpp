@@ -1,4 +1,4 @@
-#include "ms/ui/precision_graph.h"
+#include "ms/ui/mass_precision_graph.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,4 +1,4 @@
-#include "graphs/profiles.h"
+#include "graphs/residue_profiles.h"
 
 #include <algorithm>
 #include <cstdlib>
