@@ -173,10 +173,31 @@ MassTriple PeptideMasses(const MassTable& table, const SequenceRecord& record, i
 
 ResidueTally TallyResidues(std::string_view residues) {
     ResidueTally tally;
-    for (char c : residues) ++tally.count[static_cast<uint8_t>(c)];
-    for (int code = 0; code < 256; ++code)
+    // Two interleaved tallies, as for a record: a run of one residue would otherwise make every count wait for
+    // the one before.
+    std::array<int32_t, 256> other{};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(residues.data());
+    const size_t size = residues.size();
+    size_t i = 0;
+    for (; i + 2 <= size; i += 2) {
+        ++tally.count[bytes[i]];
+        ++other[bytes[i + 1]];
+    }
+    if (i < size) ++tally.count[bytes[i]];
+    for (int code = 0; code < 256; ++code) {
+        tally.count[code] += other[code];
         if (tally.count[code] != 0) tally.codes[tally.codeCount++] = static_cast<uint8_t>(code);
+    }
     return tally;
+}
+
+ResidueCountArray ResidueCounts(const ResidueTally& tally) {
+    ResidueCountArray counts{};
+    for (int k = 0; k < tally.codeCount; ++k) {
+        const int index = kResidueIndex[tally.codes[k]];
+        if (index >= 0) counts[index] += tally.count[tally.codes[k]];
+    }
+    return counts;
 }
 
 MassTriple PlainMasses(const MassTable& table, const ResidueTally& tally, const GroupSlot& n, const GroupSlot& c) {
@@ -194,14 +215,32 @@ MassTriple PlainMasses(const MassTable& table, const ResidueTally& tally, const 
 
 ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally, const GroupSlot& n,
                                const GroupSlot& c) {
-    ElementCounts total{};
+    ElementCounts termini = ParseFormula(table.elements, n.formula);
+    addCounts(termini, ParseFormula(table.elements, c.formula), 1);
+    return PlainComposition(table, tally, termini);
+}
+
+ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally, const ElementCounts& termini) {
+    // Only the element slots the entries use are summed, as in ElementComposition: a run over a database spent
+    // more on the empty slots than on the others.
+    std::array<const ElementCounts*, 256> rows;
+    std::array<int32_t, 256> times;
+    int rowCount = 0;
+    ElementCounts used{};
     for (int k = 0; k < tally.codeCount; ++k) {
         const uint8_t code = tally.codes[k];
         if (code < 33) continue;
-        addCounts(total, table.entries[table.lookup[code]].counts, tally.count[code]);
+        const ElementCounts& counts = table.entries[table.lookup[code]].counts;
+        for (int slot = 1; slot <= kElementSlots; ++slot) used[slot] |= counts[slot];
+        rows[rowCount] = &counts;
+        times[rowCount++] = tally.count[code];
     }
-    addCounts(total, ParseFormula(table.elements, n.formula), 1);
-    addCounts(total, ParseFormula(table.elements, c.formula), 1);
+    ElementCounts total{};
+    for (int slot = 1; slot <= kElementSlots; ++slot) {
+        if (used[slot] == 0) continue;
+        for (int r = 0; r < rowCount; ++r) total[slot] += (*rows[r])[slot] * times[r];
+    }
+    addCounts(total, termini, 1);
     return total;
 }
 

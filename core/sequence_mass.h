@@ -46,11 +46,15 @@ MassTriple PeptideMasses(const MassTable& table, const SequenceRecord& record, i
 
 // The tally of a plain string of residues of any length, for sequences beyond what a record holds.
 ResidueTally TallyResidues(std::string_view residues);
+// ResidueCounts of the residues a tally was made of.
+ResidueCountArray ResidueCounts(const ResidueTally& tally);
 // The three masses and the composition of an unmodified sequence known by its tally, between the terminal groups
 // n and c: what PeptideMasses and ElementComposition give for a whole record, without its length limit.
 MassTriple PlainMasses(const MassTable& table, const ResidueTally& tally, const GroupSlot& n, const GroupSlot& c);
 ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally, const GroupSlot& n,
                                const GroupSlot& c);
+// The same with the terminal groups' atoms counted once beforehand, for a run over many sequences.
+ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally, const ElementCounts& termini);
 
 // Elemental composition of residues first..last (clamped to 1..length; all zero when nothing is left).
 ElementCounts ElementComposition(const MassTable& table, const SequenceRecord& record, int first, int last);

@@ -120,9 +120,11 @@ public:
     }
     // Stored as value x factor in a 32-bit key (a percentage in ten-thousandths, say).
     void scaled(std::string_view name, double Record::*field, double factor) {
-        double& value = record_.*field;
+        scaled(name, record_.*field, fallback_.*field, factor);
+    }
+    void scaled(std::string_view name, double& value, double fallback, double factor) {
         v_.key(name,
-               [&value, factor, fallback = fallback_.*field](const auto& text) {
+               [&value, factor, fallback](const auto& text) {
                    const std::optional<int32_t> stored = parseInt32(text);
                    value = stored ? *stored / factor : fallback;
                },
@@ -354,8 +356,10 @@ void visitDigestSearch(DigestSearchParams& g, KeyVisitor& v) {
     const DigestSearchParams& fallback = defaultSettings().digestSearch;
     SectionKeys<DigestSearchParams> keys(v, g, fallback);
     v.section("DIGESTSEARCH");
-    keys.scaled("PRECISION", &DigestSearchParams::precisionPercent, 1e4);
-    keys.scaled("MINPREC", &DigestSearchParams::minPrecision, 1e4);
+    // A percentage and its floor in dalton: the file has no room for another unit.
+    g.tolerance.unit = Tolerance::Unit::Percent;
+    keys.scaled("PRECISION", g.tolerance.value, fallback.tolerance.value, 1e4);
+    keys.scaled("MINPREC", g.tolerance.floor, fallback.tolerance.floor, 1e4);
     keys.integer("LOWMASS", &DigestSearchParams::lowMass);
     keys.integer("HIMASS", &DigestSearchParams::highMass);
     keys.narrow("MINHITS", &DigestSearchParams::minHits);

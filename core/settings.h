@@ -16,6 +16,7 @@
 #include "core/mass_table.h"
 #include "core/program_folders.h"
 #include "core/standard_residues.h"
+#include "core/tolerance.h"
 #include "platform/file_util.h"
 
 namespace korva {
@@ -160,8 +161,8 @@ struct EnzymePreset {
 
 // Section "DIGESTSEARCH": the parameters of the digest mass search against a database.
 struct DigestSearchParams {
-    double precisionPercent = 0.1;  // PRECISION
-    double minPrecision = 0.5;      // MINPREC, Da
+    // PRECISION (percent) and MINPREC (its floor, Da), both kept x 10^4 in the file.
+    Tolerance tolerance{Tolerance::Unit::Percent, 0.1, 0.5};
     int32_t lowMass = 30;           // LOWMASS, kDa
     int32_t highMass = 80;          // HIMASS, kDa
     int16_t minHits = 2;            // MINHITS

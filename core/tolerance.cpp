@@ -1,6 +1,7 @@
 #include "core/tolerance.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/number_format.h"
@@ -36,12 +37,21 @@ std::optional<Tolerance> refuse(std::string* error, std::string why) {
 }  // namespace
 
 double Tolerance::width(double mass) const {
+    double scaled = value;
     switch (unit) {
-        case Unit::Percent: return std::fabs(mass) * value * kPercent;
-        case Unit::Ppm: return std::fabs(mass) * value * kPartsPerMillion;
+        case Unit::Percent: scaled = std::fabs(mass) * value * kPercent; break;
+        case Unit::Ppm: scaled = std::fabs(mass) * value * kPartsPerMillion; break;
         case Unit::Da: break;
     }
-    return value;
+    return std::max(scaled, floor);
+}
+
+Tolerance Tolerance::in(Unit other) const {
+    if (unit == other || unit == Unit::Da || other == Unit::Da) return *this;
+    Tolerance converted = *this;
+    converted.unit = other;
+    converted.value = other == Unit::Ppm ? value * (kPercent / kPartsPerMillion) : value / (kPercent / kPartsPerMillion);
+    return converted;
 }
 
 MassWindow Tolerance::around(double mass) const {

@@ -690,7 +690,7 @@ std::vector<std::string> DigestReportLines(const ReportInput& in) {
                                  {static_cast<ll>(r.table.proteinsInDatabase), static_cast<ll>(r.table.proteinsSearched)}));
     lines.push_back(pascalFormat("Search mass range: %d - %d kDa", {static_cast<ll>(search.lowMass), static_cast<ll>(search.highMass)}));
     lines.push_back(pascalFormat("Min. hits: %d       Max. overlap: %d", {static_cast<ll>(search.minHits), static_cast<ll>(search.overlaps)}));
-    lines.push_back(pascalFormat("Precision: %4.2f%%   - Min. prec.: %4.2fDa", {search.precisionPercent, search.minPrecision}));
+    lines.push_back(pascalFormat("Precision: %4.2f%%   - Min. prec.: %4.2fDa", {search.tolerance.value, search.tolerance.floor}));
     if (in.listPeptides) {
         lines.emplace_back();
         lines.emplace_back("Peptide mass data (no overlap - Da):");
@@ -882,7 +882,7 @@ void DigestResultModel::print(PrintPage& page, int pages) const {
                                       std::string_view(s.ladderTags[2]), std::string_view(s.ladderTags[3])}),
                   step, 0);
     PrintStyledLine(page, "Search parameters:", step, 0, PrintFontStyle::Bold);
-    PrintLine(page, pascalFormat("Precision: %6.3f", {s.precisionPercent}) + " %", step, 0);
+    PrintLine(page, pascalFormat("Precision: %6.3f", {s.tolerance.value}) + " %", step, 0);
     PrintLine(page, pascalFormat("Min. hits: %3d", {static_cast<ll>(s.minHits)}), step, 0);
     PrintLine(page, pascalFormat("Max. overlap: %2d", {static_cast<ll>(s.overlaps)}), step, 0);
     PrintLine(page, pascalFormat("Mass range: %d - %d kDa", {static_cast<ll>(s.lowMass), static_cast<ll>(s.highMass)}), step, 0);

@@ -35,25 +35,6 @@ LinearFit FitMatches(std::span<const FitPoint> points) {
     return fit;
 }
 
-namespace {
-bool isKR(char c) { return c == 'K' || c == 'R'; }
-bool isDE(char c) { return c == 'D' || c == 'E'; }
-}  // namespace
-
-int ExplainedMissedCleavages(std::string_view s, int runLength) {
-    if (runLength <= 1 || s.size() < 2) return 0;
-    const size_t len = s.size();
-    int explained = 0;
-    const bool startSkipped = isKR(s[0]) && s[1] != 'P';
-    if (startSkipped) explained = 1;
-    if (len > 3 && isKR(s[len - 2])) explained = startSkipped ? 2 : 1;
-    // Inner sites: trypsin is slow to cut a K or R with an acidic neighbour.
-    for (size_t k = 1; k + 2 < len; ++k) {
-        if (isKR(s[k]) && s[k + 1] != 'P' && (isDE(s[k + 1]) || isDE(s[k - 1]))) ++explained;
-    }
-    return explained;
-}
-
 std::optional<std::pair<int, int>> RunResidueRange(std::span<const int32_t> sites, int startPeptide, int runLength) {
     if (startPeptide < 1 || runLength < 1) return std::nullopt;
     const size_t last = static_cast<size_t>(startPeptide) + static_cast<size_t>(runLength) - 2;   // index of its end

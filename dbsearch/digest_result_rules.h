@@ -11,6 +11,7 @@
 
 #include "dbsearch/digest_database.h"
 #include "dbsearch/digest_search_types.h"
+#include "digest/enzyme_list.h"
 
 namespace korva {
 
@@ -34,10 +35,7 @@ struct FitPoint {
 // pass 64 bits.
 LinearFit FitMatches(std::span<const FitPoint> points);
 
-// How many of a run's missed cleavages its own residues explain: a K or R that trypsin is known to skip (at the
-// run's start before anything but P, second-to-last, or inside next to D or E). 0 for a single peptide
-// (runLength 1) or a sequence too short to judge.
-int ExplainedMissedCleavages(std::string_view runSequence, int runLength);
+// ExplainedMissedCleavages, trypsin's habits, is enzyme knowledge and lives in digest/enzyme_list.h.
 
 // Residues first..last (1-based, inclusive) of the run of `runLength` peptides starting at peptide `startPeptide`
 // (1-based), over cleavage sites ascending and closed with the sequence length. Empty when the run reaches past

@@ -31,8 +31,9 @@ SearchLimits LimitsOf(const DigestSearchRecord& record) {
     SearchLimits limits;
     limits.lowMass = record.lowMass;
     limits.highMass = record.highMass;
-    limits.precisionPpm = static_cast<int32_t>(roundHalfEven(record.precisionPercent * 10000));
-    limits.minimum = record.minPrecision;
+    // The dialog's field takes whole ppm.
+    limits.precisionPpm = static_cast<int32_t>(roundHalfEven(record.tolerance.in(Tolerance::Unit::Ppm).value));
+    limits.minimum = record.tolerance.floor;
     limits.monoMass = record.monoMassLimit;
     limits.overlaps = record.overlaps;
     limits.minHits = record.minHits;
@@ -43,8 +44,8 @@ SearchLimits LimitsOf(const DigestSearchRecord& record) {
 void ApplyLimits(const SearchLimits& limits, DigestSearchRecord& record) {
     record.lowMass = limits.lowMass;
     record.highMass = limits.highMass;
-    record.precisionPercent = limits.precisionPpm / 10000.0;
-    record.minPrecision = limits.minimum;
+    record.tolerance = Tolerance{Tolerance::Unit::Ppm, static_cast<double>(limits.precisionPpm), limits.minimum}
+                           .in(Tolerance::Unit::Percent);
     record.monoMassLimit = limits.monoMass;
     record.overlaps = std::clamp<int16_t>(limits.overlaps, 0, 3);
     record.minHits = limits.minHits;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -34,6 +37,15 @@ int32_t clamp32(int64_t v) {
 
 int64_t roundedOrZero(double v) { return std::isfinite(v) ? roundHalfEven(v) : 0; }
 
+// The half-width of a window in thousandths of a dalton. A percentage is scaled as mass x 10 x percent rather than
+// through Tolerance::width: its order of operations moves an exact half (7 ppm of 500 Da is 3.5 mDa) a hair to
+// either side, and the window would round otherwise than it always has. The floor rounds on its own.
+int64_t milliDaltonWidth(const Tolerance& tolerance, double mass) {
+    const double scaled = tolerance.unit == Tolerance::Unit::Percent ? mass * 10 * tolerance.value
+                                                                     : Tolerance{tolerance.unit, tolerance.value}.width(mass) * 1000;
+    return std::max(roundedOrZero(scaled), roundedOrZero(tolerance.floor * 1000));
+}
+
 }  // namespace
 
 int PrepareMassRows(DigestSearchRecord& r) {
@@ -51,8 +63,7 @@ int PrepareMassRows(DigestSearchRecord& r) {
             if (r.ionType == kMassTypeMinusH) target += kIonShift;
             else if (r.ionType == kMassTypePlusH) target -= kIonShift;
             // The percentage is the user's to choose without bound, so the tolerance is clamped, never wrapped.
-            int64_t tolerance = roundedOrZero(row.mass * 10 * r.precisionPercent);
-            tolerance = std::max(tolerance, roundedOrZero(r.minPrecision * 1000));
+            int64_t tolerance = milliDaltonWidth(r.tolerance, row.mass);
             tolerance = std::clamp<int64_t>(tolerance, 0, std::numeric_limits<int32_t>::max());
             p.target = clamp32(target);
             p.tolerance = static_cast<int32_t>(tolerance);
@@ -354,6 +365,66 @@ void walkBlock(const int32_t* buffer, size_t avail, bool atEnd, int64_t firstPro
 constexpr size_t kLargestRecord = 2 + 2 * static_cast<size_t>(kMaxDigestPeptides);
 constexpr size_t kSmallestBlock = 64000;
 
+// The scoring threads of one scan, started once: every block hands each its share and waits for them all. A
+// thread started and joined per block cost more than a block of small proteins takes to score.
+class ScoringCrew {
+public:
+    // `helpers` threads beside the caller; `share(k)` scores share k (1..helpers) of the block at hand.
+    ScoringCrew(int helpers, std::function<void(int)> share) : share_(std::move(share)) {
+        for (int k = 1; k <= helpers; ++k) threads_.emplace_back([this, k] { serve(k); });
+    }
+    ~ScoringCrew() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+    ScoringCrew(const ScoringCrew&) = delete;
+    ScoringCrew& operator=(const ScoringCrew&) = delete;
+
+    // Shares 1..helpers on the crew and share 0 on the calling thread; returns when all are scored.
+    void scoreBlock() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++generation_;
+            busy_ = static_cast<int>(threads_.size());
+        }
+        start_.notify_all();
+        share_(0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void serve(int k) {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                start_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+            }
+            share_(k);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (--busy_ > 0) continue;
+            }
+            done_.notify_one();
+        }
+    }
+
+    std::function<void(int)> share_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    uint64_t generation_ = 0;
+    int busy_ = 0;
+    bool stop_ = false;
+};
+
 }  // namespace
 
 DigestScanStatus ScanDigestProteins(const std::string& da2Path, const DigestScorer& scorer,
@@ -379,6 +450,14 @@ DigestScanStatus ScanDigestProteins(const std::string& da2Path, const DigestScor
     std::vector<DigestScorer::Workspace> workspaces(static_cast<size_t>(threads));
     std::vector<DigestScorer::Outcome> outcomes;
     BlockWalk walk;
+    auto scoreSome = [&](size_t from, size_t to, DigestScorer::Workspace& work) {
+        for (size_t i = from; i < to; ++i) {
+            const int32_t* record = buffer.data() + walk.starts[i];
+            outcomes[i] = scorer.score({record, 2 + 2 * static_cast<size_t>(record[0])}, work);
+        }
+    };
+    std::vector<size_t> cut(static_cast<size_t>(threads) + 1);   // where each thread's share of a block starts
+    std::optional<ScoringCrew> crew;   // started with the first block that is worth sharing
 
     int64_t position = range.position;
     int64_t protein = range.firstProtein;
@@ -406,27 +485,21 @@ DigestScanStatus ScanDigestProteins(const std::string& da2Path, const DigestScor
         }
         const size_t count = walk.starts.size();
         outcomes.resize(count);
-        auto scoreSome = [&](size_t from, size_t to, DigestScorer::Workspace& work) {
-            for (size_t i = from; i < to; ++i) {
-                const int32_t* record = buffer.data() + walk.starts[i];
-                outcomes[i] = scorer.score({record, 2 + 2 * static_cast<size_t>(record[0])}, work);
-            }
-        };
         const int parts = count < 256 ? 1 : threads;
         if (parts == 1) {
             scoreSome(0, count, workspaces[0]);
         } else {
             // Split by integers rather than proteins: one giant protein weighs as much as many small ones.
-            std::vector<size_t> cut(static_cast<size_t>(parts) + 1, count);
+            std::fill(cut.begin(), cut.end(), count);
             cut[0] = 0;
             size_t next = 1;
             for (size_t i = 0; i < count && next < static_cast<size_t>(parts); ++i)
                 if (walk.starts[i] >= walk.used * next / static_cast<size_t>(parts)) cut[next++] = i;
-            std::vector<std::thread> pool;
-            for (int t = 1; t < parts; ++t)
-                pool.emplace_back(scoreSome, cut[t], cut[t + 1], std::ref(workspaces[static_cast<size_t>(t)]));
-            scoreSome(cut[0], cut[1], workspaces[0]);
-            for (std::thread& th : pool) th.join();
+            if (!crew) crew.emplace(threads - 1, [&](int k) {
+                const auto part = static_cast<size_t>(k);
+                scoreSome(cut[part], cut[part + 1], workspaces[part]);
+            });
+            crew->scoreBlock();
         }
         // The ranking sees the proteins in database order whatever thread scored them.
         for (size_t i = 0; i < count; ++i) {

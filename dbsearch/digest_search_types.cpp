@@ -88,8 +88,8 @@ SearchRecordBytes EncodeSearchRecord(const DigestSearchRecord& r) {
     w.u8(45, r.ionType);
     w.u8(46, r.ladderCount);
     for (size_t k = 0; k < r.overlapWeights.size(); ++k) w.i32(48 + 4 * k, r.overlapWeights[k]);
-    w.f64(208, r.precisionPercent);
-    w.f64(216, r.minPrecision);
+    w.f64(208, r.tolerance.value);
+    w.f64(216, r.tolerance.floor);
     w.text(224, kInfoTextLength, r.info);
     for (size_t k = 0; k < r.ladderTags.size(); ++k) w.text(480 + 13 * k, kLadderTagLength, r.ladderTags[k]);
     w.text(532, kSearchDatabasePathLength, r.database);
@@ -131,8 +131,7 @@ DigestSearchRecord DecodeSearchRecord(const SearchRecordBytes& bytes) {
     r.ionType = b.u8(45);
     r.ladderCount = b.u8(46);
     for (size_t k = 0; k < r.overlapWeights.size(); ++k) r.overlapWeights[k] = b.i32(48 + 4 * k);
-    r.precisionPercent = b.f64(208);
-    r.minPrecision = b.f64(216);
+    r.tolerance = {Tolerance::Unit::Percent, b.f64(208), b.f64(216)};
     r.info = b.text(224, kInfoTextLength);
     for (size_t k = 0; k < r.ladderTags.size(); ++k) r.ladderTags[k] = b.text(480 + 13 * k, kLadderTagLength);
     r.database = b.text(532, kSearchDatabasePathLength);
@@ -176,8 +175,7 @@ void ApplySearchParams(const DigestSearchParams& p, DigestSearchRecord& r) {
     r.scoreMode = p.scoreMode;
     r.ionType = p.ionType;
     r.overlapWeights = p.overlapWeights;
-    r.precisionPercent = p.precisionPercent;
-    r.minPrecision = p.minPrecision;
+    r.tolerance = p.tolerance;
     r.database = p.database.substr(0, kSearchDatabasePathLength);
 }
 
@@ -196,8 +194,7 @@ void StoreSearchParams(const DigestSearchRecord& r, DigestSearchParams& p) {
     p.scoreMode = r.scoreMode;
     p.ionType = r.ionType;
     p.overlapWeights = r.overlapWeights;
-    p.precisionPercent = r.precisionPercent;
-    p.minPrecision = r.minPrecision;
+    p.tolerance = r.tolerance;
     p.database = r.database;
 }
 

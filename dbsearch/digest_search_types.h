@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/tolerance.h"
 
 // Qt defines "slots" as a macro; these records are read by windows too, so the name is shielded here. Code that
 // includes Qt headers reaches the result slots through DigestResultTable::slot(n).
@@ -100,8 +101,8 @@ struct DigestSearchRecord {
     uint8_t ionType = kMassTypeNeutral;
     uint8_t ladderCount = 0;         // 0..4
     std::array<int32_t, kOverlapWeights> overlapWeights{10, 8, 6, 4, 2, 2};   // runs of 1..6 peptides
-    double precisionPercent = 0.1;   // ppm / 10^4
-    double minPrecision = 0.5;       // Da
+    // Percent with its floor in dalton; the record's bytes hold the two numbers at 208 and 216.
+    Tolerance tolerance{Tolerance::Unit::Percent, 0.1, 0.5};
     std::string info;                // at most 255 characters
     std::array<std::string, kMaxLadderTags> ladderTags{};   // at most 12 characters each
     std::string database;            // at most 255 characters

@@ -431,61 +431,142 @@ std::optional<std::string> ReadEntryBytes(const ByteSource& source, int64_t offs
     return bytes;
 }
 
-std::optional<HitRow> ReadHitRow(const ByteSource& source, int textFormat, int64_t offset, std::string& error) {
-    if (!atEntryStart(source, offset)) {
-        error = kOutOfDate;
-        return std::nullopt;
+namespace {
+
+// What a header read starts with: most headers end well within it, so a hit costs one read of the file.
+constexpr size_t kHeaderFirstRead = 512;
+
+// The text of line `index` (0 or 1) of `bytes`, its line end and one carriage return left out; a line cut by
+// the end of the bytes counts as far as it goes.
+std::string_view lineOf(std::string_view bytes, int index) {
+    size_t start = 0;
+    for (int k = 0; k < index; ++k) {
+        const size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos || end + 1 >= bytes.size()) return {};
+        start = end + 1;
     }
-    const bool descriptionNextLine = textFormat == kShortHeaders || textFormat == kShortHeaders4;
-    const size_t linesWanted = descriptionNextLine ? 2 : 1;
-    std::string bytes = readUntil(source, static_cast<uint64_t>(offset), kMaxHeaderBytes,
-                                  [&](const std::string& b, size_t) {
-                                      return static_cast<size_t>(std::count(b.begin(), b.end(), '\n')) >= linesWanted;
-                                  });
-    const std::vector<std::string> lines = textLines(bytes);
-    HitRow row;
-    row.offset = offset;
-    const std::string header = lines.empty() ? std::string() : lines[0];
-    std::string description;
+    std::string_view line = bytes.substr(start, bytes.find('\n', start) - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// The header bytes of the entry at `offset`, from the byte before it (which must end a line) on, read into
+// `buffer` until they hold `linesWanted` line ends, or kMaxHeaderBytes from the entry, or the file ends. False
+// when the offset is not an entry start or the file cannot be read.
+bool readHeaderBytes(const ByteSource& source, int64_t offset, size_t linesWanted, std::string& buffer,
+                     std::string_view& header) {
+    const uint64_t size = source.size();
+    if (offset < 0 || static_cast<uint64_t>(offset) >= size) return false;
+    const uint64_t from = offset == 0 ? 0 : static_cast<uint64_t>(offset) - 1;
+    const size_t lead = static_cast<size_t>(static_cast<uint64_t>(offset) - from);
+    const size_t most = lead + static_cast<size_t>(std::min<uint64_t>(kMaxHeaderBytes, size - static_cast<uint64_t>(offset)));
+    size_t want = std::min(most, kHeaderFirstRead);
+    size_t have = 0, lineEnds = 0;
+    for (;;) {
+        if (buffer.size() < want) buffer.resize(std::max(want, buffer.size() * 2));
+        if (!source.read(from + have, buffer.data() + have, want - have)) return false;
+        if (have == 0 && (buffer[lead] != '>' || (lead == 1 && buffer[0] != '\n'))) return false;
+        lineEnds += static_cast<size_t>(std::count(buffer.data() + std::max(have, lead), buffer.data() + want, '\n'));
+        have = want;
+        if (lineEnds >= linesWanted || have == most) break;
+        want = std::min(most, have * 4);
+    }
+    header = std::string_view(buffer.data() + lead, have - lead);
+    return true;
+}
+
+// A header's identifier as SplitHeaderId finds it, trimmed: the text between the first separator after the
+// first character and the next one, cut to its 10 characters.
+std::string_view headerIdentifier(std::string_view word) {
+    const auto separator = [](char c) { return c == ';' || c == '>' || c == '|'; };
+    for (size_t i = 1; i < word.size(); ++i) {
+        if (!separator(word[i])) continue;
+        size_t end = i + 1;
+        while (end < word.size() && !separator(word[end])) ++end;
+        return trimmed(word.substr(i + 1, std::min(end - i - 1, kHeaderIdLength)));
+    }
+    return {};
+}
+
+// Fills `row` (its strings keep their buffers) from the header bytes of an entry.
+void parseHitRow(std::string_view bytes, bool descriptionNextLine, HitRow& row) {
+    const std::string_view header = lineOf(bytes, 0);
     const size_t firstBlank = header.find_first_of(" \t");
-    const std::string firstWord = header.substr(0, firstBlank);
+    const std::string_view firstWord = header.substr(0, firstBlank);
+    std::string_view description;
+    std::string_view accession;
     if (descriptionNextLine) {
-        description = lines.size() > 1 ? lines[1] : std::string();
-        row.accession = std::string(trimmed(SplitHeaderId(firstWord)));
+        description = lineOf(bytes, 1);
+        accession = headerIdentifier(firstWord);
+    } else if (firstBlank == std::string_view::npos || firstBlank == 0) {
+        // No blank after the ">": no identifier, and the whole line describes the entry.
+        description = header;
     } else {
-        const HeaderParts parts = SplitHeaderLine(header + "\n");
-        description = parts.description;
-        row.accession = std::string(trimmed(parts.identifier));
+        description = header.substr(firstBlank + 1);
+        accession = headerIdentifier(firstWord);
     }
-    if (row.accession.empty()) row.accession = firstWord.size() > 1 ? firstWord.substr(1) : std::string();
-    for (char& c : description)
-        if (c == '\t') c = ' ';
-    std::string_view text = trimmed(description);
-    if (text.size() >= 6 && upper(text.substr(0, 6)) == "TAX_ID") {
-        const size_t blank = text.find(' ');
-        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (accession.empty()) accession = firstWord.size() > 1 ? firstWord.substr(1) : std::string_view();
+    row.accession.assign(accession);
+    std::string& text = row.description;
+    text.assign(description);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    std::string_view kept = trimmed(text);
+    if (kept.size() >= 6 && upper(kept.substr(0, 6)) == "TAX_ID") {
+        const size_t blank = kept.find(' ');
+        kept = blank == std::string_view::npos ? std::string_view() : trimmed(kept.substr(blank + 1));
     }
-    row.description = std::string(trimmed(text));
+    const auto keptFrom = static_cast<size_t>(kept.data() - text.data());
+    text.resize(kept.empty() ? 0 : keptFrom + kept.size());
+    text.erase(0, kept.empty() ? 0 : keptFrom);
+}
+
+bool readHitRowInto(const ByteSource& source, int textFormat, int64_t offset, std::string& buffer, HitRow& row,
+                    std::string& error) {
+    const bool descriptionNextLine = textFormat == kShortHeaders || textFormat == kShortHeaders4;
+    std::string_view bytes;
+    if (!readHeaderBytes(source, offset, descriptionNextLine ? 2 : 1, buffer, bytes)) {
+        error = kOutOfDate;
+        return false;
+    }
+    row.offset = offset;
+    parseHitRow(bytes, descriptionNextLine, row);
+    return true;
+}
+
+}  // namespace
+
+std::optional<HitRow> ReadHitRow(const ByteSource& source, int textFormat, int64_t offset, std::string& error) {
+    std::string buffer;
+    HitRow row;
+    if (!readHitRowInto(source, textFormat, offset, buffer, row, error)) return std::nullopt;
     return row;
+}
+
+bool ForEachHitRow(const FastaDatabase& db, const HitList& hits, int64_t first, int64_t count,
+                   const std::function<void(const HitRow&)>& visit, std::string& error) {
+    first = std::max<int64_t>(first, 0);
+    const int64_t last = std::min<int64_t>(CountHits(hits), first + std::max<int64_t>(count, 0));
+    if (first >= last) return true;
+    std::unique_ptr<ByteSource> source = openFileSource(db.activeSequencePath());
+    if (!source) {
+        error = "cannot open " + db.activeSequencePath();
+        return false;
+    }
+    std::string buffer;
+    HitRow row;
+    for (int64_t k = first; k < last; ++k) {
+        if (!readHitRowInto(*source, db.textFormat, hits[static_cast<size_t>(k)], buffer, row, error)) return false;
+        row.number = k + 1;
+        visit(row);
+    }
+    return true;
 }
 
 std::optional<std::vector<HitRow>> ListHits(const FastaDatabase& db, const HitList& hits, int64_t first, int64_t count,
                                             std::string& error) {
     std::vector<HitRow> rows;
-    first = std::max<int64_t>(first, 0);
-    const int64_t last = std::min<int64_t>(CountHits(hits), first + std::max<int64_t>(count, 0));
-    if (first >= last) return rows;
-    std::unique_ptr<ByteSource> source = openFileSource(db.activeSequencePath());
-    if (!source) {
-        error = "cannot open " + db.activeSequencePath();
+    if (!ForEachHitRow(db, hits, first, count, [&](const HitRow& row) { rows.push_back(row); }, error))
         return std::nullopt;
-    }
-    for (int64_t k = first; k < last; ++k) {
-        std::optional<HitRow> row = ReadHitRow(*source, db.textFormat, hits[static_cast<size_t>(k)], error);
-        if (!row) return std::nullopt;
-        row->number = k + 1;
-        rows.push_back(std::move(*row));
-    }
     return rows;
 }
 

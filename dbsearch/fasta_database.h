@@ -7,6 +7,7 @@
 // from it: an index older than its database must say so, never show a neighbouring entry.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,10 @@ struct HitRow {
 // Rows [first, first + count) of a hit list; only the header lines of those entries are read.
 std::optional<std::vector<HitRow>> ListHits(const FastaDatabase& db, const HitList& hits, int64_t first, int64_t count,
                                             std::string& error);
+// The same rows handed to `visit` one at a time, in hit order, in one row object reused from hit to hit: a word
+// with hundreds of thousands of hits is listed without a string made per hit. False with `error` as ListHits.
+bool ForEachHitRow(const FastaDatabase& db, const HitList& hits, int64_t first, int64_t count,
+                   const std::function<void(const HitRow&)>& visit, std::string& error);
 // The header row of one entry read from a source (the list model reads row by row through this).
 std::optional<HitRow> ReadHitRow(const ByteSource& source, int textFormat, int64_t offset, std::string& error);
 

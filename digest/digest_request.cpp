@@ -70,12 +70,12 @@ DigestRequest CleaveDialogModel::request(const EnzymeList& enzymes) const {
     }
     switch (otherCleavage) {
     case kCnbrHomoserine:
-        request.enzymeName = kHomoserineEnzymeName;
-        request.specificity = "/M";
+        request.enzymeName = kCnbrHomoserineCleavage.name;
+        request.specificity = kCnbrHomoserineCleavage.specificity;
         break;
     case kCnbrLactone:
-        request.enzymeName = kLactoneEnzymeName;
-        request.specificity = "/M";
+        request.enzymeName = kCnbrLactoneCleavage.name;
+        request.specificity = kCnbrLactoneCleavage.specificity;
         break;
     case kManualCleavage:
         request.enzymeName = kManualEnzymeName;

@@ -15,8 +15,6 @@
 namespace korva {
 
 constexpr std::string_view kManualEnzymeName = "Manual";
-constexpr std::string_view kHomoserineEnzymeName = "CNBr homoserine -";
-constexpr std::string_view kLactoneEnzymeName = "CNBr lactone    -";
 constexpr std::string_view kDefaultManualName = "Manual cleavage";
 // Ten characters were meant for a typed name, but the field's own default is longer; a field that cuts its
 // default to "Manual cle" helps nobody, so it holds the default whole.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text_case.h"
+#include "platform/text_util.h"
 
 namespace korva {
 
@@ -70,6 +71,35 @@ std::optional<int> EnzymeList::find(std::string_view nameOrNumber) const {
         if (number >= 1 && number <= kEnzymeSlots) return number;
     }
     return std::nullopt;
+}
+
+CnbrProduct CnbrProductOf(std::string_view enzymeName) {
+    for (const ChemicalCleavage& cleavage : {kCnbrHomoserineCleavage, kCnbrLactoneCleavage})
+        if (enzymeName == cleavage.name) return cleavage.product;
+    return CnbrProduct::None;
+}
+
+bool EnzymeList::isTrypsin(int number) const { return number >= 1 && number <= kEnzymeSlots && IsTrypsin(slot(number)); }
+
+bool IsTrypsin(const CleavageRule& enzyme) { return equalsNoCase(trimBlanks(enzyme.name), "Trypsin"); }
+
+namespace {
+bool isKR(char c) { return c == 'K' || c == 'R'; }
+bool isDE(char c) { return c == 'D' || c == 'E'; }
+}  // namespace
+
+int ExplainedMissedCleavages(std::string_view s, int runLength) {
+    if (runLength <= 1 || s.size() < 2) return 0;
+    const size_t len = s.size();
+    int explained = 0;
+    const bool startSkipped = isKR(s[0]) && s[1] != 'P';
+    if (startSkipped) explained = 1;
+    if (len > 3 && isKR(s[len - 2])) explained = startSkipped ? 2 : 1;
+    // Inner sites: trypsin is slow to cut a K or R with an acidic neighbour.
+    for (size_t k = 1; k + 2 < len; ++k) {
+        if (isKR(s[k]) && s[k + 1] != 'P' && (isDE(s[k + 1]) || isDE(s[k - 1]))) ++explained;
+    }
+    return explained;
 }
 
 }  // namespace korva

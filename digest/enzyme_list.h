@@ -36,6 +36,8 @@ public:
     std::string rowText(int number) const;
     // The slot whose name is `name` (ASCII case ignored, surrounding blanks too), or whose number it is ("3").
     std::optional<int> find(std::string_view nameOrNumber) const;
+    // Slot 1..15 holds trypsin (IsTrypsin); false for a number outside.
+    bool isTrypsin(int number) const;
 
     bool operator==(const EnzymeList&) const = default;
 
@@ -45,5 +47,35 @@ private:
 
 // A specificity as the editors keep it: cut to 32 characters, ASCII letters upper case.
 std::string NormalizedSpecificity(std::string_view text);
+
+// --- What the program knows of particular cleavages -------------------------------------------------------------
+
+// The cyanogen bromide products: a cut methionine becomes homoserine or its lactone.
+enum class CnbrProduct { None, Homoserine, Lactone };
+
+// The chemical cleavages offered beside the fifteen enzymes. Their names are what a digest's enzyme name is set
+// to, padded as the old program padded them, and the only thing a finished digest keeps that says which it was.
+struct ChemicalCleavage {
+    std::string_view name;
+    std::string_view specificity;
+    CnbrProduct product;
+};
+constexpr ChemicalCleavage kCnbrHomoserineCleavage{"CNBr homoserine -", "/M", CnbrProduct::Homoserine};
+constexpr ChemicalCleavage kCnbrLactoneCleavage{"CNBr lactone    -", "/M", CnbrProduct::Lactone};
+constexpr std::string_view kHomoserineEnzymeName = kCnbrHomoserineCleavage.name;
+constexpr std::string_view kLactoneEnzymeName = kCnbrLactoneCleavage.name;
+
+// The product a digest's enzyme name stands for: one of the chemical cleavages' names, exactly; None otherwise.
+CnbrProduct CnbrProductOf(std::string_view enzymeName);
+
+// Whether an enzyme is trypsin, which the tryptic notes of a report and the missed-cleavage rules below are
+// about: its name, blanks around it and case ignored. The user names the enzymes; the rule "/K/R-\P" may be
+// written in several ways, the name is what a person recognises.
+bool IsTrypsin(const CleavageRule& enzyme);
+
+// How many of a run's missed cleavages trypsin's own habits explain: a K or R it is known to skip (at the run's
+// start before anything but P, second-to-last, or inside next to D or E). 0 for a single peptide (runLength 1)
+// or a sequence too short to judge.
+int ExplainedMissedCleavages(std::string_view runSequence, int runLength);
 
 }  // namespace korva

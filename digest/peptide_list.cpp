@@ -119,12 +119,6 @@ MassTriple CnbrCorrection(const MassTable& table, CnbrProduct product) {
     return correction;
 }
 
-CnbrProduct CnbrProductOf(std::string_view enzymeName) {
-    if (enzymeName == "CNBr homoserine -") return CnbrProduct::Homoserine;
-    if (enzymeName == "CNBr lactone    -") return CnbrProduct::Lactone;
-    return CnbrProduct::None;
-}
-
 DigestEnvironment GlobalDigestEnvironment() {
     const Settings& settings = globalSettings();
     DigestEnvironment environment;

@@ -24,6 +24,7 @@
 #include "core/sequence_record.h"
 #include "core/settings.h"
 #include "digest/digest_limits.h"
+#include "digest/enzyme_list.h"
 
 namespace korva {
 
@@ -81,8 +82,6 @@ enum PeptideField : unsigned {
     kAllPeptideFields = 0x1F,
 };
 
-// The cyanogen bromide products: a cut methionine becomes homoserine or its lactone.
-enum class CnbrProduct { None, Homoserine, Lactone };
 
 // A protein as a digest sees it, of any length: its residues and, where they exist, what a record adds to them.
 struct DigestSequence {
@@ -130,8 +129,6 @@ std::string PartialsReducedMessage(int partials);
 // Mass triple a cut methionine changes by, from the formulas of methionine, homoserine (C4H7NO2) and its
 // lactone with the table's elements; zero for CnbrProduct::None.
 MassTriple CnbrCorrection(const MassTable& table, CnbrProduct product);
-// The product a digest's enzyme name stands for: "CNBr homoserine -" and "CNBr lactone    -", exactly.
-CnbrProduct CnbrProductOf(std::string_view enzymeName);
 
 // Appends the peptides of `sites` (ascending, closed with the length) to `out`, block by block up to
 // `partials` missed cleavages. Returns the number of fragments, the sites walked in the first block.

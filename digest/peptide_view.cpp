@@ -1,5 +1,7 @@
 #include "digest/peptide_view.h"
 
+#include "digest/digest_session.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -323,21 +325,7 @@ std::string CopyPeptideText(std::span<const PeptideRecord> peptides, const std::
 namespace korva {
 
 RecordDigest DigestForWindow(SequenceRecord& record, const DigestRequest& request, const DigestEnvironment& environment) {
-    RecordDigest digest = DigestRecord(record, request, environment);
-    if ((request.options & kTerminalsModified) && environment.table) {
-        TerminalReplacement r;
-        r.chosenN = request.nTerminal.mass;
-        r.chosenC = request.cTerminal.mass;
-        r.freeN = environment.table->terminals.nTerminal[0].mass;
-        r.freeC = environment.table->terminals.cTerminal[0].mass;
-        r.ownN = record.nTerminus.mass;
-        r.ownC = record.cTerminus.mass;
-        r.firstResidue = record.activeStart;
-        r.lastResidue = record.length;
-        r.all = request.options & kModifyProteinTermini;
-        ReplaceTerminalGroups(digest.peptides.peptides, r);
-    }
-    return digest;
+    return DigestSession(environment, request).digestRecord(record);
 }
 
 std::vector<std::string> DigestInfoLines(const DigestRequest& request, const RecordDigest& digest) {

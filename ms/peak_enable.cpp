@@ -80,6 +80,8 @@ void PeakEnableModel::enableAll() {
     rebuild();
 }
 
+Tolerance ScreeningTolerance(double percent) { return {Tolerance::Unit::Percent, percent, kScreenMinTolerance}; }
+
 bool PeakEnableModel::screenBackground(const std::string& path, double tolerancePercent) {
     if (path.empty() || !fileExists(path)) {
         showError(kNoScreenFileMessage);
@@ -92,13 +94,13 @@ bool PeakEnableModel::screenBackground(const std::string& path, double tolerance
     }
     PeakList background;
     ReadPeakFile(path, background, type, false);
+    const Tolerance tolerance = ScreeningTolerance(tolerancePercent);
     for (const Peak& b : background.entries) {
         if (!(b.mass > 1 && b.mass < kMaxBackgroundMass)) continue;
         for (size_t i = 0; i < kMaxPeaks; ++i) {
             const double m = list_[i].mass;
             if (!(m > 1) || !on_[i]) continue;
-            const double t = std::max(kScreenMinTolerance, m * tolerancePercent / 100);
-            if (std::abs(b.mass - m) < t) {
+            if (std::abs(b.mass - m) < tolerance.width(m)) {
                 on_[i] = false;
                 reasons_[i] = "background " + formatFixed(b.mass, 4);
             }
@@ -116,6 +118,7 @@ bool PeakEnableModel::screenAdducts(const std::string& path, double tolerancePer
     }
     ModificationTable adducts;
     if (!LoadModificationFile(adducts, elements, path)) return false;
+    const Tolerance tolerance = ScreeningTolerance(tolerancePercent);
     // Every pair is looked at with the heavier peak second, so the list's order decides nothing: an adduct
     // (a > 0) is the heavier peak of its pair, a loss (a < 0) the lighter, and the other one is its parent.
     for (int k = 0; k < adducts.count; ++k) {
@@ -130,8 +133,7 @@ bool PeakEnableModel::screenAdducts(const std::string& path, double tolerancePer
                 const double heavy = list_[q].mass;
                 if (!(light > 1) || !(heavy > light)) continue;
                 const double d = heavy - light;
-                const double t = std::max(kScreenMinTolerance, d * tolerancePercent / 100);
-                if (std::abs(d - std::abs(a)) >= t) continue;
+                if (std::abs(d - std::abs(a)) >= tolerance.width(d)) continue;
                 const size_t screened = a > 0 ? q : p;
                 const size_t parent = a > 0 ? p : q;
                 if (!on_[screened]) continue;

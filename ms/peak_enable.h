@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "core/mass_table.h"
+#include "core/tolerance.h"
 #include "seqio/peak_list.h"
 
 namespace korva {
 
 // A tolerance never narrower than this many daltons, however small the mass.
 constexpr double kScreenMinTolerance = 0.5;
+// The screens' tolerance: `percent` of the mass compared, never below kScreenMinTolerance.
+Tolerance ScreeningTolerance(double percent);
 constexpr double kMaxBackgroundMass = 500000;
 // Adducts and losses beyond this many daltons are no adducts.
 constexpr double kMaxAdductMass = 1000;

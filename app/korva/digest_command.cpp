@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "digest/cleavage_rules.h"
 #include "digest/digest_request.h"
+#include "digest/digest_session.h"
 #include "digest/enzyme_list.h"
 #include "digest/peptide_list.h"
 #include "digest/peptide_view.h"
@@ -150,8 +151,9 @@ Enzyme readEnzyme(const Invocation& call) {
         throw UsageError("give exactly one of --enzyme NAME|N, --rule TEXT and --cnbr homoserine|lactone");
     if (rule) return {"", *rule, CnbrProduct::None};
     if (cnbr) {
-        if (*cnbr == "homoserine") return {std::string(kHomoserineEnzymeName), "/M", CnbrProduct::Homoserine};
-        if (*cnbr == "lactone") return {std::string(kLactoneEnzymeName), "/M", CnbrProduct::Lactone};
+        for (const ChemicalCleavage& c : {kCnbrHomoserineCleavage, kCnbrLactoneCleavage})
+            if (*cnbr == (c.product == CnbrProduct::Homoserine ? "homoserine" : "lactone"))
+                return {std::string(c.name), std::string(c.specificity), c.product};
         throw UsageError("--cnbr takes homoserine or lactone, not \"" + cp1252ToUtf8(*cnbr) + "\"");
     }
     const EnzymeList list = EnzymeList::fromSettings(globalSettings());
@@ -217,9 +219,12 @@ struct ViewOptions {
     int partialsOf = 0;                   // the partial-modification pane of this peptide number
     std::optional<std::string> coverage;
 
-    bool changesRows() const {
-        return sort >= 0 || reverse || hideBelow || nTerminal || cTerminal;
+    // The session's steps of these options.
+    TerminalChoice terminals() const {
+        return {nTerminal ? std::optional<MassTriple>(nTerminal->mass) : std::nullopt,
+                cTerminal ? std::optional<MassTriple>(cTerminal->mass) : std::nullopt, terminalsAll};
     }
+    PeptideArrangement arrangement() const { return {hideBelow, sort, reverse}; }
     bool replacesOutput() const { return layout || linked || partialsOf > 0; }
 };
 
@@ -263,12 +268,13 @@ ViewOptions readViewOptions(const Invocation& call, const MassTable& table) {
 
 class DigestRun {
 public:
-    DigestRun(Invocation& call, const MassTable& table, const CleavageSpecificity& specificity,
-              const DigestParameters& parameters, std::vector<ColumnSpec> columns, bool noCleaveIfModified,
-              std::vector<ModRequest> mods, std::vector<const ModificationEntry*> fixed, ViewOptions view)
-        : view_(std::move(view)), call_(call), table_(table), specificity_(specificity), environment_(GlobalDigestEnvironment()),
-          builder_(environmentFor(table), parameters), columns_(std::move(columns)), noCleave_(noCleaveIfModified),
-          mods_(std::move(mods)), fixed_(std::move(fixed)), row_(columns_.size(), std::string()) {
+    DigestRun(Invocation& call, const MassTable& table, const std::string& enzymeName, const CleavageSpecificity& specificity,
+              const DigestParameters& parameters, std::vector<ColumnSpec> columns, std::vector<ModRequest> mods,
+              std::vector<const ModificationEntry*> fixed, ViewOptions view)
+        : view_(std::move(view)), call_(call), table_(table),
+          session_(environmentFor(table), enzymeName, specificity, parameters, view_.terminals()),
+          arrangement_(view_.arrangement()), columns_(std::move(columns)), mods_(std::move(mods)),
+          fixed_(std::move(fixed)), row_(columns_.size(), std::string()) {
         display_.massType = kMonoMass;
         display_.decimals = 6;
         display_.proton = table_.elements.protonMass;
@@ -331,17 +337,14 @@ public:
         }
         if (anyMods) arrays_.attach(sequence);
 
-        const CleavageStatus status =
-            specificity_.findSites(residues, sites_, sequence.attributes, noCleave_);
-        (void)status;   // no limit on this path; the rule was checked before the first sequence
         peptides_.clear();
-        builder_.build(sequence, sites_, peptides_);
-        if (view_.changesRows()) arrange(sequence, residues);
+        const int fragments = session_.digestSequence(sequence, peptides_, record ? record->activeStart : 1);
+        if (arrangement_.changesRows()) ArrangePeptides(peptides_.peptides, arrangement_, residues);
         if (view_.coverage) coverage(name, residues);
         if (view_.replacesOutput()) {
             nameText_ = tsvText(name);
             if (view_.layout) layoutRows(residues);
-            else if (view_.linked) linkedRows(record);
+            else if (view_.linked) linkedRows(label, record, fragments);
             else partialRows(residues);
             if (buffer_.size() > kFlushSize) flush();
             return;
@@ -380,30 +383,6 @@ public:
     }
 
 private:
-    // Terminal groups, the low-mass filter and the sort, in the order the window applies them.
-    void arrange(const DigestSequence& sequence, std::string_view residues) {
-        std::vector<PeptideRecord>& list = peptides_.peptides;
-        if (view_.nTerminal || view_.cTerminal) {
-            TerminalReplacement r;
-            r.freeN = table_.terminals.nTerminal[0].mass;
-            r.freeC = table_.terminals.cTerminal[0].mass;
-            r.chosenN = view_.nTerminal ? view_.nTerminal->mass : r.freeN;
-            r.chosenC = view_.cTerminal ? view_.cTerminal->mass : r.freeC;
-            r.ownN = sequence.nTerminus;
-            r.ownC = sequence.cTerminus;
-            r.lastResidue = static_cast<int>(residues.size());
-            r.all = view_.terminalsAll;
-            // A group left unchosen stays what each peptide carries.
-            if (!view_.nTerminal) r.chosenN = r.freeN, r.ownN = r.freeN;
-            if (!view_.cTerminal) r.chosenC = r.freeC, r.ownC = r.freeC;
-            ReplaceTerminalGroups(list, r);
-        }
-        if (view_.hideBelow)
-            std::erase_if(list, [&](const PeptideRecord& p) { return HiddenByLowMass(p, *view_.hideBelow); });
-        if (view_.sort >= 0) SortPeptides(list, view_.sort, residues);
-        if (view_.reverse) std::reverse(list.begin(), list.end());
-    }
-
     std::string viewHeader() const {
         const std::string text = CopyPeptideText({}, *view_.layout, display_, {}, true);
         return text.substr(0, text.size() - 2) + "\n";
@@ -423,15 +402,12 @@ private:
         }
     }
 
-    void linkedRows(const SequenceRecord* record) {
+    void linkedRows(std::string_view label, const SequenceRecord* record, int fragments) {
         if (!record || !(record->contentFlags & kHasCrossLinks)) return;
-        std::vector<std::pair<int, int>> bonds;
-        for (size_t k = 0; k < record->linkFirst.size(); ++k)
-            if (record->linkFirst[k] && record->linkSecond[k]) bonds.emplace_back(record->linkFirst[k], record->linkSecond[k]);
-        int fragments = 0;
-        for (const PeptideRecord& p : peptides_.peptides)
-            if (p.missedCleavages == 0) fragments = std::max(fragments, p.number);
-        const auto groups = LinkPeptides(peptides_.peptides, fragments, bonds, display_.massType);
+        const LinkedPeptideResult linked =
+            session_.linkedPeptides(peptides_.peptides, fragments, RecordBonds(*record), display_.massType);
+        if (!linked.computed) return warn(label, std::string(kLinkedPeptidesNeedSsMessage));
+        const std::vector<LinkedPeptides>& groups = linked.groups;
         for (size_t g = 0; g < groups.size(); ++g) {
             buffer_ += nameText_ + '\t' + std::to_string(g + 1) + '\t';
             for (size_t i = 0; i < groups[g].numbers.size(); ++i)
@@ -503,10 +479,12 @@ public:
     void setEnzymeName(std::string name) { enzymeName_ = std::move(name); }
 
 private:
-    DigestEnvironment environmentFor(const MassTable& table) {
-        environment_.table = &table;
-        environment_.titrateCys = CysState(table) == 1;
-        return environment_;
+    // The program's environment over this run's table (--cys may have changed it).
+    static DigestEnvironment environmentFor(const MassTable& table) {
+        DigestEnvironment environment = GlobalDigestEnvironment();
+        environment.table = &table;
+        environment.titrateCys = CysState(table) == 1;
+        return environment;
     }
 
     static std::vector<std::string> names(const std::vector<ColumnSpec>& columns) {
@@ -668,11 +646,9 @@ private:
     bool coverageStarted_ = false;
     Invocation& call_;
     const MassTable& table_;
-    const CleavageSpecificity& specificity_;
-    DigestEnvironment environment_;
-    PeptideListBuilder builder_;
+    DigestSession session_;
+    PeptideArrangement arrangement_;
     std::vector<ColumnSpec> columns_;
-    bool noCleave_;
     std::vector<ModRequest> mods_;
     std::vector<const ModificationEntry*> fixed_;
     std::optional<TableStream> json_;   // JSON goes through the table writer; TSV is written here, row by row
@@ -682,7 +658,6 @@ private:
     bool flushed_ = false;
     std::string nameText_;
     bool plainResidues_ = true;
-    std::vector<int32_t> sites_;
     PeptideList peptides_;
     ModificationArrays arrays_;
     std::array<bool, 256> weighable_{};
@@ -768,7 +743,7 @@ int runDigest(Invocation& call) {
     ViewOptions view = readViewOptions(call, table);
     if (view.replacesOutput() && call.json())
         throw UsageError("--layout, --linked and --partials write tab-separated text only");
-    DigestRun run(call, table, specificity, parameters, columns, noCleave, mods, fixed, std::move(view));
+    DigestRun run(call, table, enzyme.name, specificity, parameters, columns, mods, fixed, std::move(view));
     run.setEnzymeName(enzyme.name.empty() ? enzyme.specificity : enzyme.name);
     const bool complete = input.forEach([&](const InputSequence& sequence) {
         if (!sequence.entry) {

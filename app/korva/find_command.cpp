@@ -82,17 +82,19 @@ int runFind(Invocation& call) {
         }
         return kExitOk;
     }
-    // Listed in pages, so a word with millions of hits never holds all its rows at once.
-    constexpr int64_t kPage = 4096;
+    // Row by row as the headers are read, so a word with millions of hits never holds all its rows at once; the
+    // cells keep their buffers from row to row.
     TableStream stream({"hit", "offset", "accession", "description"}, call.out(), call.json());
-    for (int64_t from = 0; from < CountHits(hits); from += kPage) {
-        std::string error;
-        std::optional<std::vector<HitRow>> rows = ListHits(db, hits, from, kPage, error);
-        if (!rows) throw InputError(error);
-        for (const HitRow& row : *rows)
-            stream.addRow({static_cast<long long>(row.number), static_cast<long long>(row.offset), row.accession,
-                           row.description});
-    }
+    std::vector<Cell> cells = {0LL, 0LL, std::string(), std::string()};
+    std::string error;
+    const bool read = ForEachHitRow(db, hits, 0, CountHits(hits), [&](const HitRow& row) {
+        cells[0] = static_cast<long long>(row.number);
+        cells[1] = static_cast<long long>(row.offset);
+        std::get<std::string>(cells[2]).assign(row.accession);
+        std::get<std::string>(cells[3]).assign(row.description);
+        stream.addRow(cells);
+    }, error);
+    if (!read) throw InputError(error);
     stream.finish();
     return kExitOk;
 }

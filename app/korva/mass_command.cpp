@@ -38,6 +38,8 @@ public:
         cTerminus_ = terminalOption(call, "--cterm", table_, table_.terminals.cTerminal);
         if (nTerminus_) record_->nTerminus = *nTerminus_;
         if (cTerminus_) record_->cTerminus = *cTerminus_;
+        termini_ = ParseFormula(table_.elements, record_->nTerminus.formula);
+        termini_ += ParseFormula(table_.elements, record_->cTerminus.formula);
         // Blanks and control bytes weigh nothing by design (readers drop them anyway).
         for (int code = 0; code < 256; ++code)
             weighable_[code] = code < 33 || table_.hasFormula(static_cast<char>(code));
@@ -47,8 +49,8 @@ public:
     // what `residues` holds.
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
         // A plain single chain weighs from its residue counts alone, whatever its length (titin has 34,350
-        // residues); a --mod and chain breaks need the positions a record keeps.
-        if (length > static_cast<uint64_t>(kMaxResidues) && residues.size() == length && modifications_.empty() &&
+        // residues), to what its record would weigh; a --mod and chain breaks need the positions a record keeps.
+        if (length > 0 && residues.size() == length && modifications_.empty() &&
             residues.find(kChainSeparator) == std::string_view::npos) {
             addPlain(name, residues, label);
             return;
@@ -134,7 +136,7 @@ private:
         row_[2] = static_cast<long long>(roundHalfEven(mass[kIntegerMass]));
         row_[3] = Fixed{mass[kAverageMass], kMassDecimals};
         row_[4] = Fixed{mass[kMonoMass], kMassDecimals};
-        row_[5] = FormulaFromCounts(table_.elements, PlainComposition(table_, tally, n, c));
+        row_[5] = FormulaFromCounts(table_.elements, PlainComposition(table_, tally, termini_));
         out_.addRow(row_);
     }
 
@@ -182,6 +184,7 @@ private:
     std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
     std::optional<GroupSlot> nTerminus_;       // --nterm and --cterm as given
     std::optional<GroupSlot> cTerminus_;
+    ElementCounts termini_{};                  // the atoms of the two terminal groups, for plain sequences
     std::array<bool, 256> weighable_{};
     TableStream out_;
     std::vector<Cell> row_ = std::vector<Cell>(6, std::string());

@@ -19,6 +19,7 @@
 #include "digest/enzyme_list.h"
 #include "digest/peptide_list.h"
 #include "ms/mass_search.h"
+#include "ms/mass_search_session.h"
 #include "ms/mass_search_texts.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -148,18 +149,14 @@ public:
                                                          "deviation", "ppm", "start", "end", "missed", "n_fit",
                                                          "c_fit", "modification", "copies", "sequence"},
                call.out(), call.json()) {
-        if (!options.specificity.empty()) {
-            specificity_ = CleavageSpecificity(options.specificity, AllResidues(table));
-            if (!specificity_.valid())
-                throw InputError(CleavageStatusMessage(CleavageStatus::InvalidRule, options.specificity));
-        }
+        if (!options.specificity.empty() && !CleavageSpecificity(options.specificity, AllResidues(table)).valid())
+            throw InputError(CleavageStatusMessage(CleavageStatus::InvalidRule, options.specificity));
     }
 
     void add(std::string_view name, const DigestSequence& sequence, std::vector<std::pair<int, int>> bonds = {}) {
-        std::vector<int32_t> sites;
-        if (specificity_.valid()) specificity_.findSites(sequence.residues, sites);
-        const MassSearchEngine engine(sequence, table_, sites);
-        if (options_.linked) return linked(name, engine, bonds);
+        const MassSearchSession session(sequence, table_, options_.specificity, std::move(bonds));
+        const MassSearchEngine& engine = *session.engine();
+        if (options_.linked) return linked(name, session);
         MassSearchRequest request = options_.request;
         if (options_.maxCharge > 1) request.options |= kSearchMultiCharged;
         request.maxCharge = options_.maxCharge;
@@ -207,24 +204,19 @@ public:
     void finish(bool complete) { out_.finish(complete); }
 
 private:
-    void linked(std::string_view name, const MassSearchEngine& engine, std::vector<std::pair<int, int>> bonds) {
-        bonds.insert(bonds.end(), options_.bonds.begin(), options_.bonds.end());
-        const double correction = engine.ionCorrection(options_.request.ion());
-        const std::string_view r = engine.residues();
+    void linked(std::string_view name, const MassSearchSession& session) {
+        const std::string_view r = session.engine()->residues();
         auto piece = [&](std::pair<int32_t, int32_t> range) {
             return range.first ? std::string(r.substr(range.first - 1, range.second - range.first + 1)) : std::string();
         };
         auto number = [](int32_t v) -> Cell { return v ? Cell{static_cast<long long>(v)} : Cell{std::string()}; };
-        for (size_t k = 0; k < options_.request.entries.size(); ++k) {
-            const Peak& entry = options_.request.entries[k];
-            const MassType type = entry.massType == kPeakMassAverage ? kAverageMass : kMonoMass;
-            for (const LinkedHit& hit :
-                 SearchDisulfideLinked(engine, bonds, entry.mass + correction, type, options_.request.tolerance))
-                out_.addRow({std::string(name), static_cast<long long>(k + 1), Fixed{entry.mass, kMassDecimals},
-                             static_cast<long long>(hit.cysA), static_cast<long long>(hit.cysB),
-                             number(hit.first.first), number(hit.first.second), number(hit.second.first),
-                             number(hit.second.second), Fixed{hit.computed, kMassDecimals}, Fixed{hit.ppm, 2},
-                             piece(hit.first), piece(hit.second)});
+        for (const LinkedSearchHit& found : session.searchLinked(options_.request, options_.bonds)) {
+            const LinkedHit& hit = found.hit;
+            out_.addRow({std::string(name), static_cast<long long>(found.entry + 1), Fixed{found.measured, kMassDecimals},
+                         static_cast<long long>(hit.cysA), static_cast<long long>(hit.cysB),
+                         number(hit.first.first), number(hit.first.second), number(hit.second.first),
+                         number(hit.second.second), Fixed{hit.computed, kMassDecimals}, Fixed{hit.ppm, 2},
+                         piece(hit.first), piece(hit.second)});
         }
     }
 
@@ -251,7 +243,6 @@ private:
     const MassTable& table_;
     const ModificationTable* mods_;
     TableStream out_;
-    CleavageSpecificity specificity_;
 };
 
 int runMatch(Invocation& call) {
@@ -308,16 +299,8 @@ int runMatch(Invocation& call) {
             sequence.entry->record && static_cast<uint64_t>(sequence.entry->record->length) == sequence.entry->length) {
             // A record brings its modifications and termini.
             const SequenceRecord& rec = *sequence.entry->record;
-            std::vector<std::pair<int, int>> bonds;
-            const std::string_view letters = rec.sequence();
-            for (int k = 0; k < kMaxCrossLinks; ++k) {
-                const int a = rec.linkFirst[k], b = rec.linkSecond[k];
-                if (a >= 1 && b >= 1 && static_cast<size_t>(std::max(a, b)) <= letters.size() && letters[a - 1] == 'C' &&
-                    letters[b - 1] == 'C')
-                    bonds.push_back({a, b});
-            }
             const RecordDigestSequence record(rec, table);
-            run.add(sequence.name, record.sequence(), bonds);
+            run.add(sequence.name, record.sequence(), DisulfideBonds(rec));
             return;
         }
         const std::string residues = sequence.entry ? std::string(sequence.text) : typedResidues(sequence.text, true);

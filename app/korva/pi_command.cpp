@@ -65,10 +65,10 @@ public:
 
     // One row; `length` counts every residue, also those beyond what `residues` holds.
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
-        // Beyond what a record holds, a plain single chain is computed from its residue counts (titin has
-        // 34,350 residues); several chains need the record's positions.
-        if (length > static_cast<uint64_t>(kMaxResidues) && residues.size() == length &&
-            residues.find(kChainSeparator) == std::string_view::npos) {
+        // A plain single chain is computed from its residue counts, at any length (titin has 34,350 residues):
+        // for two residues or more that gives what its record gives, without copying it into one. Several chains
+        // need the record's positions, and a lone residue takes its free amino acid's pI there.
+        if (length >= 2 && residues.size() == length && residues.find(kChainSeparator) == std::string_view::npos) {
             addPlain(name, residues, label);
             return;
         }
@@ -121,20 +121,26 @@ public:
 
     void addPlain(std::string_view name, std::string_view residues, std::string_view label) {
         const auto length = static_cast<uint64_t>(residues.size());
-        if (const std::string missing = table_.codesWithoutFormula(residues); !missing.empty()) {
-            skip(name, length, label, "no mass-table formula for " + missing + "; nothing computed");
+        // One pass over the residues: the check for codes without a formula and the counts both come from it.
+        const ResidueTally tally = TallyResidues(residues);
+        for (int k = 0; k < tally.codeCount; ++k) {
+            if (table_.hasFormula(static_cast<char>(tally.codes[k]))) continue;
+            skip(name, length, label, "no mass-table formula for " + table_.codesWithoutFormula(residues) +
+                                          "; nothing computed");
             return;
         }
-        const ResidueCountArray counts = ResidueCounts(residues);
+        const ResidueCountArray counts = ResidueCounts(tally);
         const IonisableGroups groups =
             CollectIonisableGroups(table_, counts, residues.front(), residues.back(), options_.pkSet, false);
         const PISolution pI = SolveIsoelectricPoint(groups, kSummaryPITolerance);
         const bool noPI = pI.solver == PISolver::Failed;
         if (noPI) warn(label, "Error in pI calculation!");
-        const Fixed none{std::nan(""), 0};
-        out_.addRow({std::string(name), static_cast<long long>(length), noPI ? none : Fixed{pI.pI, kPIDecimals},
-                     Fixed{ChargeOf(groups, options_.pH).charge, kChargeDecimals},
-                     static_cast<long long>(ExtinctionCoefficient(counts, options_.cystinesCounted))});
+        std::get<std::string>(row_[0]).assign(name);
+        row_[1] = static_cast<long long>(length);
+        row_[2] = noPI ? Fixed{std::nan(""), 0} : Fixed{pI.pI, kPIDecimals};
+        row_[3] = Fixed{ChargeOf(groups, options_.pH).charge, kChargeDecimals};
+        row_[4] = static_cast<long long>(ExtinctionCoefficient(counts, options_.cystinesCounted));
+        out_.addRow(row_);
     }
 
     // A row of "nan" for a sequence that cannot be computed, with the reason on stderr.
@@ -167,6 +173,7 @@ private:
     PIOptions options_;
     std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
     TableStream out_;
+    std::vector<Cell> row_ = std::vector<Cell>(5, std::string());   // cells keep their buffers from row to row
     bool warned_ = false;
 };
 

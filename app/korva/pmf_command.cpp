@@ -60,8 +60,10 @@ void readParameters(const Invocation& call, DigestSearchRecord& r) {
     ApplySearchParams(globalSettings().digestSearch, r);
     r.lowMass = static_cast<int32_t>(integerOption(call, "--low-mass", 0, 1'000'000, r.lowMass));
     r.highMass = static_cast<int32_t>(integerOption(call, "--high-mass", 0, 1'000'000, r.highMass));
-    if (const auto ppm = call.option("--ppm"); ppm) r.precisionPercent = numberOption(call, "--ppm", 0, 1e6, 0) / 1e4;
-    r.minPrecision = numberOption(call, "--min-tolerance", 0, 1000, r.minPrecision);
+    if (const auto ppm = call.option("--ppm"); ppm)
+        r.tolerance = Tolerance{Tolerance::Unit::Ppm, numberOption(call, "--ppm", 0, 1e6, 0), r.tolerance.floor}
+                          .in(Tolerance::Unit::Percent);
+    r.tolerance.floor = numberOption(call, "--min-tolerance", 0, 1000, r.tolerance.floor);
     r.monoMassLimit = static_cast<int32_t>(integerOption(call, "--mono-below", 0, 1'000'000, r.monoMassLimit));
     r.overlaps = static_cast<int16_t>(integerOption(call, "--overlaps", 0, 3, r.overlaps));
     r.minHits = static_cast<int16_t>(integerOption(call, "--min-hits", 0, 300, r.minHits));

@@ -35,8 +35,8 @@ void MultipleSearchOfMassListBlocks(benchmark::State& state) {
     korva::globalMassTable() = korva::defaultMassTable();
     korva::globalSettings().folders.digestFolder = korva::folderOf(db);
     korva::globalSettings().digestSearch.database = std::string(db) + ".DA2";
-    korva::globalSettings().digestSearch.precisionPercent = 0.002;   // 20 ppm
-    korva::globalSettings().digestSearch.minPrecision = 0.005;
+    korva::globalSettings().digestSearch.tolerance.value = 0.002;   // 20 ppm
+    korva::globalSettings().digestSearch.tolerance.floor = 0.005;
     korva::globalSettings().digestSearch.lowMass = 0;
     korva::globalSettings().digestSearch.highMass = 100000;
     korva::DigestSearchDriver& driver = korva::DigestSearchDriver::instance();

@@ -22,7 +22,7 @@
 #include "core/pending_sequence.h"
 #include "core/program_folders.h"
 #include "core/settings.h"
-#include "core/ui/window_factory.h"
+#include "core/ui/window_commands.h"
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
@@ -334,17 +334,18 @@ void TdbSearchForm::showInfo() {
     updateButtons();
 }
 
-void RegisterDatabaseSearchWindow(WindowFactory& factory, std::function<void()> openPending) {
-    factory.add(WindowKind::DatabaseSearch, [openPending](tBaseSeq*) -> qt::ChildWindow* {
-        const Settings& settings = globalSettings();
-        DatabasePairs pairs;
-        pairs.databases = settings.databases;
-        pairs.updates = settings.databaseUpdates;
-        const std::string ini = withTrailingSlash(settings.program.programFolder) + "DBSEARCH.INI";
-        TdbSearchForm form(openPending, ini, pairs, settings.folders.digestFolder, QApplication::activeWindow());
-        qt::runModal(form);
-        return nullptr;
-    });
+qt::ChildWindow* RunDatabaseSearch(tBaseSeq*) {
+    const Settings& settings = globalSettings();
+    DatabasePairs pairs;
+    pairs.databases = settings.databases;
+    pairs.updates = settings.databaseUpdates;
+    const std::string ini = withTrailingSlash(settings.program.programFolder) + "DBSEARCH.INI";
+    const auto openPending = [] {
+        if (mainWindowHooks().openPendingSequence) mainWindowHooks().openPendingSequence(false);
+    };
+    TdbSearchForm form(openPending, ini, pairs, settings.folders.digestFolder, QApplication::activeWindow());
+    qt::runModal(form);
+    return nullptr;
 }
 
 }  // namespace korva

@@ -22,7 +22,10 @@ class QAction;
 
 namespace korva {
 
-class WindowFactory;
+class tBaseSeq;
+namespace qt {
+class ChildWindow;
+}
 
 // Report lines first, then one line per hit ("number description").
 class SearchResultModel : public QAbstractListModel {
@@ -96,7 +99,8 @@ private:
     QAction* recentActions_[kRecentDatabases] = {};
 };
 
-// Registers the window for "Open &FastA database"; `openPending` makes a sequence window of the pending sequence.
-void RegisterDatabaseSearchWindow(WindowFactory& factory, std::function<void()> openPending);
+// "Open &FastA database" (WindowKind::DatabaseSearch): the search form, run as a modal dialog; a retrieved entry
+// opens in a sequence window of the main window. Returns null: it leaves no child window.
+qt::ChildWindow* RunDatabaseSearch(tBaseSeq* opener);
 
 }  // namespace korva

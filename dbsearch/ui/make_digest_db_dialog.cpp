@@ -159,17 +159,15 @@ void TmkDigDBDlg::finish(std::shared_ptr<DigestBuildResult> result) {
     if (closeWhenDone_) accept();
 }
 
-void RegisterDigestDatabaseMaker(WindowFactory& factory) {
-    factory.add(WindowKind::MakeDigestDatabase, [](tBaseSeq*) -> qt::ChildWindow* {
-        QWidget* owner = QApplication::activeWindow();
-        TwizMkDbDlg wizard(DigestWizardSetupFromSettings(), owner);
-        if (qt::runModal(wizard) != QDialog::Accepted) return nullptr;
-        auto* maker = new TmkDigDBDlg(wizard.request(), wizard.massTable(), false, owner);
-        maker->setObjectName(QStringLiteral("digestDatabaseMaker"));
-        maker->setAttribute(Qt::WA_DeleteOnClose);
-        maker->show();
-        return nullptr;
-    });
+qt::ChildWindow* MakeDigestDatabase(tBaseSeq*) {
+    QWidget* owner = QApplication::activeWindow();
+    TwizMkDbDlg wizard(DigestWizardSetupFromSettings(), owner);
+    if (qt::runModal(wizard) != QDialog::Accepted) return nullptr;
+    auto* maker = new TmkDigDBDlg(wizard.request(), wizard.massTable(), false, owner);
+    maker->setObjectName(QStringLiteral("digestDatabaseMaker"));
+    maker->setAttribute(Qt::WA_DeleteOnClose);
+    maker->show();
+    return nullptr;
 }
 
 }  // namespace korva

@@ -18,7 +18,10 @@ class QThread;
 
 namespace korva {
 
-class WindowFactory;
+class tBaseSeq;
+namespace qt {
+class ChildWindow;
+}
 
 class TmkDigDBDlg : public QDialog {
     Q_OBJECT
@@ -73,6 +76,7 @@ private:
 
 // "&Make Digest Database": the wizard, then, when it ends with OK, the maker with its request. The maker is a
 // window of its own, so the program stays usable while a large database is built.
-void RegisterDigestDatabaseMaker(WindowFactory& factory);
+// The maker of WindowKind::MakeDigestDatabase; it opens no child window, so it returns null.
+qt::ChildWindow* MakeDigestDatabase(tBaseSeq* opener);
 
 }  // namespace korva

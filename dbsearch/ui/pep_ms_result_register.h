@@ -1,11 +1,14 @@
 #pragma once
-// How the program opens the windows of digest search results, without the engine headers behind them (the
-// program's entry includes the digest windows too, whose peptide list names some of the same constants).
+// How the windows of digest search results are made, without the engine headers behind them (a file that includes
+// the digest windows too would meet some of the same constants in their peptide list).
 #include <functional>
 
 namespace korva {
 
-class WindowFactory;
+class tBaseSeq;
+namespace qt {
+class ChildWindow;
+}
 struct DigestSearchRecord;
 struct SavedDigestResult;
 
@@ -13,10 +16,10 @@ struct SavedDigestResult;
 // window factory); without one that window asks for a result file to load.
 void SetPendingDigestResult(SavedDigestResult result);
 
-// Registers the result window (DigestSearchResults) and the combine dialog (CombineDigestSearch).
-// `openPending` makes a sequence window of the pending sequence; `startSearch` opens the search input preloaded
-// with a record (Redo), and without it Redo is disabled.
-void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> openPending,
-                                 std::function<void(const DigestSearchRecord&)> startSearch = {});
+// The makers of the result window (DigestSearchResults) and the combine dialog (CombineDigestSearch). The result
+// window shows the result SetPendingDigestResult left, else asks for a saved one. Its Redo opens the search input
+// preloaded with the result's record.
+qt::ChildWindow* MakeDigestResultWindow(tBaseSeq* opener);
+qt::ChildWindow* RunCombineDigestSearch(tBaseSeq* opener);
 
 }  // namespace korva

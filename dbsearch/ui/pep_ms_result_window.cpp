@@ -26,10 +26,11 @@
 
 #include "core/pending_sequence.h"
 #include "core/settings.h"
-#include "core/ui/window_factory.h"
+#include "core/ui/window_commands.h"
 #include "dbsearch/digest_result_layout.h"
 #include "dbsearch/pml_file.h"
 #include "dbsearch/ui/precision_graph_widget.h"
+#include "dbsearch/ui/search_driver.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -704,40 +705,45 @@ bool TCombineSearchDlg::printToPdf(const QString& path) {
 
 // --- Registration --------------------------------------------------------------------------------------------
 
-void RegisterDigestResultWindows(WindowFactory& factory, std::function<void()> openPending,
-                                 std::function<void(const DigestSearchRecord&)> startSearch) {
-    factory.add(WindowKind::DigestSearchResults, [openPending, startSearch](tBaseSeq*) -> qt::ChildWindow* {
-        const Settings& settings = globalSettings();
-        TpepMSResDlg::Hooks hooks;
-        hooks.openPending = openPending;
-        hooks.startSearch = startSearch;
-        hooks.workingFolder = settings.folders.workingFolder;
-        hooks.massListFile = joinPath(settings.folders.systemFolder, std::string(kDefaultPmlFileName));
-        std::optional<SavedDigestResult> result = std::move(pendingResult());
-        pendingResult().reset();
-        if (result)
-            return new TpepMSResDlg(std::move(*result), DigestResultSettingsFrom(settings), globalMassTable(), hooks);
-        // "View digest mass search": a saved result.
-        qt::DialogRequest request;
-        request.kind = qt::DialogRequest::Kind::OpenFile;
-        request.title = QStringLiteral("Load peptide mass search result");
-        request.filters = {QStringLiteral("Peptide ms search (*.pms)")};
-        request.folder = qt::fromCp1252(settings.folders.workingFolder);
-        const auto answer = qt::askUser(QApplication::activeWindow(), request);
-        if (!answer || answer->path.isEmpty()) return nullptr;
-        auto* window = new TpepMSResDlg(SavedDigestResult{}, DigestResultSettingsFrom(settings), globalMassTable(), hooks);
-        // A refused file was reported by loadFrom; no window stays behind for it.
-        if (!window->loadFrom(answer->path.toStdString())) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    });
-    factory.add(WindowKind::CombineDigestSearch, [](tBaseSeq*) -> qt::ChildWindow* {
-        TCombineSearchDlg dialog(globalSettings().folders.workingFolder, QApplication::activeWindow());
-        qt::runModal(dialog);
+qt::ChildWindow* MakeDigestResultWindow(tBaseSeq*) {
+    const Settings& settings = globalSettings();
+    TpepMSResDlg::Hooks hooks;
+    hooks.openPending = [] {
+        if (mainWindowHooks().openPendingSequence) mainWindowHooks().openPendingSequence(false);
+    };
+    // Redo: the input dialog opens with the result's record, and its search gets a result window of its own.
+    hooks.startSearch = [](const DigestSearchRecord& record) {
+        DigestSearchDriver& driver = DigestSearchDriver::instance();
+        driver.lastSearch = record;
+        if (qt::ChildWindow* window = driver.runSingle(QApplication::activeWindow())) qt::ChildWindow::showInArea(window);
+    };
+    hooks.workingFolder = settings.folders.workingFolder;
+    hooks.massListFile = joinPath(settings.folders.systemFolder, std::string(kDefaultPmlFileName));
+    std::optional<SavedDigestResult> result = std::move(pendingResult());
+    pendingResult().reset();
+    if (result)
+        return new TpepMSResDlg(std::move(*result), DigestResultSettingsFrom(settings), globalMassTable(), hooks);
+    // "View digest mass search": a saved result.
+    qt::DialogRequest request;
+    request.kind = qt::DialogRequest::Kind::OpenFile;
+    request.title = QStringLiteral("Load peptide mass search result");
+    request.filters = {QStringLiteral("Peptide ms search (*.pms)")};
+    request.folder = qt::fromCp1252(settings.folders.workingFolder);
+    const auto answer = qt::askUser(QApplication::activeWindow(), request);
+    if (!answer || answer->path.isEmpty()) return nullptr;
+    auto* window = new TpepMSResDlg(SavedDigestResult{}, DigestResultSettingsFrom(settings), globalMassTable(), hooks);
+    // A refused file was reported by loadFrom; no window stays behind for it.
+    if (!window->loadFrom(answer->path.toStdString())) {
+        delete window;
         return nullptr;
-    });
+    }
+    return window;
+}
+
+qt::ChildWindow* RunCombineDigestSearch(tBaseSeq*) {
+    TCombineSearchDlg dialog(globalSettings().folders.workingFolder, QApplication::activeWindow());
+    qt::runModal(dialog);
+    return nullptr;
 }
 
 }  // namespace korva

@@ -32,7 +32,6 @@ class QToolBar;
 
 namespace korva {
 
-class WindowFactory;
 class PrecisionGraphWidget;
 
 // The table of results (`ResultGrid`) over the engine model.

@@ -180,14 +180,10 @@ qt::ChildWindow* DigestSearchDriver::runMultiple(QWidget* parent) {
     return nullptr;
 }
 
-void RegisterDigestSearchDriver(WindowFactory& factory, std::function<void(const std::string&)> switchMassFile) {
-    DigestSearchDriver::instance().setMassFileSwitcher(std::move(switchMassFile));
-    factory.add(WindowKind::DigestSearchInput, [](tBaseSeq*) {
-        return DigestSearchDriver::instance().runSingle(QApplication::activeWindow());
-    });
-    factory.add(WindowKind::MultipleDigestSearch, [](tBaseSeq*) {
-        return DigestSearchDriver::instance().runMultiple(QApplication::activeWindow());
-    });
+qt::ChildWindow* RunDigestSearch(tBaseSeq*) { return DigestSearchDriver::instance().runSingle(QApplication::activeWindow()); }
+
+qt::ChildWindow* RunMultipleDigestSearch(tBaseSeq*) {
+    return DigestSearchDriver::instance().runMultiple(QApplication::activeWindow());
 }
 
 }  // namespace korva

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace korva {
 
-class WindowFactory;
+class tBaseSeq;
 namespace qt {
 class ChildWindow;
 }
@@ -71,7 +71,9 @@ std::optional<DigestSearchResult> TakePendingDigestSearchResult();
 using PreScreenDialog = std::function<bool(QWidget* parent, PeakList& list)>;
 void setPreScreenDialog(PreScreenDialog dialog);
 
-// Registers the two commands with the factory; `switchMassFile` selects a mass file in the main window.
-void RegisterDigestSearchDriver(WindowFactory& factory, std::function<void(const std::string&)> switchMassFile);
+// The makers of the two commands (WindowKind::DigestSearchInput, MultipleDigestSearch): the search input, then
+// the searches and their result windows.
+qt::ChildWindow* RunDigestSearch(tBaseSeq* opener);
+qt::ChildWindow* RunMultipleDigestSearch(tBaseSeq* opener);
 
 }  // namespace korva

@@ -48,8 +48,6 @@ namespace korva {
 
 namespace {
 
-constexpr int kFirstQuickPreset = 40;
-constexpr int kLastQuickPreset = 49;
 constexpr int kDisplayThreeLetterBit = 1 << 8;
 constexpr int kTransientTicks = 30;
 constexpr int kMeasuredRows = 200;
@@ -65,9 +63,8 @@ QString plainCaption(QString text) {
     return text;
 }
 
-QFont listFont() {
-    const Settings& settings = globalSettings();
-    QFont font(QString::fromStdString(settings.defaults.fontName), std::max(settings.defaults.fontSize, 6));
+QFont listFont(const GlobalDefRec& defaults) {
+    QFont font(QString::fromStdString(defaults.fontName), std::max(defaults.fontSize, 6));
     font.setStyleHint(QFont::Monospace);
     if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     return font;
@@ -84,12 +81,28 @@ void copyText(const std::string& text) {
 
 // --- The window -----------------------------------------------------------------------------------------------
 
+PeptideWindowEnvironment PeptideWindowEnvironment::FromProgram() {
+    const Settings& settings = globalSettings();
+    PeptideWindowEnvironment environment;
+    environment.peptide = settings.peptide;
+    environment.defaults = settings.defaults;
+    environment.systemFolder = settings.folders.systemFolder;
+    environment.digest = GlobalDigestEnvironment();
+    return environment;
+}
+
+DigestEnvironment TPeptideForm::digestEnvironment() const {
+    DigestEnvironment environment = environment_.digest;
+    environment.table = &masses_;
+    return environment;
+}
+
 TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDigest summary, int slot)
-    : tBaseSeq(Source::Parent), peptides_(std::move(peptides)), request_(std::move(request)),
-      summary_(std::move(summary)), masses_(globalMassTable()) {
+    : tBaseSeq(Source::Parent), environment_(PeptideWindowEnvironment::FromProgram()), masses_(globalMassTable()),
+      session_(digestEnvironment(), std::move(request)), peptides_(std::move(peptides)), summary_(std::move(summary)) {
     summary_.peptides.clear();
     loadAlternativeMasses();
-    const PeptideSettings& settings = globalSettings().peptide;
+    const PeptideSettings& settings = environment_.peptide;
     columns_ = ParsePeptideColumns(settings.columns);
     altColumns_ = ParsePeptideColumns(settings.altColumns);
 
@@ -111,7 +124,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     }
     table_->setModel(model_);
     table_->setItemDelegate(new PeptideRowDelegate(*model_, table_));
-    table_->setFont(listFont());
+    table_->setFont(listFont(environment_.defaults));
     table_->verticalHeader()->hide();
     // Every row is one line: a fixed height spares measuring thousands of rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -156,7 +169,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     avMono->setChecked(model_->display().massType == kMonoMass);
     connect(avMono, &QPushButton::toggled, this, &TPeptideForm::setMonoisotopic);
     QPushButton* low = button("LowMsBtn", QStringLiteral("Low"), true);
-    low->setToolTip(QStringLiteral("Hide low mass peptides (<%1 Da)").arg(globalSettings().defaults.lowMassCutoff));
+    low->setToolTip(QStringLiteral("Hide low mass peptides (<%1 Da)").arg(environment_.defaults.lowMassCutoff));
     connect(low, &QPushButton::toggled, this, &TPeptideForm::setLowMass);
     QPushButton* pepMod = button("PepModBtn", QStringLiteral("Mod"), true);
     pepMod->setToolTip(QStringLiteral("Partial modifications of the selected peptide"));
@@ -177,7 +190,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     layout->addWidget(table_, 3);
     pane_ = new QListWidget(this);
     pane_->setObjectName(QStringLiteral("modificationPane"));
-    pane_->setFont(listFont());
+    pane_->setFont(listFont(environment_.defaults));
     pane_->hide();
     layout->addWidget(pane_, 1);   // a third of the list's height
     info_ = new QLabel(this);
@@ -195,7 +208,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
         model_->setCurrentSort(sorter_.current());
     }
     applyColumns();
-    setWindowTitle(QStringLiteral("[%1] ").arg(slot) + qt::fromCp1252(request_.enzymeName) + QStringLiteral(" -> ") +
+    setWindowTitle(QStringLiteral("[%1] ").arg(slot) + qt::fromCp1252(session_.request().enzymeName) + QStringLiteral(" -> ") +
                    qt::fromCp1252(record_.name));
 }
 
@@ -222,7 +235,7 @@ void TPeptideForm::buildMenus() {
     list->addSeparator();
     removePartials_ = add(list, "&Remove partials", &TPeptideForm::removePartials);
     // A manual digest keeps the cut list it was given; without missed cleavages nothing is partial.
-    removePartials_->setEnabled(!request_.manual() && summary_.partialsUsed > 0);
+    removePartials_->setEnabled(!session_.request().manual() && summary_.partialsUsed > 0);
     add(list, "C&opy to clipboard", [this] { copyToClipboard(); });
     add(list, "Copy special", [this] { copySpecial(); });
     add(list, "Selected peptide as ne&w protein", &TPeptideForm::peptideAsNewProtein);
@@ -265,20 +278,8 @@ void TPeptideForm::applyColumns() {
 
 void TPeptideForm::rebuildRows() {
     for (PeptideRecord& p : peptides_.peptides) FillPeptideModifications(p, record_);
-    std::vector<std::string> linked;
-    if (record_.contentFlags & kHasCrossLinks) {
-        if (CysState(masses_) == 0) {
-            std::vector<std::pair<int, int>> bonds;
-            for (size_t k = 0; k < record_.linkFirst.size(); ++k)
-                if (record_.linkFirst[k] && record_.linkSecond[k]) bonds.emplace_back(record_.linkFirst[k], record_.linkSecond[k]);
-            const auto groups = LinkPeptides(peptides_.peptides, summary_.fragments, bonds, model_->display().massType);
-            linked.push_back("Linked peptide information (non-overlapping peptides only):");
-            linked.push_back("  #  Linked peptides   Mass (MH+)");
-            for (size_t g = 0; g < groups.size(); ++g) linked.push_back(LinkedPeptideLine(static_cast<int>(g) + 1, groups[g]));
-        } else {
-            linked.push_back("Linked peptides can only be calculated when in the \"SS\" state");
-        }
-    }
+    std::vector<std::string> linked =
+        session_.linkedPeptideLines(record_, peptides_.peptides, summary_.fragments, model_->display().massType);
     // The top row stays where it was.
     const int top = table_->rowAt(0);
     model_->setTrailingLines(std::move(linked));
@@ -293,7 +294,7 @@ void TPeptideForm::rebuildRows() {
     table_->setColumnWidth(0, numberWidth);
     if (top > 0) table_->scrollTo(model_->index(std::min(top, model_->rowCount() - 1), 0), QAbstractItemView::PositionAtTop);
     QStringList lines;
-    for (const std::string& line : DigestInfoLines(request_, summary_)) lines << qt::fromCp1252(line);
+    for (const std::string& line : session_.infoLines(summary_)) lines << qt::fromCp1252(line);
     info_->setText(lines.join(QLatin1Char('\n')));
     refreshPane();
 }
@@ -307,8 +308,8 @@ const PeptideRecord* TPeptideForm::selectedPeptide(bool firstIfNone) const {
 
 void TPeptideForm::selectRow(int row) { table_->setCurrentIndex(model_->index(row, 0)); }
 
-void TPeptideForm::sendToParent(qt::Notification id, int64_t wParam, int64_t lParam) {
-    if (ChildWindow* parent = parentWindow()) qt::sendNotice(parent, qt::Notice{id, wParam, lParam, {}});
+void TPeptideForm::sendToParent(const qt::Notice& notice) {
+    if (ChildWindow* parent = parentWindow()) qt::sendNotice(parent, notice);
 }
 
 void TPeptideForm::rowChanged() {
@@ -316,15 +317,15 @@ void TPeptideForm::rowChanged() {
     if (!sync_->isChecked()) return;
     const PeptideRecord* p = selectedPeptide(false);
     if (!p) return;
-    sendToParent(qt::Notification::ClearUnderlines, 0, 1);
-    sendToParent(qt::Notification::UnderlineRange, 2, int64_t{p->start} * 65536 + p->end);
+    sendToParent({qt::Notification::ClearUnderlines});
+    sendToParent(qt::UnderlineRangeNotice{p->start, p->end, qt::UnderlineMode::Set}.encode());
     if (ChildWindow* fragments = child(kPeptideMsmsSlot))
-        qt::sendNotice(fragments, {qt::Notification::SelectionChanged, p->start, p->end, {}});
+        qt::sendNotice(fragments, qt::SelectionNotice{p->start, p->end}.encode());
 }
 
 void TPeptideForm::highlightParent() {
     if (const PeptideRecord* p = selectedPeptide(false))
-        sendToParent(qt::Notification::UnderlineRange, 1, int64_t{p->start} * 65536 + p->end);
+        sendToParent(qt::UnderlineRangeNotice{p->start, p->end, qt::UnderlineMode::Toggle}.encode());
 }
 
 void TPeptideForm::sortBySection(int section) {
@@ -383,7 +384,7 @@ void TPeptideForm::setMonoisotopic(bool on) {
 
 void TPeptideForm::setLowMass(bool on) {
     syncToggle(this, "LowMsBtn", {}, on);
-    model_->setLowMass(on ? std::optional<double>(globalSettings().defaults.lowMassCutoff) : std::nullopt);
+    model_->setLowMass(on ? std::optional<double>(environment_.defaults.lowMassCutoff) : std::nullopt);
     rebuildRows();
 }
 
@@ -427,7 +428,7 @@ void TPeptideForm::selectFont() {
 }
 
 QString TPeptideForm::copyToClipboard() {
-    const bool tabs = globalSettings().defaults.displayFlags & kDisplayTableTab;
+    const bool tabs = environment_.defaults.displayFlags & kDisplayTableTab;
     const std::string text = CopyPeptideText(model_->shownPeptides(), model_->columnCodes(), model_->display(),
                                              [this](const PeptideRecord& p) { return model_->sequenceText(p); }, tabs);
     copyText(text);
@@ -448,10 +449,10 @@ QString TPeptideForm::copySpecial(const CopySpecialChoice& choice) {
     } else {
         rows = model_->shownPeptides();
     }
-    const bool tabs = globalSettings().defaults.displayFlags & kDisplayTableTab;
+    const bool tabs = environment_.defaults.displayFlags & kDisplayTableTab;
     const std::string text = CopySpecialText(choice, rows, model_->columnCodes(), model_->display(),
                                              [this](const PeptideRecord& p) { return model_->sequenceText(p); }, tabs,
-                                             record_, request_.enzymeName);
+                                             record_, session_.request().enzymeName);
     copyText(text);
     if (choice.item == CopySpecialChoice::MassList) messages().showTransient("Mass list copied to clipboard", kTransientTicks);
     else if (choice.item == CopySpecialChoice::Sequences)
@@ -465,7 +466,7 @@ qt::ChildWindow* TPeptideForm::openFragments() {
     const int first = p->start, last = p->end;
     if (!raiseChild(kPeptideMsmsSlot)) openResult(WindowKind::Fragments, kPeptideMsmsSlot);
     ChildWindow* fragments = child(kPeptideMsmsSlot);
-    if (fragments) qt::sendNotice(fragments, {qt::Notification::SelectionChanged, first, last, {}});
+    if (fragments) qt::sendNotice(fragments, qt::SelectionNotice{first, last}.encode());
     return fragments;
 }
 
@@ -482,7 +483,7 @@ void TPeptideForm::removePartials() {
         showInformation(kNoPartialsMessage);
         return;
     }
-    TOverlapDlg dialog(OverlapDefinitions(request_.specificity), this);
+    TOverlapDlg dialog(OverlapDefinitions(session_.request().specificity), this);
     if (qt::runModal(dialog) != QDialog::Accepted || dialog.definition().empty()) return;
     const int removed = RemovePartials(record_, peptides_, dialog.definition(), masses_);
     if (removed < 0) {
@@ -494,36 +495,20 @@ void TPeptideForm::removePartials() {
 
 void TPeptideForm::loadAlternativeMasses() {
     altTable_.reset();
-    const Settings& settings = globalSettings();
-    if (settings.peptide.altMassFile.empty()) return;
-    const std::optional<std::string> path = findFileNoCase(settings.folders.systemFolder, settings.peptide.altMassFile);
+    if (environment_.peptide.altMassFile.empty()) return;
+    const std::optional<std::string> path = findFileNoCase(environment_.systemFolder, environment_.peptide.altMassFile);
     if (!path) return;
     altTable_ = std::make_unique<MassTable>(masses_);
     LoadMassFile(*altTable_, *path);
 }
 
 void TPeptideForm::recompute() {
+    environment_ = PeptideWindowEnvironment::FromProgram();
     masses_ = globalMassTable();
     loadAlternativeMasses();
-    DigestEnvironment environment = GlobalDigestEnvironment();
-    environment.table = &masses_;
-    SequenceRecord scratch = record_;
-    const RecordDigest fresh = DigestForWindow(scratch, request_, environment);
+    session_.setEnvironment(digestEnvironment());
     // The list keeps its order, its removed partials and its numbers; only the values are new.
-    std::map<std::pair<int, int>, const PeptideRecord*> byRange;
-    for (const PeptideRecord& p : fresh.peptides.peptides) byRange.emplace(std::pair{p.start, p.end}, &p);
-    for (PeptideRecord& p : peptides_.peptides) {
-        const auto found = byRange.find({p.start, p.end});
-        if (found == byRange.end()) continue;
-        const PeptideRecord& value = *found->second;
-        p.mass = value.mass;
-        p.pI = value.pI;
-        p.charge = value.charge;
-        p.retention = value.retention;
-        p.retentionIndex = value.retentionIndex;
-        p.hydrophobicity = value.hydrophobicity;
-        p.composition = value.composition;
-    }
+    session_.refreshValues(record_, peptides_.peptides);
     model_->display().proton = masses_.elements.protonMass;
     rebuildRows();
 }
@@ -540,14 +525,14 @@ bool TPeptideForm::handleNotice(const qt::Notice& notice) {
 // --- Printing -------------------------------------------------------------------------------------------------
 
 CleavageReportOptions TPeptideForm::reportOptions() const {
-    const Settings& settings = globalSettings();
+    const PeptideSettings& peptide = environment_.peptide;
     CleavageReportOptions options;
-    options.chargeAtPh = settings.peptide.chargeAtPh;
-    options.pkSet = PkSetFromAdvanced(settings.defaults.advanced);
-    options.altMassFile = settings.peptide.altMassFile;
-    options.altMassState = settings.peptide.altMassState;
-    const size_t n = std::min<size_t>(settings.peptide.altTerminals & 0x0F, kTerminalGroups - 1);
-    const size_t c = std::min<size_t>(settings.peptide.altTerminals >> 4, kTerminalGroups - 1);
+    options.chargeAtPh = peptide.chargeAtPh;
+    options.pkSet = PkSetFromAdvanced(environment_.defaults.advanced);
+    options.altMassFile = peptide.altMassFile;
+    options.altMassState = peptide.altMassState;
+    const size_t n = std::min<size_t>(peptide.altTerminals & 0x0F, kTerminalGroups - 1);
+    const size_t c = std::min<size_t>(peptide.altTerminals >> 4, kTerminalGroups - 1);
     const MassTable& table = altTable_ ? *altTable_ : masses_;
     options.altNTerminal = table.terminals.nTerminal[n].name;
     options.altCTerminal = table.terminals.cTerminal[c].name;
@@ -556,7 +541,7 @@ CleavageReportOptions TPeptideForm::reportOptions() const {
 
 std::vector<PeptideTextLine> TPeptideForm::reportLines(const CleavageReportOptions& options, bool threeLetter) const {
     auto sequence = [this, threeLetter](const PeptideRecord& p) { return model_->sequenceText(p, threeLetter); };
-    return CleavageReportLines(record_, masses_, request_, summary_.partialsUsed, model_->shownPeptides(),
+    return CleavageReportLines(record_, masses_, session_.request(), summary_.partialsUsed, model_->shownPeptides(),
                                model_->columnCodes(), model_->display(), sequence, options);
 }
 
@@ -702,26 +687,27 @@ TCleaveBox& cleaveBox() {
 namespace {
 
 // The request of a digest command, or none when the user cancelled it.
-std::optional<DigestRequest> requestFor(int command, int missed) {
+std::optional<DigestRequest> requestFor(DigestCommand command, int missed) {
     TCleaveBox& box = cleaveBox();
     EnzymeList enzymes = EnzymeList::fromSettings(globalSettings());
-    if (command == 1 || command == 2) {
-        box.activate(command == 1 ? CleaveDialogModel::kAutomaticPage : CleaveDialogModel::kOtherPage);
+    using Kind = DigestCommand::Kind;
+    if (command.kind == Kind::EnzymeDialog || command.kind == Kind::OtherDialog) {
+        box.activate(command.kind == Kind::EnzymeDialog ? CleaveDialogModel::kAutomaticPage : CleaveDialogModel::kOtherPage);
         const int answer = qt::runModal(box);
         // The Edit button may have changed the list, which belongs to the settings, OK or not.
         box.enzymes().storeIn(globalSettings());
         if (answer != QDialog::Accepted || !box.request()) return std::nullopt;
         return box.request();
     }
-    if (command >= kFirstQuickPreset && command <= kLastQuickPreset) {
+    if (command.kind == Kind::Preset) {
         // The other values of the dialog as they stand.
         CleaveDialogModel& model = box.model();
         model.page = CleaveDialogModel::kAutomaticPage;
-        model.row = command - kFirstQuickPreset + 1;
+        model.row = command.presetRow;
         model.partials = missed;
         return model.request(enzymes);
     }
-    if (command == 0) {
+    if (command.kind == Kind::ImportedList) {
         DigestRequest request;
         request.enzymeName = kManualEnzymeName;
         showInformation(kImportedListNotice);
@@ -732,28 +718,26 @@ std::optional<DigestRequest> requestFor(int command, int missed) {
 
 }  // namespace
 
-void RegisterDigestWindows() {
-    windowFactory().add(WindowKind::Peptides, [](tBaseSeq* opener) -> qt::ChildWindow* {
-        if (!opener) return nullptr;
-        const int command = opener->property(kDigestCommandProperty).toInt();
-        const int missed = opener->property(kDigestMissedProperty).toInt();
-        const int slot = opener->property(kDigestSlotProperty).toInt();
-        const std::optional<DigestRequest> request = requestFor(command, missed);
-        if (!request || (request->specificity.empty() && !request->manual())) return nullptr;
-        SequenceRecord& record = opener->record();
-        // A manual digest cuts where the list already cuts (an imported list's boundaries, the last digest's
-        // sites), after a search for the sites of its specificity when pre-cleavage was asked for.
-        if (request->manual() && (request->options & kManualPreCleavage))
-            findCleavageSites(record, request->specificity, request->noCleaveIfModified, globalMassTable());
-        else if (request->manual() && CleavageSites(record).empty())
-            StartManualCleavage(record);
-        RecordDigest digest = DigestForWindow(record, *request, GlobalDigestEnvironment());
-        for (const std::string& error : digest.errors) showError(error);
-        if (digest.status == CleavageStatus::InvalidRule) return nullptr;
-        PeptideList peptides = std::move(digest.peptides);
-        // The maker runs while the opener's record is the parent sequence: the window copies it, sites and all.
-        return new TPeptideForm(std::move(peptides), *request, std::move(digest), slot);
-    });
+qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener) {
+    if (!opener) return nullptr;
+    const DigestCommand command = DigestCommandOf(opener->property(kDigestCommandProperty).toInt());
+    const int missed = opener->property(kDigestMissedProperty).toInt();
+    const int slot = opener->property(kDigestSlotProperty).toInt();
+    const std::optional<DigestRequest> request = requestFor(command, missed);
+    if (!request || (request->specificity.empty() && !request->manual())) return nullptr;
+    SequenceRecord& record = opener->record();
+    // A manual digest cuts where the list already cuts (an imported list's boundaries, the last digest's
+    // sites), after a search for the sites of its specificity when pre-cleavage was asked for.
+    if (request->manual() && (request->options & kManualPreCleavage))
+        findCleavageSites(record, request->specificity, request->noCleaveIfModified, globalMassTable());
+    else if (request->manual() && CleavageSites(record).empty())
+        StartManualCleavage(record);
+    RecordDigest digest = DigestSession(GlobalDigestEnvironment(), *request).digestRecord(record);
+    for (const DigestNotice& notice : DigestSession::NoticesOf(digest)) messages().show(notice.severity, notice.text);
+    if (digest.status == CleavageStatus::InvalidRule) return nullptr;
+    PeptideList peptides = std::move(digest.peptides);
+    // The maker runs while the opener's record is the parent sequence: the window copies it, sites and all.
+    return new TPeptideForm(std::move(peptides), *request, std::move(digest), slot);
 }
 
 }  // namespace korva

@@ -14,7 +14,9 @@
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
 #include "core/ui/base_seq_window.h"
+#include "core/settings.h"
 #include "digest/digest_request.h"
+#include "digest/digest_session.h"
 #include "digest/peptide_list.h"
 #include "digest/peptide_report.h"
 #include "digest/peptide_view.h"
@@ -39,6 +41,16 @@ class TCleaveBox;
 // The slot of the fragment window a peptide window opens (one per peptide window).
 constexpr int kPeptideMsmsSlot = 1;
 
+// What the peptide window takes from the program's settings and tables, when it opens and again on MassesChanged:
+// its session's environment and the display's choices. Nothing else in the window reads them.
+struct PeptideWindowEnvironment {
+    PeptideSettings peptide;
+    GlobalDefRec defaults;
+    std::string systemFolder;
+    DigestEnvironment digest;   // its table is replaced by the window's own copy
+    static PeptideWindowEnvironment FromProgram();
+};
+
 class TPeptideForm : public tBaseSeq {
     Q_OBJECT
 public:
@@ -46,7 +58,8 @@ public:
     TPeptideForm(PeptideList peptides, DigestRequest request, RecordDigest summary, int slot);
 
     const PeptideList& peptides() const { return peptides_; }
-    const DigestRequest& request() const { return request_; }
+    const DigestRequest& request() const { return session_.request(); }
+    const DigestSession& session() const { return session_; }
     QTableView* table() const { return table_; }
     PeptideTableModel* model() const { return model_; }
     QListWidget* modificationPane() const { return pane_; }
@@ -106,13 +119,17 @@ private:
     // Recomputes every peptide through the path creation took, after a mass-table or Cys change.
     void recompute();
     void loadAlternativeMasses();
-    void sendToParent(qt::Notification id, int64_t wParam, int64_t lParam);
+    // The session's environment: the settings' one over the window's own table.
+    DigestEnvironment digestEnvironment() const;
+    void sendToParent(const qt::Notice& notice);
     std::array<int, kPeptideColumnSlots>& activeColumns();
 
-    PeptideList peptides_;
-    DigestRequest request_;
-    RecordDigest summary_;   // counts and info of the digest (its peptides live in peptides_)
+    // The session's environment points into these two.
+    PeptideWindowEnvironment environment_;
     MassTable masses_;   // the mass table of creation, renewed by MassesChanged
+    DigestSession session_;
+    PeptideList peptides_;
+    RecordDigest summary_;   // counts and info of the digest (its peptides live in peptides_)
     std::unique_ptr<MassTable> altTable_;
     std::array<int, kPeptideColumnSlots> columns_{};
     std::array<int, kPeptideColumnSlots> altColumns_{};
@@ -169,7 +186,8 @@ private:
 
 // The program's one cleavage dialog, made on first use.
 TCleaveBox& cleaveBox();
-// Registers the digest's result windows with the factory (WindowKind::Peptides).
-void RegisterDigestWindows();
+// The digest's result window (WindowKind::Peptides, digest/ui/digest_commands.h registers it), for the digest
+// the opener's properties ask for (core/ui/window_factory.h); null when there is none to show.
+qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener);
 
 }  // namespace korva

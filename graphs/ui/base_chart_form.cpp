@@ -250,7 +250,7 @@ void TBaseChartForm::setMarkerMode(bool on) {
     }
     if (!on) {
         clearMarker();
-        sendToParent(qt::Notification::ClearUnderlines, 0, 1);
+        sendToParent({qt::Notification::ClearUnderlines});
     }
 }
 
@@ -306,13 +306,13 @@ void TBaseChartForm::clearMarker() {
     markerLabel_.clear();
 }
 
-void TBaseChartForm::sendToParent(qt::Notification id, int64_t wParam, int64_t lParam) {
-    if (ChildWindow* parent = parentWindow()) qt::sendNotice(parent, qt::Notice{id, wParam, lParam, {}});
+void TBaseChartForm::sendToParent(const qt::Notice& notice) {
+    if (ChildWindow* parent = parentWindow()) qt::sendNotice(parent, notice);
 }
 
 void TBaseChartForm::chartMousePress(QPointF at) {
     if (!markerAllowed_ || !markerAction_->isChecked()) return;
-    sendToParent(qt::Notification::ClearUnderlines, 0, 1);
+    sendToParent({qt::Notification::ClearUnderlines});
     clearMarker();
     markerPress_ = at;
     markerCurrentX_ = at.x();
@@ -331,10 +331,10 @@ void TBaseChartForm::chartMouseMove(QPointF at, bool dragging) {
         if (residue != markerEnd_) {
             markerEnd_ = residue;
             // Moving back over residues must take their underline away again, so the range is set afresh.
-            sendToParent(qt::Notification::ClearUnderlines, 0, 0);
+            sendToParent({qt::Notification::ClearUnderlines});
             const int first = std::min(markerStart_, markerEnd_);
             const int last = std::max(markerStart_, markerEnd_);
-            sendToParent(qt::Notification::UnderlineRange, 2, int64_t{first} * 65536 + last);
+            sendToParent(qt::UnderlineRangeNotice{first, last, qt::UnderlineMode::Set}.encode());
         }
         markerLabel_ = QStringLiteral("[%1-%2]  ").arg(markerStart_).arg(markerEnd_);
         updateOverlays();
@@ -493,13 +493,15 @@ bool TBaseChartForm::handleNotice(const qt::Notice& notice) {
         case N::PrintWindow:
             printWindow();
             return true;
-        case N::SelectionChanged:
-            selectionFirst_ = static_cast<int>(std::min(notice.wParam, notice.lParam));
-            selectionLast_ = static_cast<int>(std::max(notice.wParam, notice.lParam));
+        case N::SelectionChanged: {
+            const qt::SelectionNotice selection = qt::SelectionNotice::decode(notice);
+            selectionFirst_ = std::min(selection.first, selection.last);
+            selectionLast_ = std::max(selection.first, selection.last);
             updateOverlays();
             return true;
+        }
         case N::SetSeriesWidth:
-            setSeriesWidth(notice.wParam == 1);
+            setSeriesWidth(qt::SeriesWidthNotice::decode(notice).wide);
             return true;
         case N::SettingsChanged:
             // The settings dialog may have changed the colour table the series are drawn in.
@@ -548,7 +550,7 @@ GraphControlDialog::GraphControlDialog(TBaseChartForm* chart) : QDialog(chart, Q
     connect(hideLegend_, &QCheckBox::toggled, chart_, &TBaseChartForm::setLegendHidden);
     connect(zoom90_, &QCheckBox::toggled, chart_, &TBaseChartForm::setZoom90);
     connect(wideLines_, &QCheckBox::toggled, this, [this](bool on) {
-        qt::sendNotice(chart_, qt::Notice{qt::Notification::SetSeriesWidth, on ? 1 : 0, 0, {}});
+        qt::sendNotice(chart_, qt::SeriesWidthNotice{on}.encode());
     });
     connect(doneButton, &QPushButton::clicked, this, [this] {
         hide();

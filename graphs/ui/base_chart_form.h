@@ -117,7 +117,7 @@ protected:
 
 private:
     void clearMarker();
-    void sendToParent(qt::Notification id, int64_t wParam, int64_t lParam);
+    void sendToParent(const qt::Notice& notice);
     void updateZeroLine();
 
     QChart* chart_;

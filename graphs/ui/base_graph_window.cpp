@@ -335,8 +335,11 @@ bool TBaseGraphWin::handleNotice(const qt::Notice& notice) {
             return true;
         case N::SelectionChanged:
             if (!selectionEnabled_) return false;
-            selectionFirst_ = static_cast<int>(std::min(notice.wParam, notice.lParam));
-            selectionLast_ = static_cast<int>(std::max(notice.wParam, notice.lParam));
+            {
+                const qt::SelectionNotice selection = qt::SelectionNotice::decode(notice);
+                selectionFirst_ = std::min(selection.first, selection.last);
+                selectionLast_ = std::max(selection.first, selection.last);
+            }
             canvas_->update();
             return true;
         default:

@@ -7,6 +7,7 @@
 #include "graphs/residue_profiles.h"
 #include "graphs/ui/hydrophobicity_chart.h"
 #include "graphs/ui/user_graph_dialog.h"
+#include "core/ui/window_commands.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 
@@ -53,14 +54,33 @@ void TPrimerMultiWin::printExtra(QPainter& painter, const QRect& page, int top) 
     painter.drawText(QPoint(page.left(), top + 2 * line), QStringLiteral("Last residue in selection : %1").arg(selectionLast()));
 }
 
-void RegisterGraphWindows(WindowFactory& factory) {
-    factory.add(WindowKind::Hydrophobicity, [](tBaseSeq*) -> qt::ChildWindow* { return new ThydroChart; });
-    factory.add(WindowKind::PrimerMultiplicity, [](tBaseSeq*) -> qt::ChildWindow* { return new TPrimerMultiWin; });
-    factory.add(WindowKind::UserGraph, [](tBaseSeq* opener) -> qt::ChildWindow* {
-        TUserGraphDlg dialog(globalUserGraph(), opener);
-        if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
-        return new TuserGraphForm(globalUserGraph());
-    });
+void RegisterGraphCommands() {
+    const std::string owner = "graph windows";
+    RegisterWindowCommand({.name = "actionHydrophobicity",
+                           .caption = "Hydrophobicity",
+                           .iconText = "Hydro",
+                           .ownIcon = "hydrophobicity",
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = owner,
+                           .kind = WindowKind::Hydrophobicity,
+                           .make = [](tBaseSeq*) -> qt::ChildWindow* { return new ThydroChart; }});
+    // Only the sequence window's Graph menu offers these two.
+    RegisterWindowCommand({.name = "actionPrimerMultiplicity",
+                           .caption = "&Primer Multiplicity",
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = owner,
+                           .kind = WindowKind::PrimerMultiplicity,
+                           .make = [](tBaseSeq*) -> qt::ChildWindow* { return new TPrimerMultiWin; }});
+    RegisterWindowCommand({.name = "actionUserGraph",
+                           .caption = "&User Graph...",
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = owner,
+                           .kind = WindowKind::UserGraph,
+                           .make = [](tBaseSeq* opener) -> qt::ChildWindow* {
+                               TUserGraphDlg dialog(globalUserGraph(), opener);
+                               if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
+                               return new TuserGraphForm(globalUserGraph());
+                           }});
 }
 
 }  // namespace korva

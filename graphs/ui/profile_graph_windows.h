@@ -29,8 +29,8 @@ protected:
     void printExtra(QPainter& painter, const QRect& page, int top) const override;
 };
 
-// Hands the makers of the hydrophobicity, user graph and primer multiplicity windows to `factory`. The user graph
+// The window commands of the graph windows: hydrophobicity, user graph and primer multiplicity. The user graph
 // asks its parameters first and makes nothing when that dialog is cancelled.
-void RegisterGraphWindows(WindowFactory& factory);
+void RegisterGraphCommands();
 
 }  // namespace korva

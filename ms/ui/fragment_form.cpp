@@ -592,10 +592,11 @@ bool Tms_fragmentForm::eventFilter(QObject* watched, QEvent* event) {
 
 bool Tms_fragmentForm::handleNotice(const qt::Notice& notice) {
     switch (notice.id) {
-        case qt::Notification::SelectionChanged:
-            if (notice.wParam >= 1 && notice.lParam >= notice.wParam)
-                showRange(static_cast<int>(notice.wParam), static_cast<int>(notice.lParam));
+        case qt::Notification::SelectionChanged: {
+            const qt::SelectionNotice selection = qt::SelectionNotice::decode(notice);
+            if (selection.first >= 1 && selection.last >= selection.first) showRange(selection.first, selection.last);
             return true;
+        }
         case qt::Notification::MassesChanged:
             session_->setMassTable(globalMassTable());
             refresh();
@@ -614,12 +615,10 @@ bool Tms_fragmentForm::handleNotice(const qt::Notice& notice) {
     }
 }
 
-void RegisterFragmentWindows(WindowFactory& factory) {
-    factory.add(WindowKind::Fragments, [](tBaseSeq*) -> qt::ChildWindow* {
-        const SequenceRecord* parent = ParentSequence();
-        const int last = parent ? std::min(parent->length, kMaxPeptideLength) : 0;
-        return new Tms_fragmentForm(last > 0 ? 1 : 0, last);
-    });
+qt::ChildWindow* MakeFragmentWindow(tBaseSeq*) {
+    const SequenceRecord* parent = ParentSequence();
+    const int last = parent ? std::min(parent->length, kMaxPeptideLength) : 0;
+    return new Tms_fragmentForm(last > 0 ? 1 : 0, last);
 }
 
 }  // namespace korva

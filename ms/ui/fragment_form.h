@@ -30,7 +30,6 @@ class QToolButton;
 namespace korva {
 
 class FragmentTableModel;
-class WindowFactory;
 
 class Tms_fragmentForm : public tBaseSeq {
     Q_OBJECT
@@ -130,9 +129,9 @@ private:
     bool updating_ = false;
 };
 
-// Registers the fragment window with the factory (WindowKind::Fragments): a sequence window opens it for its
+// The fragment window (WindowKind::Fragments, ms/ui/ms_commands.h registers it): a sequence window opens it for its
 // whole sequence (at most the first 400 residues) and its later selections arrive as SelectionChanged. A peptide
 // window opens it the same way and hands over each peptide it reuses it for as SelectionChanged (first, last).
-void RegisterFragmentWindows(WindowFactory& factory);
+qt::ChildWindow* MakeFragmentWindow(tBaseSeq* opener);
 
 }  // namespace korva

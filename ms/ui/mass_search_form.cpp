@@ -51,8 +51,6 @@ namespace {
 constexpr int kFragmentSlot = 1;
 constexpr int kGraphSlot = 2;
 constexpr int kLineRole = Qt::UserRole + 1;
-// UnderlineRange's action "set": the parent underlines the range whatever it showed before.
-constexpr int64_t kUnderlineSet = 2;
 
 // The one request of the program: the dialog opens with the masses and options of the last search.
 MassSearchRequest& lastRequest() {
@@ -135,6 +133,21 @@ private:
     const bool* overlaps_;
 };
 
+// The session's environment from the program: the mass table, the enzyme list and the request's modification
+// file, loaded by name from the system folder.
+MassSearchEnvironment programEnvironment(const MassSearchRequest& request) {
+    const Settings& settings = globalSettings();
+    MassSearchEnvironment environment;
+    environment.table = &globalMassTable();
+    environment.enzymes = EnzymeList::fromSettings(settings);
+    if (!request.modificationFile.empty()) {
+        auto table = std::make_shared<ModificationTable>();
+        const std::string path = settings.folders.systemFolder + request.modificationFile;
+        if (LoadModificationFile(*table, environment.table->elements, path)) environment.modifications = table;
+    }
+    return environment;
+}
+
 QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip, bool checkable = false) {
     auto* button = new QToolButton(parent);
     button->setText(text);
@@ -143,30 +156,15 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip
     return button;
 }
 
-bool isTrypsin(int slot) {
-    if (slot <= 0) return false;
-    const EnzymeList enzymes = EnzymeList::fromSettings(globalSettings());
-    return QString::fromLatin1(enzymes.slot(slot).name.c_str()).trimmed().compare(QStringLiteral("Trypsin"), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 TmsSearchForm::TmsSearchForm(const MassSearchRequest& request, QWidget* parent)
-    : tBaseSeq(Source::Parent, parent), request_(request) {
+    : tBaseSeq(Source::Parent, parent), request_(request), environment_(programEnvironment(request)) {
     const Settings& settings = globalSettings();
     ppm_ = settings.defaults.displayFlags & kDisplayDiffAsPpm;
     options_.unit = DeviationUnitFromSetting(settings.massSearchModes.msSearchMode, ppm_);
-    for (size_t k = 0; k < record_.linkFirst.size(); ++k) {
-        const int a = record_.linkFirst[k], b = record_.linkSecond[k];
-        if (a >= 1 && b >= 1 && a <= record_.length && b <= record_.length && record_.residueAt(a) == 'C' &&
-            record_.residueAt(b) == 'C')
-            bonds_.push_back({a, b});
-    }
-    if (!request_.modificationFile.empty()) {
-        auto table = std::make_shared<ModificationTable>();
-        const std::string path = settings.folders.systemFolder + request_.modificationFile;
-        if (LoadModificationFile(*table, globalMassTable().elements, path)) modifications_ = table;
-    }
+    bonds_ = DisulfideBonds(record_);
+    modifications_ = environment_.modifications;
     build();
     buildEngine();
     startSearch();
@@ -206,8 +204,7 @@ void TmsSearchForm::build() {
     enzyme_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     enzyme_->setToolTip(QStringLiteral("Select enzyme to fit peptide hits"));
     enzyme_->addItem(QStringLiteral("No enzyme"));
-    const EnzymeList enzymes = EnzymeList::fromSettings(globalSettings());
-    for (int slot = 1; slot <= kEnzymeSlots; ++slot) enzyme_->addItem(qt::fromCp1252(enzymes.slot(slot).name));
+    for (int slot = 1; slot <= kEnzymeSlots; ++slot) enzyme_->addItem(qt::fromCp1252(environment_.enzymes.slot(slot).name));
     enzyme_->setCurrentIndex(std::clamp(request_.enzyme, 0, kEnzymeSlots));
     connect(enzyme_, &QComboBox::currentIndexChanged, this, [this](int index) { setEnzyme(index); });
     settingsBar->addWidget(enzyme_);
@@ -255,7 +252,7 @@ void TmsSearchForm::build() {
     addCommand("G", "Show mass values as graph", [this] { openGraph(); });
     addCommand("SS", "Search disulfide-linked peptides", [this] { searchLinked(); })->setEnabled(!bonds_.empty());
     pmf_ = toolButton(this, QStringLiteral("pmf"), QStringLiteral("Tryptic notes in the report"), true);
-    pmf_->setChecked(isTrypsin(request_.enzyme));
+    pmf_->setChecked(TrypticNotesByDefault(environment_, request_.enzyme));
     connect(pmf_, &QToolButton::toggled, this, [this] {
         if (pages_->currentIndex() == 1) showReport();
     });
@@ -352,15 +349,8 @@ void TmsSearchForm::updateCaption() {
 }
 
 void TmsSearchForm::buildEngine() {
-    const MassTable& table = globalMassTable();
-    const RecordDigestSequence sequence(record_, table);
-    std::vector<int32_t> sites;
-    if (request_.enzyme > 0) {
-        const EnzymeList enzymes = EnzymeList::fromSettings(globalSettings());
-        const CleavageSpecificity specificity(enzymes.slot(request_.enzyme).specificity, AllResidues(table));
-        if (specificity.valid()) specificity.findSites(sequence.sequence().residues, sites);
-    }
-    engine_ = std::make_shared<const MassSearchEngine>(sequence.sequence(), table, std::move(sites));
+    session_ = MassSearchSession::ForRecord(record_, environment_, request_.enzyme);
+    engine_ = session_->engine();
 }
 
 void TmsSearchForm::startSearch() {
@@ -468,7 +458,7 @@ void TmsSearchForm::setEnzyme(int slot) {
         return;
     }
     request_.enzyme = slot;
-    pmf_->setChecked(isTrypsin(slot));
+    pmf_->setChecked(TrypticNotesByDefault(environment_, slot));
     buildEngine();
     startSearch();
 }
@@ -521,7 +511,7 @@ qt::ChildWindow* TmsSearchForm::openFragments() {
     }
     const MassSearchLine& line = lines_[static_cast<size_t>(row)];
     if (qt::ChildWindow* open = child(kFragmentSlot)) {
-        qt::sendNotice(open, {qt::Notification::SelectionChanged, line.start, line.end, {}});
+        qt::sendNotice(open, qt::SelectionNotice{line.start, line.end}.encode());
         raiseChild(kFragmentSlot);
         return open;
     }
@@ -544,8 +534,7 @@ void TmsSearchForm::underlineParent() {
     // The checked hits, or the current one while none is checked.
     qt::sendNotice(parent, {qt::Notification::ClearUnderlines, 0, 0, {}});
     auto underline = [&](const MassSearchLine& line) {
-        qt::sendNotice(parent, {qt::Notification::UnderlineRange, kUnderlineSet,
-                                int64_t{line.start} * 65536 + line.end, {}});
+        qt::sendNotice(parent, qt::UnderlineRangeNotice{line.start, line.end, qt::UnderlineMode::Set}.encode());
     };
     bool any = false;
     for (const MassSearchLine& line : lines_)
@@ -655,13 +644,8 @@ TMsPrecisGraph* TmsSearchForm::openGraph() {
 
 void TmsSearchForm::searchLinked() {
     QStringList text{QStringLiteral("Cys-Cys   Peptide 1 Peptide 2    Measured   Computed  ppm     Sequence 1   Sequence 2")};
-    const double correction = engine_->ionCorrection(request_.ion());
-    for (const Peak& entry : request_.entries) {
-        if (!entry.on) continue;
-        const MassType type = entry.massType == kPeakMassAverage ? kAverageMass : kMonoMass;
-        for (const LinkedHit& hit : SearchDisulfideLinked(*engine_, bonds_, entry.mass + correction, type, request_.tolerance))
-            text.append(qt::fromCp1252(LinkedHitText(hit, entry.mass, engine_->residues())));
-    }
+    for (const LinkedSearchHit& found : session_->searchLinked(request_))
+        text.append(qt::fromCp1252(LinkedHitText(found.hit, found.measured, engine_->residues())));
     if (text.size() == 1) text.append(QStringLiteral("No disulfide-linked peptides found"));
     linkedView_->setPlainText(text.join(QLatin1Char('\n')));
     pages_->setTabVisible(2, true);
@@ -677,12 +661,8 @@ void TmsSearchForm::showReport() {
     report_ = BuildMassSearchReport(request_, results_, lines_, *engine_, modifications_.get(), options_.unit, pmf_->isChecked());
     const std::string_view residues = record_.sequence();
     // Each residue takes the colour of the highest layer covering it; cut sites are bold and red.
-    std::vector<int> layer(residues.size() + 1, -1);
-    for (const MassSearchReportLine& p : report_.peptides)
-        for (int r = p.line->start; r <= p.line->end && r <= static_cast<int>(residues.size()); ++r)
-            layer[r] = std::max(layer[r], p.layer);
-    std::vector<char> site(residues.size() + 2, 0);
-    for (int s : report_.sites) site[s] = 1;
+    const std::vector<int> layer = ReportResidueLayers(report_, residues.size());
+    const std::vector<char> site = ReportSiteMarks(report_, residues.size());
     QString html = QStringLiteral("<pre>");
     for (size_t i = 0; i < residues.size(); ++i) {
         if (i && i % 60 == 0) html += QStringLiteral("\n");
@@ -726,7 +706,7 @@ bool TmsSearchForm::saveCoverageMap(const QString& path, bool multipleLevels) {
 
 void TmsSearchForm::copyReport() {
     showReport();
-    const MassTable& table = globalMassTable();
+    const MassTable& table = *environment_.table;
     const ReportHeader header{record_.name, origin_.text, ProteinMass(table, record_, kAverageMass),
                               ProteinMass(table, record_, kMonoMass), options_.unit, request_.switchMass};
     QApplication::clipboard()->setText(qt::fromCp1252(MassSearchReportCopy(header, record_.sequence(), report_)));
@@ -753,13 +733,11 @@ bool TmsSearchForm::mayClose() {
     return true;
 }
 
-void RegisterMassSearchWindows(WindowFactory& factory) {
-    factory.add(WindowKind::MassSearch, [](tBaseSeq* opener) -> qt::ChildWindow* {
-        TMSsearchDlg dialog(lastRequest(), opener);
-        if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
-        lastRequest() = dialog.request();
-        return new TmsSearchForm(dialog.request());
-    });
+qt::ChildWindow* MakeMassSearchWindow(tBaseSeq* opener) {
+    TMSsearchDlg dialog(lastRequest(), opener);
+    if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
+    lastRequest() = dialog.request();
+    return new TmsSearchForm(dialog.request());
 }
 
 }  // namespace korva

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/ui/base_seq_window.h"
+#include "ms/mass_search_session.h"
 #include "ms/mass_search_texts.h"
 #include "platform/qt/print_service.h"
 
@@ -29,7 +31,6 @@ class QToolButton;
 namespace korva {
 
 class TMsPrecisGraph;
-class WindowFactory;
 
 constexpr const char* kMassSearchCaption = "Mass search results";
 
@@ -120,7 +121,9 @@ private:
     qt::PrintBody printBody() const;
 
     MassSearchRequest request_;
-    std::shared_ptr<const MassSearchEngine> engine_;
+    MassSearchEnvironment environment_;   // filled from the program's tables and settings when the window opens
+    std::optional<MassSearchSession> session_;          // made again when the enzyme changes
+    std::shared_ptr<const MassSearchEngine> engine_;   // the session's, shared with a search under way
     std::shared_ptr<const ModificationTable> modifications_;
     std::vector<std::pair<int, int>> bonds_;
     std::vector<MassSearchResult> results_;
@@ -154,8 +157,8 @@ private:
     QPointer<TMsPrecisGraph> graph_;
 };
 
-// Registers the result window with the factory (WindowKind::MassSearch): a sequence window opens it through the
-// "Search for mass" dialog; Cancel there opens nothing.
-void RegisterMassSearchWindows(WindowFactory& factory);
+// The result window (WindowKind::MassSearch, ms/ui/ms_commands.h registers it): a sequence window opens it through
+// the "Search for mass" dialog; Cancel there opens nothing.
+qt::ChildWindow* MakeMassSearchWindow(tBaseSeq* opener);
 
 }  // namespace korva

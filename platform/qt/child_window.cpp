@@ -70,7 +70,7 @@ bool ChildWindow::closeWindow() {
 
 bool ChildWindow::handleNotice(const Notice& notice) {
     if (notice.id != Notification::ChildClosed) return false;
-    const int slot = static_cast<int>(notice.wParam);
+    const int slot = ChildClosedNotice::decode(notice).slot;
     if (slot >= 1 && slot <= kChildSlots) slots_[slot] = nullptr;
     return true;
 }
@@ -98,7 +98,7 @@ void ChildWindow::closeEvent(QCloseEvent* event) {
     }
     closed_ = true;
     if (parent_ && parentSlot_ > 0)
-        sendNotice(parent_, Notice{Notification::ChildClosed, parentSlot_, 0, {}});
+        sendNotice(parent_, ChildClosedNotice{parentSlot_}.encode());
     event->accept();
 }
 

@@ -4,6 +4,9 @@
 #include <QMdiSubWindow>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/qt/child_window.h"
 
 namespace korva::qt {
@@ -40,6 +43,60 @@ const char* notificationName(Notification id) {
     }
     return "?";
 }
+
+namespace {
+
+int asInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+constexpr int64_t kRangeBase = 65536;
+
+}  // namespace
+
+Notice ChildClosedNotice::encode() const { return {Notification::ChildClosed, slot, 0, {}}; }
+ChildClosedNotice ChildClosedNotice::decode(const Notice& notice) { return {asInt(notice.wParam)}; }
+
+Notice CommandLineFileNotice::encode() const { return {Notification::OpenCommandLineFile, 0, argumentIndex, {}}; }
+CommandLineFileNotice CommandLineFileNotice::decode(const Notice& notice) { return {asInt(notice.lParam)}; }
+
+Notice LastFileNotice::encode() const { return {Notification::OpenLastFile, recordNumber, 0, {}}; }
+LastFileNotice LastFileNotice::decode(const Notice& notice) { return {asInt(notice.wParam)}; }
+
+Notice SaveSequenceNotice::encode() const { return {Notification::SaveSequence, 0, withHighlights ? 1 : 0, {}}; }
+SaveSequenceNotice SaveSequenceNotice::decode(const Notice& notice) { return {notice.lParam == 1}; }
+
+Notice UnderlineRangeNotice::encode() const {
+    // An end that does not fit would spill into the other: such a range is sent as 0..0, which underlines nothing.
+    const auto fits = [](int residue) { return residue >= 0 && residue < kRangeBase; };
+    const int64_t range = fits(first) && fits(last) ? int64_t{first} * kRangeBase + last : 0;
+    return {Notification::UnderlineRange, static_cast<int64_t>(mode), range, {}};
+}
+
+UnderlineRangeNotice UnderlineRangeNotice::decode(const Notice& notice) {
+    UnderlineRangeNotice range;
+    if (notice.lParam >= 0 && notice.lParam < kRangeBase * kRangeBase) {
+        range.first = static_cast<int>(notice.lParam / kRangeBase);
+        range.last = static_cast<int>(notice.lParam % kRangeBase);
+    }
+    range.mode = notice.wParam == 0 ? UnderlineMode::Clear : notice.wParam == 1 ? UnderlineMode::Toggle : UnderlineMode::Set;
+    return range;
+}
+
+Notice SelectionNotice::encode() const { return {Notification::SelectionChanged, first, last, {}}; }
+SelectionNotice SelectionNotice::decode(const Notice& notice) { return {asInt(notice.wParam), asInt(notice.lParam)}; }
+
+Notice QuickHighlightNotice::encode() const { return {Notification::QuickHighlightCommand, 0, command, text}; }
+QuickHighlightNotice QuickHighlightNotice::decode(const Notice& notice) { return {asInt(notice.lParam), notice.text}; }
+
+Notice ApplyHighlightsNotice::encode() const { return {Notification::ApplyHighlights, 0, optionBits, {}}; }
+ApplyHighlightsNotice ApplyHighlightsNotice::decode(const Notice& notice) {
+    return {static_cast<uint32_t>(notice.lParam)};
+}
+
+Notice DigestNotice::encode() const { return {Notification::DigestWithPreset, missedCleavages, command, {}}; }
+DigestNotice DigestNotice::decode(const Notice& notice) { return {asInt(notice.lParam), asInt(notice.wParam)}; }
+
+Notice SeriesWidthNotice::encode() const { return {Notification::SetSeriesWidth, wide ? 1 : 0, 0, {}}; }
+SeriesWidthNotice SeriesWidthNotice::decode(const Notice& notice) { return {notice.wParam == 1}; }
 
 bool sendNotice(QWidget* target, const Notice& notice) {
     auto* handler = dynamic_cast<NotificationTarget*>(target);

@@ -57,6 +57,94 @@ struct Notice {
     QString text;   // a file path or message text handed along; empty for most notifications
 };
 
+// --- What each notice carries ----------------------------------------------------------------------------------
+// A notice with parameters is made with `encode` and read with `decode` of its pair here, so that sender and
+// receiver cannot disagree on which parameter holds what, nor on how a range is packed. The numbers in the two
+// parameters stay as the program has always sent them. Notices without a pair carry nothing but their number
+// (ClearUnderlines, PrintWindow, MassesChanged...) or only `text` (ImportWebResult, ShowPendingMessage).
+
+// ChildClosed: the slot the closed child held in its parent window.
+struct ChildClosedNotice {
+    int slot = 0;
+    Notice encode() const;
+    static ChildClosedNotice decode(const Notice& notice);
+};
+
+// OpenCommandLineFile: which argument of the command line names the file.
+struct CommandLineFileNotice {
+    int argumentIndex = 0;
+    Notice encode() const;
+    static CommandLineFileNotice decode(const Notice& notice);
+};
+
+// OpenLastFile: the record of the last file to show; 0 asks which.
+struct LastFileNotice {
+    int recordNumber = 0;
+    Notice encode() const;
+    static LastFileNotice decode(const Notice& notice);
+};
+
+// SaveSequence: whether the highlights are saved too.
+struct SaveSequenceNotice {
+    bool withHighlights = false;
+    Notice encode() const;
+    static SaveSequenceNotice decode(const Notice& notice);
+};
+
+// UnderlineRange: residues first..last of the parent sequence (1-based), cleared, toggled or set. The range travels
+// packed as first * 65536 + last, so both ends must stay below 65536 (a sequence holds far fewer residues); a range
+// that does not fit travels as 0..0.
+enum class UnderlineMode { Clear = 0, Toggle = 1, Set = 2 };
+struct UnderlineRangeNotice {
+    int first = 0;
+    int last = 0;
+    UnderlineMode mode = UnderlineMode::Set;
+    Notice encode() const;
+    // A mode out of range reads as Set; ends out of range as 0, which underlines nothing.
+    static UnderlineRangeNotice decode(const Notice& notice);
+};
+
+// SelectionChanged: the selection result windows follow, first..last (in either order as the user dragged);
+// 0..0 when there is none.
+struct SelectionNotice {
+    int first = 0;
+    int last = 0;
+    Notice encode() const;
+    static SelectionNotice decode(const Notice& notice);
+};
+
+// QuickHighlightCommand: the command's number (4 the highlight dialog, 11.. the colours of the Quickcolor menu,
+// 22 the typed sequence in `text`).
+struct QuickHighlightNotice {
+    int command = 0;
+    QString text;
+    Notice encode() const;
+    static QuickHighlightNotice decode(const Notice& notice);
+};
+
+// ApplyHighlights: the highlight dialog's option bits.
+struct ApplyHighlightsNotice {
+    uint32_t optionBits = 0;
+    Notice encode() const;
+    static ApplyHighlightsNotice decode(const Notice& notice);
+};
+
+// DigestWithPreset: the digest command (0 an imported peptide list, 1 and 2 the cleavage dialog on that page,
+// 40..49 a quick digest with enzyme slot 1..10) and the missed cleavages of a quick digest.
+struct DigestNotice {
+    int command = 0;
+    int missedCleavages = 0;
+    Notice encode() const;
+    static DigestNotice decode(const Notice& notice);
+};
+
+// SetSeriesWidth: wide bars or thin ones.
+struct SeriesWidthNotice {
+    bool wide = false;
+    Notice encode() const;
+    static SeriesWidthNotice decode(const Notice& notice);
+};
+
 // A window that takes notifications. Returns whether it handled the notice.
 class NotificationTarget {
 public:

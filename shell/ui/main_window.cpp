@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ranges>
 #include <string_view>
 
 #include "core/mass_table.h"
@@ -57,130 +58,70 @@ constexpr int32_t kAdvancedMinimized = 1 << 3;
 // EXTDISP bit: keep the main window's size.
 constexpr int32_t kExtDisplayKeepSize = 1 << 3;
 
-// The icon of a command: a freedesktop name where the desktop has one for it, and korva's own drawing. Where
-// the picture alone says what the command does (open, save, print...) the tool area shows only the icon;
-// where the caption is the only cue (digest, titration...) the caption stays beside it.
-struct CommandIcon {
-    const char* action;
-    const char* theme;   // null: no theme has such a picture
-    const char* own;
-    bool captionBeside;
-};
-constexpr CommandIcon kCommandIcons[] = {
-    {"actionOpen", "document-open", "open", true},
-    {"actionProteinExplorer", nullptr, "explorer", false},
-    {"actionClose", "window-close", "close", false},
-    {"actionSave", "document-save", "save", false},
-    {"actionSaveAs", "document-save-as", "save-as", false},
-    {"actionSaveAll", nullptr, "save-all", false},
-    {"actionDeleteSequence", "edit-delete", "delete", false},
-    {"actionPrint", "document-print", "print", false},
-    {"actionPrinterSetup", "document-page-setup", "page-setup", false},
-    {"actionExit", "application-exit", "exit", false},
-    {"actionEditSequence", "document-edit", "edit", false},
-    {"actionEditNewSequence", "document-new", "new", false},
-    {"actionEditCrossLinks", nullptr, "crosslink", false},
-    {"actionCopy", "edit-copy", "copy", false},
-    {"actionSetupSystem", "preferences-system", "setup", false},
-    {"actionRefresh", "view-refresh", "refresh", false},
-    {"actionHelpIndex", "help-contents", "help", false},
-    {"actionAbout", "help-about", "about", false},
-    {"actionHydrophobicity", nullptr, "hydrophobicity", false},
-    {"actionSecondaryStructure", nullptr, "structure", false},
-    {"actionTitration", nullptr, "titration", false},
-    {"actionDotPlot", nullptr, "dotplot", false},
-    {"actionImportFile", "document-import", "import", false},
-    {"actionImportClipboard", "edit-paste", "paste", false},
-    {"actionOpenFastaDatabase", nullptr, "database", false},
-    {"actionWebEntrez", nullptr, "web", false},
-    {"actionExportClipboard", "edit-copy", "copy", false},
-    {"actionHighlight", nullptr, "highlight", false},
-    {"actionMassSearch", nullptr, "search", true},
-    {"actionAutomaticDigest", nullptr, "digest", true},
-    {"actionMsms", nullptr, "msms", true},
-    {"actionDigestMassSearch", nullptr, "digest-search", true},
-    {"actionSimulatedGel", nullptr, "gel", false},
-    {"actionPeakAnalysis", nullptr, "peaks", false},
-    {"actionMassCalculator", "accessories-calculator", "calculator", false},
-    {"actionFragmentAnalyser", nullptr, "fragments", false},
-    {"actionCascade", nullptr, "cascade", false},
-    {"actionTile", nullptr, "tile", false},
-    {"actionMinimizeAll", nullptr, "minimize", false},
+// The picture of one of the main window's own commands: a freedesktop name where the desktop has one for it, and
+// korva's own drawing. Where the picture alone says what the command does (open, save, print...) the tool area
+// shows only the icon; where the caption is the only cue (digest, titration...) the caption stays beside it.
+struct Picture {
+    const char* theme = nullptr;   // null: no theme has such a picture
+    const char* own = nullptr;     // null: no picture
+    bool captionBeside = false;
 };
 
-// Commands whose windows this build does not have, by the windows they need: their tooltip says so.
-struct MissingWindows {
-    const char* reason;
-    std::initializer_list<const char*> actions;
-};
-const MissingWindows kMissingWindows[] = {
-    {"needs the sequence editor, which this build does not include",
-     {"actionEditSequence", "actionEditNewSequence", "actionEditCrossLinks", "actionModifyResidue", "actionUnderlineRange",
-      "actionUnderlineHighlight", "actionClearUnderline", "actionClearHighlightedUnderline", "actionHighlight",
-      "actionProteinExplorer"}},
-    {"needs the digest windows, which this build does not include",
-     {"actionAutomaticDigest", "actionCoverage"}},
-    {"needs the mass spectrometry windows, which this build does not include",
-     {"actionMassSearch", "actionMsms", "actionPeakAnalysis", "actionMassDifference", "actionMsmsTest",
-      "actionCompositionCalculator", "actionMassCalculator"}},
-    {"needs the graph windows, which this build does not include",
-     {"actionHydrophobicity", "actionSecondaryStructure", "actionTitration", "actionDotPlot", "actionSimulatedGel"}},
-    {"needs the database search windows, which this build does not include",
-     {"actionOpenFastaDatabase", "actionDigestMassSearch", "actionMultipleDigestSearch", "actionViewDigestSearch",
-      "actionCombineDigestSearch", "actionProteinMassSearch", "actionSearchPeptideList", "actionProteinCrossLink",
-      "actionMakeDigestDatabase"}},
-    {"needs web retrieval, which this build does not include", {"actionWebEntrez", "actionRetrieveList", "actionSetupProxy",
-                                                              "actionCheckUpdates"}},
-    {"needs the printing services, which this build does not include",
-     {"actionPrint", "actionPrinterSetup"}},
-    {"needs the table editors, which this build does not include",
-     {"actionEditMassFiles", "actionEditModificationFile", "actionManageModificationFiles", "actionSetupSystem"}},
-};
+// Commands the menus and the tool area offer before any library answers them: later steps of the program. Each
+// stays disabled, saying so, until a library registers a command of the same name (core/ui/window_commands.h),
+// which then takes its place; a planned command that names a window kind also runs once a maker of that kind is
+// registered.
+std::vector<WindowCommand> plannedCommands() {
+    using K = WindowKind;
+    using N = CommandNeeds;
+    auto planned = [](const char* name, const char* caption, QKeySequence shortcut, const char* owner,
+                      std::optional<WindowKind> kind = {}, N needs = N::Nothing, const char* iconText = "",
+                      Picture picture = {}) {
+        WindowCommand command;
+        command.name = name;
+        command.caption = caption;
+        command.shortcut = shortcut;
+        command.owner = owner;
+        command.kind = kind;
+        command.needs = needs;
+        command.iconText = iconText;
+        command.themeIcon = picture.theme;
+        command.ownIcon = picture.own;
+        command.captionBeside = picture.captionBeside;
+        return command;
+    };
+    const QKeySequence none;
+    return {
+        planned("actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), "table editors"),
+        planned("actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), "table editors"),
+        planned("actionManageModificationFiles", "M&anage modification files", none, "table editors"),
+        planned("actionSetupSystem", "&Setup System", QKeySequence(Qt::SHIFT | Qt::Key_F10), "table editors", {}, N::Nothing,
+                "Setup", {"preferences-system", "setup"}),
+        planned("actionMassDifference", "&Mass difference", none, "mass spectrometry windows", K::MassDifferences),
+        planned("actionProteinCrossLink", "Protein MS &X-link", none, "database search windows", K::CrossLinkSearch, N::AnyWindow),
+        planned("actionProteinMassSearch", "Protein mass search", none, "database search windows", K::ProteinMassSearch),
+        planned("actionSearchPeptideList", "Search peptide list", none, "database search windows"),
+        planned("actionPeakAnalysis", "&MS peak analysis", none, "mass spectrometry windows", K::PeakAnalysis, N::Nothing,
+                "Peaks", {nullptr, "peaks"}),
+        planned("actionMsmsTest", "Ms/ms test", none, "mass spectrometry windows", K::SpectrumViewer),
+        planned("actionMassCalculator", "Mass calculator", none, "mass spectrometry windows", {}, N::Nothing, "Mass calc",
+                {"accessories-calculator", "calculator"}),
+        planned("actionCoverage", "Coverage analysis", none, "digest windows", K::CoverageMap),
+        planned("actionSimulatedGel", "&Simulated 2D gel", none, "graph windows", K::SimulatedGel, N::SequenceWindow, "2D gel",
+                {nullptr, "gel"}),
+        planned("actionSecondaryStructure", "Secondary structure", none, "graph windows", K::SecondaryStructure,
+                N::SequenceWindow, "2nd str", {nullptr, "structure"}),
+        planned("actionTitration", "Titration (charge vs pH)", none, "graph windows", K::ChargeVersusPh, N::SequenceWindow,
+                "Titration", {nullptr, "titration"}),
+        planned("actionDotPlot", "Dot plot", none, "graph windows", K::DotPlot, N::AnyWindow, "Dot plot", {nullptr, "dotplot"}),
+        planned("actionProteinExplorer", "Protein explorer", none, "sequence windows", K::ProteinExplorer, N::Nothing,
+                "Explorer", {nullptr, "explorer"}),
+    };
+}
 
 // The underline commands belong to the sequence window; the Edit menu's "&Underline" runs them on the active one.
 void underlineIn(tBaseSeq* active, UnderlineCommand command) {
     if (auto* window = dynamic_cast<TSeqWindow*>(active)) RunUnderlineCommand(*window, command);
-}
-
-// The window kind a command opens, for the commands whose windows the subsystems register.
-std::optional<WindowKind> windowKindOf(std::string_view actionName) {
-    static const std::pair<std::string_view, WindowKind> kinds[] = {
-        {"actionAutomaticDigest", WindowKind::Peptides},
-        {"actionMassSearch", WindowKind::MassSearch},
-        {"actionMsms", WindowKind::Fragments},
-        {"actionHydrophobicity", WindowKind::Hydrophobicity},
-        {"actionSecondaryStructure", WindowKind::SecondaryStructure},
-        {"actionTitration", WindowKind::ChargeVersusPh},
-        {"actionSimulatedGel", WindowKind::SimulatedGel},
-        {"actionDotPlot", WindowKind::DotPlot},
-        {"actionPeakAnalysis", WindowKind::PeakAnalysis},
-        {"actionMassDifference", WindowKind::MassDifferences},
-        {"actionCoverage", WindowKind::CoverageMap},
-        {"actionDigestMassSearch", WindowKind::DigestSearchInput},
-        {"actionMultipleDigestSearch", WindowKind::MultipleDigestSearch},
-        {"actionViewDigestSearch", WindowKind::DigestSearchResults},
-        {"actionCombineDigestSearch", WindowKind::CombineDigestSearch},
-        {"actionProteinMassSearch", WindowKind::ProteinMassSearch},
-        {"actionProteinExplorer", WindowKind::ProteinExplorer},
-        {"actionProteinCrossLink", WindowKind::CrossLinkSearch},
-        {"actionMsmsTest", WindowKind::SpectrumViewer},
-        {"actionOpenFastaDatabase", WindowKind::DatabaseSearch},
-        {"actionMakeDigestDatabase", WindowKind::MakeDigestDatabase},
-        {"actionWebEntrez", WindowKind::WebEntrez},
-        {"actionRetrieveList", WindowKind::RetrieveList},
-        {"actionSetupProxy", WindowKind::SetupProxy},
-        {"actionCheckUpdates", WindowKind::UpdateCheck},
-    };
-    for (const auto& [name, kind] : kinds)
-        if (name == actionName) return kind;
-    return std::nullopt;
-}
-
-QString missingReason(const QString& actionName) {
-    for (const MissingWindows& group : kMissingWindows)
-        for (const char* name : group.actions)
-            if (actionName == QLatin1String(name)) return QString::fromLatin1(group.reason);
-    return QStringLiteral("is not included in this build");
 }
 
 // A caption as a tooltip shows it: without its mnemonic "&" and trailing blanks.
@@ -235,6 +176,12 @@ MainWindow::MainWindow(const ProgramFolders& folders, std::vector<std::string> a
     // Result windows of other libraries open a sequence of their own (a peptide as a new protein) by kind.
     windowFactory().add(WindowKind::SequenceWindow, [this](tBaseSeq*) -> qt::ChildWindow* { return createSequenceWindow(true); });
 
+    placeNewCommands();
+    // Libraries may register commands after the window is made (tests do): they take their places then.
+    connect(&commandRegistry(), &CommandRegistry::changed, this, [this] { commandsChanged(); });
+    mainWindowHooks().openPendingSequence = [this](bool changed) { createSequenceWindow(changed); };
+    mainWindowHooks().chooseMassFile = [this](const std::string& name) { chooseMassFile(qt::fromCp1252(name)); };
+
     applySettings();
     updateActions();
 
@@ -259,14 +206,15 @@ void MainWindow::openStartupFiles() {
     // named on the command line.
     const Settings& settings = globalSettings();
     if (settings.defaults.optionFlags & kOptionAutoLoad)
-        qt::postNotice(this, {qt::Notification::OpenLastFile, settings.defaults.lastSequenceLoaded, 0, {}});
+        qt::postNotice(this, qt::LastFileNotice{settings.defaults.lastSequenceLoaded}.encode());
     for (const CommandLineFile& file : startup_.commandLine.files)
-        qt::postNotice(this, {qt::Notification::OpenCommandLineFile, 0, file.argumentIndex, {}});
+        qt::postNotice(this, qt::CommandLineFileNotice{file.argumentIndex}.encode());
     if (startup_.updateCheckDue) windowFactory().make(WindowKind::AutomaticUpdateCheck, nullptr);
 }
 
 MainWindow::~MainWindow() {
     windowFactory().remove(WindowKind::SequenceWindow);
+    mainWindowHooks() = {};
     // The area reports activation changes while the frame is taken apart; the actions may be gone by then.
     mdi_->disconnect(this);
     shutDownOnce();
@@ -298,9 +246,10 @@ void MainWindow::createActions() {
         const char* name;
         const char* caption;
         QKeySequence shortcut;
-        std::function<void()> run;   // empty: its window is not part of this build; shown disabled
+        std::function<void()> run;
         enum Need { None, Child, Sequence } need = None;
         const char* iconText = nullptr;
+        Picture picture;
     };
     using N = ActionEntry;
     auto* self = this;
@@ -317,35 +266,32 @@ void MainWindow::createActions() {
              request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
              if (auto answer = qt::askUser(self, request)) self->openFile(qt::toCp1252(answer->path));
          },
-         N::None, "Open"},
-        {"actionClose", "&Close", {}, [self] { if (auto* child = qobject_cast<qt::ChildWindow*>(qt::router().activeChild())) child->closeWindow(); }, N::Child, "Close"},
+         N::None, "Open", {"document-open", "open", true}},
+        {"actionClose", "&Close", {}, [self] { if (auto* child = qobject_cast<qt::ChildWindow*>(qt::router().activeChild())) child->closeWindow(); }, N::Child, "Close", {"window-close", "close", false}},
         {"actionCloseDaughters", "&Daughters", {}, [self] { self->closeDaughters(); }, N::Child},
         {"actionCloseAll", "&All windows", {}, [self] { self->closeAllWindows(); }, N::Child},
-        {"actionSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [self] { self->sendToActiveSequenceWindow(qt::Notification::SaveSequence, 0); }, N::Sequence, "Save"},
-        {"actionSaveAs", "Save &as", QKeySequence(Qt::CTRL | Qt::Key_A), [self] { self->sendToActiveSequenceWindow(qt::Notification::SaveSequenceAs); }, N::Sequence},
-        {"actionSaveAll", "Sa&ve all seq windows as", {}, [self] { self->saveAllSequenceWindows(); }},
-        {"actionSaveHighlights", "Save w. &highlights", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::SaveSequence, 1); }, N::Sequence},
-        {"actionDeleteSequence", "&Delete sequence", {}, [self] { self->deleteSequence(); }},
-        {"actionOpenFastaDatabase", "Open &FastA database", {}, {}, N::None, "FastA db"},
-        {"actionWebEntrez", "&Web Entrez search", {}, {}, N::None, "Entrez"},
-        {"actionRetrieveList", "&Retrieve accession number list", {}, {}},
-        {"actionImportFile", "From &file", {}, [self] { self->importFromFile(); }, N::None, "Import"},
-        {"actionImportClipboard", "From &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V), [self] { self->importFromClipboard(); }, N::None, "Paste"},
+        {"actionSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [self] { self->sendToActiveSequenceWindow(qt::SaveSequenceNotice{false}.encode()); }, N::Sequence, "Save", {"document-save", "save", false}},
+        {"actionSaveAs", "Save &as", QKeySequence(Qt::CTRL | Qt::Key_A), [self] { self->sendToActiveSequenceWindow({qt::Notification::SaveSequenceAs}); }, N::Sequence, nullptr, {"document-save-as", "save-as", false}},
+        {"actionSaveAll", "Sa&ve all seq windows as", {}, [self] { self->saveAllSequenceWindows(); }, N::None, nullptr, {nullptr, "save-all", false}},
+        {"actionSaveHighlights", "Save w. &highlights", {}, [self] { self->sendToActiveSequenceWindow(qt::SaveSequenceNotice{true}.encode()); }, N::Sequence},
+        {"actionDeleteSequence", "&Delete sequence", {}, [self] { self->deleteSequence(); }, N::None, nullptr, {"edit-delete", "delete", false}},
+        {"actionImportFile", "From &file", {}, [self] { self->importFromFile(); }, N::None, "Import", {"document-import", "import", false}},
+        {"actionImportClipboard", "From &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V), [self] { self->importFromClipboard(); }, N::None, "Paste", {"edit-paste", "paste", false}},
         {"actionFastaClipboard", "Fast&A from clipboard", {}, [self] { self->fastaFromClipboard(); }},
         {"actionPeptideList", "&Peptide list from file ", {}, [self] { self->peptideListFromFile(); }},
         {"actionExportBasic", "as basic &KORVA file", {}, [self] { self->exportSequence(ExportLayout::BasicLibrary); }, N::Sequence},
         {"actionExportFasta", "a&s FastA file", {}, [self] { self->exportSequence(ExportLayout::FastA); }, N::Sequence},
         {"actionExportAllFasta", "all se&quences as FastA file", {}, [self] { self->exportAllAsFastaFile(); }},
-        {"actionExportClipboard", "to &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::ExportToClipboard, 0, 0, {}}); }, N::Sequence, "Copy out"},
+        {"actionExportClipboard", "to &clipboard", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::ExportToClipboard, 0, 0, {}}); }, N::Sequence, "Copy out", {"edit-copy", "copy", false}},
         {"actionFastaToClipboard", "to clipboard as &FastA", QKeySequence(Qt::CTRL | Qt::Key_F), [self] { self->fastaToClipboard(false); }, N::Sequence},
         {"actionAllFastaToClipboard", "&all sequences as FastA", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [self] { self->fastaToClipboard(true); }},
-        {"actionPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), [] { qt::router().sendToActiveChild({qt::Notification::PrintWindow, 0, 0, {}}); }, N::Child, "Print"},
-        {"actionPrinterSetup", "Printer Set&up", {}, [self] { qt::printerSetup(self); }, N::None, "Printer"},
-        {"actionExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X), [self] { self->close(); }, N::None, "Exit"},
+        {"actionPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), [] { qt::router().sendToActiveChild({qt::Notification::PrintWindow, 0, 0, {}}); }, N::Child, "Print", {"document-print", "print", false}},
+        {"actionPrinterSetup", "Printer Set&up", {}, [self] { qt::printerSetup(self); }, N::None, "Printer", {"document-page-setup", "page-setup", false}},
+        {"actionExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X), [self] { self->close(); }, N::None, "Exit", {"application-exit", "exit", false}},
         // Edit
-        {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), [self] { EditSequence(self->activeSequenceWindow(), self); }, N::Sequence, "Edit"},
-        {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), [self] { if (EditNewSequence(self)) self->createSequenceWindow(true); }, N::None, "New"},
-        {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) EditCrossLinks(*w); }, N::Sequence, "X-links"},
+        {"actionEditSequence", "&Edit sequence...", QKeySequence(Qt::CTRL | Qt::Key_E), [self] { EditSequence(self->activeSequenceWindow(), self); }, N::Sequence, "Edit", {"document-edit", "edit", false}},
+        {"actionEditNewSequence", "Edit &new sequence...", QKeySequence(Qt::SHIFT | Qt::Key_F3), [self] { if (EditNewSequence(self)) self->createSequenceWindow(true); }, N::None, "New", {"document-new", "new", false}},
+        {"actionEditCrossLinks", "Edit cross-&links", QKeySequence(Qt::CTRL | Qt::Key_F11), [self] { if (tBaseSeq* w = self->activeSequenceWindow()) EditCrossLinks(*w); }, N::Sequence, "X-links", {nullptr, "crosslink", false}},
         {"actionModifyResidue", "Mo&dify residue", QKeySequence(Qt::SHIFT | Qt::Key_F11), [self] {
              // A sequence window keeps the dialog's colour results in its display word.
              if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->modifyResidue(1);
@@ -355,108 +301,148 @@ void MainWindow::createActions() {
         {"actionUnderlineHighlight", "Underline &highlight", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::Selection); }, N::Sequence},
         {"actionClearUnderline", "&Clear all underline", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::ClearAll); }, N::Sequence},
         {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::ClearSelection); }, N::Sequence},
-        {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child},
-        {"actionCopyGraphics", "Copy as &graphics", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::CopyAsGraphics); }, N::Sequence},
-        {"actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), {}},
-        {"actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), {}},
-        {"actionManageModificationFiles", "M&anage modification files", {}, {}},
+        {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child, nullptr, {"edit-copy", "copy", false}},
+        {"actionCopyGraphics", "Copy as &graphics", {}, [self] { self->sendToActiveSequenceWindow({qt::Notification::CopyAsGraphics}); }, N::Sequence},
         // Setup
-        {"actionSetupSystem", "&Setup System", QKeySequence(Qt::SHIFT | Qt::Key_F10), {}, N::None, "Setup"},
-        {"actionMakeDigestDatabase", "&Make Digest Database", {}, {}},
-        {"actionSetupProxy", "Setup proxy ", {}, {}},
         // F12 is also the peak analysis key; Refresh keeps it, since it always works.
         {"actionRefresh", "&Refresh", QKeySequence(Qt::Key_F12),
-         [] { qt::router().sendToAllChildren({qt::Notification::MassesChanged, 0, 0, {}}); for (QWidget* w : qt::router().children()) w->update(); }},
+         [] { qt::router().sendToAllChildren({qt::Notification::MassesChanged, 0, 0, {}}); for (QWidget* w : qt::router().children()) w->update(); }, N::None, nullptr, {"view-refresh", "refresh", false}},
         {"actionNewUser", "&New user", {}, [self] { self->newUser(); }},
         {"actionRemoveUser", "&Remove user", {}, [self] { self->removeUser(); }},
         // Search
-        {"actionMassDifference", "&Mass difference", {}, {}},
-        {"actionProteinCrossLink", "Protein MS &X-link", {}, {}, N::Child},
-        {"actionDigestMassSearch", "&Digest mass search", QKeySequence(Qt::Key_F11), {}, N::None, "Digest search"},
-        {"actionMultipleDigestSearch", "M&ultiple digest mass search", {}, {}},
-        {"actionViewDigestSearch", "&View digest mass search", {}, {}},
-        {"actionCombineDigestSearch", "C&ombine digest search...", {}, {}},
-        {"actionProteinMassSearch", "Protein mass search", {}, {}},
         // Utilities
-        {"actionPeakAnalysis", "&MS peak analysis", {}, {}, N::None, "Peaks"},
         {"actionCompositionCalculator", "&Composition calculator", {}, [self] { RunCompositionCalculator(self); }, N::None, "Calculator"},
-        {"actionFragmentAnalyser", "&Fragment analyser", {}, [self] { self->startSibling(SiblingProgram::Splinta); }, N::None, "Fragments"},
-        {"actionSimulatedGel", "&Simulated 2D gel", {}, {}, N::Sequence, "2D gel"},
-        {"actionCoverage", "Coverage analysis", {}, {}},
+        {"actionFragmentAnalyser", "&Fragment analyser", {}, [self] { self->startSibling(SiblingProgram::Splinta); }, N::None, "Fragments", {nullptr, "fragments", false}},
         {"actionCallSorvik", "Call &Sorvik", {}, [self] { self->startSibling(SiblingProgram::Sorvik); }},
         {"actionCallQuellor", "Call Quellor", {}, [self] { self->startSibling(SiblingProgram::Quellor); }},
         {"actionCallVantor", "Call Vantor", {}, [self] { self->startSibling(SiblingProgram::Vantor); }},
-        {"actionSearchPeptideList", "Search peptide list", {}, {}},
-        {"actionMsmsTest", "Ms/ms test", {}, {}},
         // Window
-        {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child},
-        {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child},
+        {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child, nullptr, {nullptr, "cascade", false}},
+        {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child, nullptr, {nullptr, "tile", false}},
         {"actionFitSequenceWindow", "&Fit sequence window", {}, [self] {
              if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->fitWindow();
          }, N::Sequence},
         {"actionTileSequenceWindow", "Tile &sequence window", {}, [self] { self->tileSequenceWindow(); }, N::Sequence},
         {"actionArrangeIcons", "&Arrange Icons", {}, [self] { self->arrangeIcons(); }, N::Child},
-        {"actionMinimizeAll", "&Minimize All", {}, [self] { self->minimizeAll(); }, N::Child},
+        {"actionMinimizeAll", "&Minimize All", {}, [self] { self->minimizeAll(); }, N::Child, nullptr, {nullptr, "minimize", false}},
         // Help
-        {"actionHelpIndex", "&Help Index", {}, [self] { self->showHelp(QStringLiteral("contents")); }, N::None, "Help"},
-        {"actionCheckUpdates", "Check for &updates...", {}, {}},
-        {"actionAbout", "&About...", {}, [self] { self->showAbout(); }},
+        {"actionHelpIndex", "&Help Index", {}, [self] { self->showHelp(QStringLiteral("contents")); }, N::None, "Help", {"help-contents", "help", false}},
+        {"actionAbout", "&About...", {}, [self] { self->showAbout(); }, N::None, nullptr, {"help-about", "about", false}},
         // Tool-area only
-        {"actionProteinExplorer", "Protein explorer", {}, {}, N::None, "Explorer"},
-        {"actionHighlight", "Highlight", {}, [] { qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 4, {}}); }, N::Sequence, "Highlight"},
-        {"actionMassSearch", "Mass search", {}, {}, N::Sequence, "Mass search"},
-        {"actionAutomaticDigest", "Automatic digest", {}, [self] { self->sendToActiveSequenceWindow(qt::Notification::DigestWithPreset, 1); }, N::Sequence, "Digest"},
-        {"actionMsms", "MS/MS fragmentation", {}, [self] {
-             if (tBaseSeq* sequence = self->activeSequenceWindow()) sequence->openResult(WindowKind::Fragments);
-         }, N::Sequence, "MS/MS"},
-        {"actionHydrophobicity", "Hydrophobicity", {}, {}, N::Sequence, "Hydro"},
-        {"actionSecondaryStructure", "Secondary structure", {}, {}, N::Sequence, "2nd str"},
-        {"actionTitration", "Titration (charge vs pH)", {}, {}, N::Sequence, "Titration"},
-        {"actionDotPlot", "Dot plot", {}, {}, N::Child, "Dot plot"},
-        {"actionMassCalculator", "Mass calculator", {}, {}, N::None, "Mass calc"},
+        {"actionHighlight", "Highlight", {}, [] { qt::router().sendToActiveChild(qt::QuickHighlightNotice{4}.encode()); }, N::Sequence, "Highlight", {nullptr, "highlight", false}},
     };
     for (const ActionEntry& entry : entries) {
         auto* action = new QAction(QString::fromLatin1(entry.caption), this);
         action->setObjectName(QString::fromLatin1(entry.name));
         if (!entry.shortcut.isEmpty()) action->setShortcut(entry.shortcut);
         if (entry.iconText) action->setIconText(QString::fromLatin1(entry.iconText));
-        std::function<void()> run = entry.run;
-        // A command whose window a subsystem registered with the window factory opens it by kind: from the
-        // active sequence window when the command needs one, else on its own.
-        if (!run) {
-            if (const std::optional<WindowKind> kind = windowKindOf(entry.name); kind && windowFactory().has(*kind)) {
-                if (entry.need == ActionEntry::Sequence)
-                    run = [self, kind = *kind] {
-                        if (tBaseSeq* active = self->activeSequenceWindow()) active->openResult(kind);
-                    };
-                else
-                    run = [self, kind = *kind] {
-                        if (qt::ChildWindow* window = windowFactory().make(kind, self->activeSequenceWindow()))
-                            qt::ChildWindow::showInArea(window);
-                    };
-            }
+        if (entry.picture.own) {
+            action->setIcon(qt::themedIcon(entry.picture.theme, entry.picture.own));
+            action->setProperty("captionBeside", entry.picture.captionBeside);
         }
-        if (run) {
-            connect(action, &QAction::triggered, this, run);
-            if (entry.need == ActionEntry::Child) childActions_.push_back(action);
-            if (entry.need == ActionEntry::Sequence) sequenceActions_.push_back(action);
-        } else {
-            // Its window is not part of this build: visible, so users find it, but disabled, saying why.
-            action->setEnabled(false);
-            action->setProperty("missing", missingReason(action->objectName()));
-        }
+        connect(action, &QAction::triggered, this, entry.run);
+        if (entry.need == ActionEntry::Child) childActions_.push_back(action);
+        if (entry.need == ActionEntry::Sequence) sequenceActions_.push_back(action);
         action->setProperty("tip", plainCaption(action->text()));
-    }
-    for (const CommandIcon& icon : kCommandIcons) {
-        QAction* item = action(icon.action);
-        item->setIcon(qt::themedIcon(icon.theme, icon.own));
-        item->setProperty("captionBeside", icon.captionBeside);
     }
     action("actionExit")->setProperty("tip", QStringLiteral("Exit - close KORVA"));
 }
 
+// --- Commands of other libraries ---------------------------------------------------------------------------------
+
+const WindowCommand* MainWindow::commandFor(const std::string& name) const {
+    if (const WindowCommand* registered = commandRegistry().find(name)) return registered;
+    static const std::vector<WindowCommand> planned = plannedCommands();
+    for (const WindowCommand& command : planned)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+QAction* MainWindow::commandAction(const std::string& name) {
+    if (QAction* known = action(name.c_str())) return known;
+    auto* item = new QAction(this);
+    item->setObjectName(QString::fromStdString(name));
+    connect(item, &QAction::triggered, this, [this, name] { runCommand(name); });
+    commandActions_.push_back(item);
+    refreshCommand(item);
+    return item;
+}
+
+void MainWindow::refreshCommand(QAction* item) {
+    const WindowCommand* command = commandFor(item->objectName().toStdString());
+    // A place the layout keeps for a library this program did not register stays out of sight.
+    item->setVisible(command != nullptr);
+    if (!command) {
+        item->setEnabled(false);
+        return;
+    }
+    item->setText(QString::fromStdString(command->caption));
+    item->setShortcut(command->shortcut);
+    item->setIconText(command->iconText.empty() ? QString() : QString::fromStdString(command->iconText));
+    if (command->ownIcon) {
+        item->setIcon(qt::themedIcon(command->themeIcon, command->ownIcon));
+        item->setProperty("captionBeside", command->captionBeside);
+    } else {
+        item->setIcon(QIcon());
+        item->setProperty("captionBeside", QVariant());
+    }
+    item->setProperty("tip", plainCaption(item->text()));
+    const bool anyChild = !qt::router().children().empty();
+    const bool sequence = activeSequenceWindow() != nullptr;
+    const std::string reason = UnavailableReason(*command);
+    item->setProperty("missing", QString::fromStdString(reason));
+    item->setProperty("needs", command->needs == CommandNeeds::SequenceWindow ? QStringLiteral("needs an active sequence window")
+                               : command->needs == CommandNeeds::AnyWindow    ? QStringLiteral("needs an open window")
+                                                                              : QString());
+    const bool needsMet = command->needs == CommandNeeds::SequenceWindow ? sequence
+                          : command->needs == CommandNeeds::AnyWindow    ? anyChild
+                                                                         : true;
+    item->setEnabled(reason.empty() && needsMet);
+    // The tool area shows the caption where there is no picture, and beside a picture that is only a guess.
+    for (QToolBar* toolbar : commandBars_ | std::views::values)
+        if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(item)))
+            button->setToolButtonStyle(item->icon().isNull()                       ? Qt::ToolButtonTextOnly
+                                       : item->property("captionBeside").toBool() ? Qt::ToolButtonTextBesideIcon
+                                                                                   : Qt::ToolButtonIconOnly);
+}
+
+void MainWindow::runCommand(const std::string& name) {
+    const WindowCommand* found = commandFor(name);
+    if (!found || !UnavailableReason(*found).empty()) return;
+    // A copy: a maker may register further commands while it runs.
+    const WindowCommand command = *found;
+    tBaseSeq* active = activeSequenceWindow();
+    if (command.needs == CommandNeeds::SequenceWindow && !active) return;
+    if (command.run) {
+        command.run(active);
+    } else if (command.needs == CommandNeeds::SequenceWindow) {
+        active->openResult(*command.kind);
+    } else if (qt::ChildWindow* window = windowFactory().make(*command.kind, active)) {
+        qt::ChildWindow::showInArea(window);
+    }
+}
+
+void MainWindow::placeNewCommands() {
+    for (const WindowCommand& command : commandRegistry().all()) {
+        if (action(command.name.c_str())) continue;
+        const auto menu = commandMenus_.find(command.menu);
+        const auto toolbar = commandBars_.find(command.toolbar);
+        if (menu == commandMenus_.end() && toolbar == commandBars_.end()) continue;   // a sequence window's own
+        QAction* item = commandAction(command.name);
+        if (menu != commandMenus_.end()) menu->second->addAction(item);
+        if (toolbar != commandBars_.end()) toolbar->second->addAction(item);
+        refreshCommand(item);
+    }
+}
+
+void MainWindow::commandsChanged() {
+    placeNewCommands();
+    updateActions();
+}
+
 void MainWindow::createMenus() {
-    auto add = [this](QMenu* menu, const char* name) { menu->addAction(action(name)); };
+    // A name the main window has no action of is a command of another library or of a later step.
+    auto add = [this](QMenu* menu, const char* name) { menu->addAction(commandAction(name)); };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     add(file, "actionOpen");
@@ -471,8 +457,8 @@ void MainWindow::createMenus() {
     add(file, "actionOpenFastaDatabase");
     add(file, "actionWebEntrez");
     QMenu* retrieve = file->addMenu(QStringLiteral("&Retrieve"));
+    retrieve->setObjectName(QStringLiteral("retrieveMenu"));
     add(retrieve, "actionRetrieveList");
-    retrieve->setEnabled(false);   // web retrieval is not part of this build
     QMenu* import = file->addMenu(QStringLiteral("&Import text (ASCII)"));
     for (const char* name : {"actionImportFile", "actionImportClipboard", "actionFastaClipboard", "actionPeptideList"})
         add(import, name);
@@ -552,6 +538,9 @@ void MainWindow::createMenus() {
     add(help, "actionHelpIndex");
     add(help, "actionCheckUpdates");
     add(help, "actionAbout");
+    commandMenus_ = {{CommandMenu::File, file}, {CommandMenu::Edit, edit}, {CommandMenu::Setup, setup},
+                     {CommandMenu::Search, search}, {CommandMenu::Utilities, utilities},
+                     {CommandMenu::Window, windowMenu_}, {CommandMenu::Help, help}};
 
     // A disabled command tells why when the pointer rests on it, in the menus as on the buttons.
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->setToolTipsVisible(true);
@@ -569,7 +558,7 @@ void MainWindow::createMenus() {
         const int tag = highlightTag++;
         item->setObjectName(QStringLiteral("actionQuickHighlight%1").arg(tag));
         connect(item, &QAction::triggered, this,
-                [tag] { qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, tag, {}}); });
+                [tag] { qt::router().sendToActiveChild(qt::QuickHighlightNotice{tag}.encode()); });
         sequenceActions_.push_back(item);
     }
     digestMenu_ = new QMenu(this);
@@ -580,7 +569,7 @@ void MainWindow::createMenus() {
         preset->setObjectName(QStringLiteral("actionQuickDigest%1").arg(k));
         // Preset k goes as 40 + k; with "Digest all sequences" to every sequence window, once.
         connect(preset, &QAction::triggered, this, [this, k] {
-            const qt::Notice notice{qt::Notification::DigestWithPreset, missedCleavage_->isChecked() ? 1 : 0, 40 + k, {}};
+            const qt::Notice notice = qt::DigestNotice{40 + k, missedCleavage_->isChecked() ? 1 : 0}.encode();
             if (!digestAll_->isChecked()) {
                 if (requireSequenceWindow()) qt::sendNotice(activeSequenceWindow(), notice);
                 return;
@@ -668,6 +657,10 @@ void MainWindow::updateActions() {
     const bool sequence = child && child->isSequenceWindow();
     for (QAction* item : childActions_) item->setEnabled(anyChild);
     for (QAction* item : sequenceActions_) item->setEnabled(sequence);
+    for (QAction* item : commandActions_) refreshCommand(item);
+    // The Retrieve submenu holds one command: it is as live as that command.
+    if (QMenu* retrieve = findChild<QMenu*>(QStringLiteral("retrieveMenu")))
+        retrieve->setEnabled(action("actionRetrieveList")->isEnabled());
     if (markButton_) markButton_->setEnabled(sequence);
     if (QMenu* exportMenu = findChild<QMenu*>(QStringLiteral("exportMenu"))) exportMenu->setEnabled(sequence || anyChild);
     updateToolTips();
@@ -686,6 +679,7 @@ void MainWindow::updateToolTips() {
             QString why = item->property("missing").toString();
             if (why.isEmpty() && needs(sequenceActions_, item)) why = QStringLiteral("needs an active sequence window");
             if (why.isEmpty() && needs(childActions_, item)) why = QStringLiteral("needs an open window");
+            if (why.isEmpty()) why = item->property("needs").toString();
             if (why.isEmpty()) why = item->property("disabledReason").toString();
             if (!why.isEmpty()) shown = tip + QStringLiteral(": ") + why;
         }
@@ -743,9 +737,9 @@ void MainWindow::storeWindowState() {
 
 // --- Notifications ------------------------------------------------------------------------------------------------
 
-void MainWindow::sendToActiveSequenceWindow(qt::Notification id, int64_t lParam) {
+void MainWindow::sendToActiveSequenceWindow(const qt::Notice& notice) {
     if (!requireSequenceWindow()) return;
-    qt::sendNotice(activeSequenceWindow(), {id, 0, lParam, {}});
+    qt::sendNotice(activeSequenceWindow(), notice);
 }
 
 bool MainWindow::requireSequenceWindow() {
@@ -759,11 +753,11 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
     switch (notice.id) {
         case Notification::OpenCommandLineFile:
             for (const CommandLineFile& file : startup_.commandLine.files)
-                if (file.argumentIndex == notice.lParam) openFile(file.path, false, 0);
+                if (file.argumentIndex == qt::CommandLineFileNotice::decode(notice).argumentIndex) openFile(file.path, false, 0);
             return true;
         case Notification::OpenLastFile: {
             const std::string& last = globalSettings().recentFiles[0];
-            if (!last.empty() && fileExists(last)) openFile(last, true, static_cast<int>(notice.wParam));
+            if (!last.empty() && fileExists(last)) openFile(last, true, qt::LastFileNotice::decode(notice).recordNumber);
             return true;
         }
         case Notification::ShowPendingMessage:

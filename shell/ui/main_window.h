@@ -6,13 +6,14 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/startup.h"
+#include "core/ui/window_commands.h"
 #include "platform/qt/notifications.h"
 #include "seqio/library_browser.h"
 #include "seqio/library_file.h"
@@ -26,6 +27,7 @@ class QMdiArea;
 class QMenu;
 class QProcess;
 class QTemporaryFile;
+class QToolBar;
 class QToolButton;
 
 namespace korva {
@@ -36,11 +38,6 @@ class ToolArea;
 
 // Kept for callers of the first version; the engine's MainWindowCaption says the same.
 inline std::string mainWindowCaption(const std::string& settingsFile) { return MainWindowCaption(settingsFile); }
-
-// The web bar's retrieval of the accession typed in it; the window library of web retrieval hands it in at start
-// (the main window does not link it). Without one the bar's "We&b" button stays disabled.
-using WebBarRetrieval = std::function<void(QLineEdit* bar)>;
-void SetWebBarRetrieval(WebBarRetrieval retrieval);
 
 // PEPTIDES bit that keeps the "1 missed cleavage" toggle of the quick-digest menu.
 constexpr int32_t kPeptideMissedCleavageBit = 0x40;
@@ -124,6 +121,16 @@ private:
     void rebuildRecentFiles();
     void rebuildProfiles();
     void updateActions();
+    // The commands other libraries register (core/ui/window_commands.h), and those of later steps: the action of
+    // `name`, made when first placed; its caption, picture and state follow the descriptor registered for it.
+    QAction* commandAction(const std::string& name);
+    const WindowCommand* commandFor(const std::string& name) const;
+    void runCommand(const std::string& name);
+    void refreshCommand(QAction* item);
+    // Places registered commands the menus and tool area do not name yet, at the end of the menu and toolbar
+    // their descriptors ask for.
+    void placeNewCommands();
+    void commandsChanged();
     // Every command's tooltip: its caption and shortcut, and when it is disabled, why.
     void updateToolTips();
     // The Window menu's list of open windows, the active one checked.
@@ -133,7 +140,7 @@ private:
     void showAbout();
     void storeWindowState();
     void shutDownOnce();
-    void sendToActiveSequenceWindow(qt::Notification id, int64_t lParam = 0);
+    void sendToActiveSequenceWindow(const qt::Notice& notice);
     bool requireSequenceWindow();
     // Reads records of a library: the given number, the only record, or those the user chooses.
     std::vector<OpenedRecord> chooseRecords(const std::string& path, int sequenceNumber);
@@ -167,6 +174,9 @@ private:
     std::vector<QAction*> recentActions_;
     std::vector<QAction*> sequenceActions_;   // need an active sequence window
     std::vector<QAction*> childActions_;      // need any child
+    std::vector<QAction*> commandActions_;    // commands of other libraries and of later steps
+    std::map<CommandMenu, QMenu*> commandMenus_;
+    std::map<CommandToolbar, QToolBar*> commandBars_;
     QPointer<HelpWindow> help_;
     QProcess* program_ = nullptr;
     std::unique_ptr<QTemporaryFile> vantorFile_;

@@ -252,7 +252,7 @@ void MainWindow::peptideListFromFile() {
     ResetPendingSequence(globalMassTable().terminals, path);
     ReadPeptideList(*text, fileNameOf(path), PendingSequence().record);
     tBaseSeq* window = createSequenceWindow(true);
-    qt::sendNotice(window, {qt::Notification::DigestWithPreset, 0, 0, {}});
+    qt::sendNotice(window, qt::DigestNotice{.command = 0}.encode());
 }
 
 // --- Save all, export ---------------------------------------------------------------------------------------------

@@ -24,23 +24,13 @@
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
+#include "shell/quick_highlight.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main_window.h"
 #include "core/ui/base_seq_window.h"
 #include "shell/ui/tool_area.h"
 
 namespace korva {
-
-namespace {
-
-WebBarRetrieval& webBarRetrieval() {
-    static WebBarRetrieval retrieval;
-    return retrieval;
-}
-
-}  // namespace
-
-void SetWebBarRetrieval(WebBarRetrieval retrieval) { webBarRetrieval() = std::move(retrieval); }
 
 // --- Tool area ----------------------------------------------------------------------------------------------------
 
@@ -59,7 +49,7 @@ void MainWindow::createToolArea() {
     };
     auto addActions = [this](QToolBar* toolbar, std::initializer_list<const char*> names) {
         for (const char* name : names) {
-            QAction* item = action(name);
+            QAction* item = commandAction(name);
             toolbar->addAction(item);
             auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(item));
             if (!button) continue;
@@ -140,20 +130,13 @@ void MainWindow::createToolArea() {
         entrezEdit_->setText(text.toUpper());
         entrezEdit_->setCursorPosition(cursor);
         if (markButton_->isChecked())
-            qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 22, entrezEdit_->text()});
+            qt::router().sendToActiveChild(qt::QuickHighlightNotice{kQuickMark, entrezEdit_->text()}.encode());
     });
     web->addWidget(entrezEdit_);
     auto* webButton = new QToolButton(web);
     webButton->setObjectName(QStringLiteral("webButton"));
-    webButton->setText(QStringLiteral(" We&b"));
-    if (const WebBarRetrieval& retrieve = webBarRetrieval()) {
-        webButton->setToolTip(QStringLiteral("Retrieve the accession number from the web"));
-        connect(webButton, &QToolButton::clicked, this, [this, retrieve] {
-            if (!entrezEdit_->text().trimmed().isEmpty()) retrieve(entrezEdit_);
-        });
-    } else {
-        webButton->setEnabled(false);
-    }
+    // The retrieval belongs to the web library: without its command the button stays disabled.
+    webButton->setDefaultAction(commandAction("actionWebBarRetrieve"));
     web->addWidget(webButton);
     markButton_ = new QToolButton(web);
     markButton_->setObjectName(QStringLiteral("markButton"));
@@ -162,9 +145,13 @@ void MainWindow::createToolArea() {
     // Marking is quick highlighting of the typed sequence in the active sequence window.
     markButton_->setEnabled(false);
     connect(markButton_, &QToolButton::toggled, this, [this](bool on) {
-        if (on) qt::router().sendToActiveChild({qt::Notification::QuickHighlightCommand, 0, 22, entrezEdit_->text()});
+        if (on) qt::router().sendToActiveChild(qt::QuickHighlightNotice{kQuickMark, entrezEdit_->text()}.encode());
     });
     web->addWidget(markButton_);
+
+    commandBars_ = {{CommandToolbar::FileAndPrint, file}, {CommandToolbar::Edit, edit}, {CommandToolbar::Basic, basic},
+                    {CommandToolbar::Graphics, graphics}, {CommandToolbar::ImportExport, importExport},
+                    {CommandToolbar::Sequence, sequence}, {CommandToolbar::Various, various}, {CommandToolbar::Web, web}};
 
     auto* info = new QLabel(toolArea_);
     info->setObjectName(QStringLiteral("InfoPanel"));

@@ -450,7 +450,7 @@ bool TSeqWindow::quickHighlight(int command, const QString& markText) {
         // Result windows that show highlights drop theirs too.
         for (int slot = 1; slot <= qt::kChildSlots; ++slot)
             if (qt::ChildWindow* window = child(slot))
-                qt::sendNotice(window, {qt::Notification::ApplyHighlights, 0, 0, {}});
+                qt::sendNotice(window, qt::ApplyHighlightsNotice{}.encode());
         emit sequenceChanged();
         return true;
     }
@@ -463,7 +463,7 @@ bool TSeqWindow::quickHighlight(int command, const QString& markText) {
         return false;
     }
     if (globalSettings().defaults.optionFlags & kOptionHighlightGlobal)
-        qt::router().sendToAllChildren({qt::Notification::ApplyHighlights, 0, 0, {}});
+        qt::router().sendToAllChildren(qt::ApplyHighlightsNotice{}.encode());
     else
         applyHighlights(0);
     return true;
@@ -516,7 +516,7 @@ void TSeqWindow::tellChildrenAboutSelection(int first, int last) {
     // Children follow selection 1 (a fragment window shows its masses, for instance).
     for (int slot = 1; slot <= qt::kChildSlots; ++slot)
         if (qt::ChildWindow* window = child(slot))
-            window->handleNotice({qt::Notification::SelectionChanged, first, last, {}});
+            window->handleNotice(qt::SelectionNotice{first, last}.encode());
 }
 
 bool TSeqWindow::save(bool withHighlights) {
@@ -562,7 +562,7 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
             rebuild();
             return true;
         case Notification::SaveSequence:
-            save(notice.lParam == 1);
+            save(qt::SaveSequenceNotice::decode(notice).withHighlights);
             return true;
         case Notification::SaveSequenceAs:
             saveAs();
@@ -585,22 +585,23 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
         case Notification::CopyToClipboard:
             copySelections();
             return true;
-        case Notification::QuickHighlightCommand:
-            if (notice.lParam == kHighlightDialogCommand) {
+        case Notification::QuickHighlightCommand: {
+            const qt::QuickHighlightNotice quick = qt::QuickHighlightNotice::decode(notice);
+            if (quick.command == kHighlightDialogCommand) {
                 ShowHighlightDialog(*this);
                 return true;
             }
-            return quickHighlight(static_cast<int>(notice.lParam), notice.text);
+            return quickHighlight(quick.command, quick.text);
+        }
         case Notification::CopyAsGraphics:
             copyAsGraphics();
             return true;
         case Notification::ApplyHighlights:
-            applyHighlights(static_cast<uint32_t>(notice.lParam));
+            applyHighlights(qt::ApplyHighlightsNotice::decode(notice).optionBits);
             return true;
         case Notification::UnderlineRange: {
-            const int64_t range = notice.lParam;
-            UnderlineRange(record_, static_cast<int>(range >> 16), static_cast<int>(range & 0xFFFF),
-                           static_cast<UnderlineAction>(std::clamp<int64_t>(notice.wParam, 0, 2)));
+            const qt::UnderlineRangeNotice range = qt::UnderlineRangeNotice::decode(notice);
+            UnderlineRange(record_, range.first, range.last, static_cast<UnderlineAction>(range.mode));
             box_->update();
             emit sequenceChanged();
             return true;
@@ -637,8 +638,9 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
                 slot = 1;
                 if (!child(1)->closeWindow()) return true;
             }
-            setProperty(kDigestCommandProperty, static_cast<int>(notice.lParam));
-            setProperty(kDigestMissedProperty, static_cast<int>(notice.wParam));
+            const qt::DigestNotice digest = qt::DigestNotice::decode(notice);
+            setProperty(kDigestCommandProperty, digest.command);
+            setProperty(kDigestMissedProperty, digest.missedCleavages);
             setProperty(kDigestSlotProperty, slot);
             openResult(WindowKind::Peptides, slot);
             box_->setShowCleavages((displayFlags_ & kCleavagesShown) != 0);

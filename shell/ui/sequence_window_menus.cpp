@@ -14,7 +14,7 @@
 
 #include "core/pending_sequence.h"
 #include "core/settings.h"
-#include "core/ui/window_factory.h"
+#include "core/ui/window_commands.h"
 #include "platform/message_sink.h"
 #include "platform/qt/child_window.h"
 #include "platform/qt/notifications.h"
@@ -48,6 +48,22 @@ struct MenuEntry {
     bool hidden = false;
 };
 
+// A result window of another library is live while its kind has a maker; off, its tooltip says why, as the
+// command registered for the kind tells it.
+void followKind(QAction* action, WindowKind kind) {
+    const bool made = windowFactory().has(kind);
+    action->setEnabled(made);
+    if (made) {
+        action->setToolTip(QString());
+        return;
+    }
+    const WindowCommand* command = commandRegistry().forKind(kind);
+    const std::string why = command ? UnavailableReason(*command) : std::string("not built yet");
+    QString caption = action->text();
+    caption.remove(QLatin1Char('&'));
+    action->setToolTip(caption + QStringLiteral(": ") + QString::fromStdString(why));
+}
+
 QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
     // A hidden item still answers its key: a hidden QAction would be disabled, so it lives on the window alone.
     QAction* action = entry.hidden ? new QAction(QString::fromLatin1(entry.caption), &window)
@@ -68,10 +84,13 @@ QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
         QObject::connect(action, &QAction::triggered, self, [self, kind] {
             if (windowFactory().has(kind)) self->openResult(kind);
         });
-        action->setEnabled(windowFactory().has(kind));
+        followKind(action, kind);
         action->setProperty("korvaWindowKind", static_cast<int>(kind));
     } else {
         action->setEnabled(false);
+        QString caption = action->text();
+        caption.remove(QLatin1Char('&'));
+        action->setToolTip(caption + QStringLiteral(": not built yet"));
     }
     return action;
 }
@@ -80,7 +99,7 @@ QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
 void refreshKinds(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         const QVariant kind = action->property("korvaWindowKind");
-        if (kind.isValid()) action->setEnabled(windowFactory().has(static_cast<WindowKind>(kind.toInt())));
+        if (kind.isValid()) followKind(action, static_cast<WindowKind>(kind.toInt()));
     }
 }
 
@@ -89,6 +108,7 @@ QMenu* addMenu(TSeqWindow& window, QMenuBar* bar, const char* title, const char*
     QMenu* menu = bar->addMenu(QString::fromLatin1(title));
     menu->setObjectName(QString::fromLatin1(name));
     for (const MenuEntry& entry : entries) addEntry(window, menu, entry);
+    menu->setToolTipsVisible(true);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshKinds(menu); });
     return menu;
 }
@@ -178,7 +198,7 @@ void ShowHighlightDialog(TSeqWindow& window) {
     setOption(kOptionHighlightGlobal, chosen.global);
     setOption(kOptionKeepHighlight, chosen.keep);
     if (chosen.global)
-        qt::router().sendToAllChildren({qt::Notification::ApplyHighlights, 0, optionBits, {}});
+        qt::router().sendToAllChildren(qt::ApplyHighlightsNotice{optionBits}.encode());
     else
         window.applyHighlights(optionBits);
 }

@@ -4,10 +4,17 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
+#include "core/chains.h"
+#include "core/formula.h"
 #include "core/mass_table.h"
+#include "core/sequence_record.h"
+#include "digest/digest_session.h"
+#include "platform/number_format.h"
+#include "seqio/library_record.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace korva::cli {
@@ -196,6 +203,104 @@ TEST_F(DigestViewCommand, PartialFormsAndCoverageFile) {
     std::ifstream file(coverage, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "COVERAGE MAP\r\nAKGKLKAR\r\nAKGKLKAR\r\nLEVEL\t/R\tPeptide\t255\r\n#0\t1\t8\t1-8\t\r\n");
+}
+
+// Records read from a library file: korva digest lists the peptides the peptide window's maker makes of the same
+// record in a sequence window (the session's record entry), number for number and mass for mass.
+TEST_F(DigestCommand, ListsThePeptidesThePeptideWindowShowsOfARecord) {
+    ASSERT_EQ(run({"AK", "--rule", "/K"}).code, 0);   // loads the tables the comparison weighs with
+    const MassTable& table = globalMassTable();
+    auto group = [&](const char* name, const char* formula, int position) {
+        GroupSlot slot;
+        SetGroupFormula(slot, table.elements, name, formula);
+        slot.position = position;
+        return slot;
+    };
+    auto terminal = [&](const char* formula) {
+        TerminalGroup g;
+        g.name = formula;
+        g.formula = formula;
+        g.mass = FormulaMasses(table.elements, formula);
+        return g;
+    };
+    struct Case {
+        const char* what;
+        const char* residues;
+        std::function<void(SequenceRecord&)> record;
+        std::function<void(DigestRequest&)> request;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"chains", "MAKCGK-LMKRPAK-DDECFGKWK", {}, [](DigestRequest& r) { r.partials = 2; }, {"--missed", "2"}},
+        {"disulfide and a mass window", "MAKCGKLMKRPAKDDECFGKWK", [](SequenceRecord& r) { AddCrossLink(r, 4, 17); },
+         [](DigestRequest& r) {
+             r.partials = 1;
+             r.options |= kLimitMassRange;
+             r.lowMass = 500;
+             r.highMass = 900;
+         },
+         {"--missed", "1", "--mass-range", "500-900"}},
+        {"modifications, no cut at a modified residue", "MAKCGKLMKRPAK",
+         [&](SequenceRecord& r) {
+             AddModification(r, group("Acetyl", "C2H2O1", 3));
+             AddModification(r, group("Oxidation", "O1", 8));
+         },
+         [](DigestRequest& r) {
+             r.options |= kNoCleaveIfModified;
+             r.noCleaveIfModified = true;
+         },
+         {"--no-cleave-modified"}},
+        {"chosen termini over the record's own", "AKGKLKAR", [&](SequenceRecord& r) { r.nTerminus = group("Acetyl", "C2H3O1", 0); },
+         [&](DigestRequest& r) {
+             r.options |= kTerminalsModified;
+             r.nTerminal = terminal("C1H1O1");
+             r.cTerminal = terminal("N1H2");
+         },
+         {"--nterm", "C1H1O1", "--cterm", "N1H2"}},
+        {"chosen termini on the protein's too", "AKGKLKAR", [&](SequenceRecord& r) { r.cTerminus = group("Amide", "N1H2", 0); },
+         [&](DigestRequest& r) {
+             r.options |= kTerminalsModified | kModifyProteinTermini;
+             r.nTerminal = terminal("C1H1O1");
+             r.cTerminal = terminal("H1O1");
+         },
+         {"--nterm", "C1H1O1", "--cterm", "H1O1", "--terminals-all"}},
+        {"hydrogen exchange", "MAKCGKLMKRPAKDDECFGKWK", {}, [](DigestRequest& r) {
+             r.partials = 1;
+             r.options |= kExchangeHydrogens;
+         },
+         {"--missed", "1", "--hd-exchange"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SequenceRecord record;
+        InitRecord(record, table.terminals);
+        SetResidues(record, c.residues);
+        AssignChains(record, false);
+        record.name = "protein";
+        if (c.record) c.record(record);
+        std::string file;
+        for (const std::string& line : WriteRecordLines(record, {}, false, table)) file += line + "\r\n";
+        const std::string path = folder.write("RECORD.SEQ", file);
+
+        std::vector<std::string> args = {"--fasta", path, "--rule", "/K", "--columns", "number,start,end,missed,average,monoisotopic"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+
+        DigestRequest request;
+        request.enzymeName = "/K";
+        request.specificity = "/K";
+        c.request(request);
+        const RecordDigest shown = DigestSession(GlobalDigestEnvironment(), request).digestRecord(record);
+        ASSERT_TRUE(shown.errors.empty());
+        std::string expected = "number\tstart\tend\tmissed\taverage\tmonoisotopic\n";
+        for (const PeptideRecord& p : shown.peptides.peptides)
+            expected += std::to_string(p.number) + "\t" + std::to_string(p.start) + "\t" + std::to_string(p.end) + "\t" +
+                        std::to_string(p.missedCleavages) + "\t" + formatFixed(p.mass[kAverageMass], 5) + "\t" +
+                        formatFixed(p.mass[kMonoMass], 5) + "\n";
+        EXPECT_EQ(r.out, expected);
+        EXPECT_GT(shown.peptides.peptides.size(), 1u);
+    }
 }
 
 }  // namespace

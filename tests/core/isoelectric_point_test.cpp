@@ -72,6 +72,34 @@ TEST_F(ChargeModel, ChargeAtPhMatchesTheHendersonHasselbalchSum) {
     }
 }
 
+// `korva pi` computes a plain single chain from its residue counts rather than through a record: the same pI,
+// charge and extinction bit for bit, in every pK set.
+TEST_F(ChargeModel, CountsOfAPlainChainGiveWhatItsRecordGives) {
+    std::mt19937 random(20261213);
+    const std::string alphabet = "ACDEFGHIKLMNPQRSTVWYDEKRHYCXBUZ";
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string residues(std::uniform_int_distribution<int>(2, trial % 10 == 0 ? 3000 : 300)(random), 'A');
+        for (char& c : residues) c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+        auto record = makeRecord(table, residues);
+        const int last = record->length;
+        const int set = 1 + trial % 4;
+        const double pH = std::uniform_real_distribution<double>(0, 14)(random);
+        const ResidueCountArray counts = ResidueCounts(TallyResidues(residues));
+        const IonisableGroups groups =
+            CollectIonisableGroups(table, counts, residues.front(), residues.back(), set, false);
+        const PISolution fromCounts = SolveIsoelectricPoint(groups, kSummaryPITolerance);
+        const PISolution fromRecord =
+            SolveIsoelectricPoint(table, *record, 1, last, set, false, 0, 0, kSummaryPITolerance);
+        ASSERT_EQ(fromCounts.pI, fromRecord.pI) << residues << " set " << set;
+        ASSERT_EQ(fromCounts.solver, fromRecord.solver) << residues;
+        ASSERT_EQ(ChargeOf(groups, pH).charge,
+                  ChargeAtPH(table, *record, 1, last, pH, set, 0, false, {}, ChargedModificationPKs(*record, 1, last))
+                      .charge)
+            << residues;
+        ASSERT_EQ(ExtinctionCoefficient(counts, set % 2 == 0), ExtinctionCoefficient(*record, 1, last, set % 2 == 0));
+    }
+}
+
 TEST_F(ChargeModel, EmptyAndOutsideRangesGiveTerminalTermsOnly) {
     auto record = makeRecord(table, "KKKK");
     // last < first: the groups of the residues at first (K) and last (K), no side chains.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,6 +178,39 @@ TEST_F(SequenceRecordTest, CompositionWeighsThePeptideMassOverRandomRecords) {
             for (MassType type : {kIntegerMass, kAverageMass, kMonoMass})
                 ASSERT_NEAR(tallied[type], PeptideMass(table, r, first, last, type), 1e-6)
                     << residues << " " << first << ".." << last << " type " << type;
+        }
+    }
+}
+
+// `korva mass` weighs a plain single chain from its tally rather than through a record: bit for bit the same
+// masses and atoms, for any residues and terminal groups.
+TEST_F(SequenceRecordTest, PlainWeighingIsTheRecordsToTheBit) {
+    std::mt19937 random(20261213);
+    const std::string alphabet = "ACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYXBUJOaz*1";
+    auto r = std::make_unique<SequenceRecord>();
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string residues(std::uniform_int_distribution<int>(1, trial % 10 == 0 ? 9000 : 400)(random), 'A');
+        for (char& c : residues) c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+        InitRecord(*r, table.terminals);
+        SetResidues(*r, residues);
+        AssignChains(*r, false);
+        SetTerminalGroup(r->nTerminus, table.terminals.nTerminal[std::uniform_int_distribution<int>(0, 4)(random)]);
+        SetTerminalGroup(r->cTerminus, table.terminals.cTerminal[std::uniform_int_distribution<int>(0, 1)(random)]);
+        const ResidueTally tally = TallyResidues(residues);
+        const ResidueTally recordTally = TallyResidues(*r, 1, r->length);
+        ASSERT_EQ(tally.codeCount, recordTally.codeCount);
+        ASSERT_EQ(tally.count, recordTally.count);
+        ASSERT_EQ(ResidueCounts(tally), ResidueCounts(residues));
+        const MassTriple plain = PlainMasses(table, tally, r->nTerminus, r->cTerminus);
+        const MassTriple tallied = PeptideMasses(table, *r, 1, r->length, recordTally);
+        for (MassType type : {kIntegerMass, kAverageMass, kMonoMass})
+            ASSERT_EQ(plain[type], tallied[type]) << residues << " type " << type;
+        ElementCounts termini = ParseFormula(table.elements, r->nTerminus.formula);
+        termini += ParseFormula(table.elements, r->cTerminus.formula);
+        const ElementCounts atoms = ElementComposition(table, *r, 1, r->length, recordTally);
+        for (int slot = 1; slot <= kElementSlots; ++slot) {
+            ASSERT_EQ(PlainComposition(table, tally, termini)[slot], atoms[slot]) << residues;
+            ASSERT_EQ(PlainComposition(table, tally, r->nTerminus, r->cTerminus)[slot], atoms[slot]) << residues;
         }
     }
 }

@@ -74,5 +74,41 @@ TEST(Tolerance, TextIsTheShortestThatReadsBack) {
     EXPECT_EQ(ToleranceText({Unit::Ppm, 10}), "10ppm");
 }
 
+TEST(Tolerance, AFloorInDaltonHoldsTheWindowOpenForLightMasses) {
+    // 0.1% with a 0.5 Da floor: the floor up to 500 Da, the percentage above; a Da tolerance takes the wider too.
+    struct Case { Tolerance tolerance; double mass; double width; };
+    const Case cases[] = {
+        {{Unit::Percent, 0.1, 0.5}, 100.0, 0.5},
+        {{Unit::Percent, 0.1, 0.5}, 500.0, 0.5},
+        {{Unit::Percent, 0.1, 0.5}, 2000.0, 2.0},
+        {{Unit::Percent, 0.1, 0.5}, -100.0, 0.5},
+        {{Unit::Ppm, 10, 0.005}, 100.0, 0.005},
+        {{Unit::Ppm, 10, 0.005}, 1000.0, 0.01},
+        {{Unit::Da, 0.2, 0.5}, 1000.0, 0.5},
+        {{Unit::Percent, 0.1, 0}, 100.0, 0.1},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.tolerance.width(c.mass), c.width, 1e-12) << ToleranceText(c.tolerance) << " at " << c.mass;
+    EXPECT_TRUE((Tolerance{Unit::Percent, 0.1, 0.5}).contains(100.0, 100.5));
+    EXPECT_FALSE((Tolerance{Unit::Percent, 0.1, 0.5}).contains(100.0, 100.51));
+    // The floor is not part of the text, nor of a tolerance read from one.
+    EXPECT_EQ(ToleranceText({Unit::Percent, 0.1, 0.5}), "0.1%");
+    EXPECT_EQ(ParseTolerance("0.1%")->floor, 0);
+}
+
+TEST(Tolerance, RelativeUnitsConvertIntoEachOtherKeepingTheFloor) {
+    EXPECT_EQ((Tolerance{Unit::Percent, 0.005, 0.25}).in(Unit::Ppm), (Tolerance{Unit::Ppm, 50, 0.25}));
+    EXPECT_EQ((Tolerance{Unit::Ppm, 50, 0.25}).in(Unit::Percent), (Tolerance{Unit::Percent, 0.005, 0.25}));
+    EXPECT_EQ((Tolerance{Unit::Ppm, 20}).in(Unit::Ppm), (Tolerance{Unit::Ppm, 20}));
+    // Da and a relative unit need a mass to convert: unchanged either way.
+    EXPECT_EQ((Tolerance{Unit::Da, 0.5}).in(Unit::Ppm), (Tolerance{Unit::Da, 0.5}));
+    EXPECT_EQ((Tolerance{Unit::Ppm, 20}).in(Unit::Da), (Tolerance{Unit::Ppm, 20}));
+    // Whole ppm survive the round trip through percent exactly, as the digest search stores them.
+    for (int ppm = 0; ppm <= 100000; ++ppm) {
+        const double percent = Tolerance{Unit::Ppm, static_cast<double>(ppm)}.in(Unit::Percent).value;
+        ASSERT_EQ(percent, ppm / 10000.0) << ppm;
+        ASSERT_EQ(std::nearbyint(Tolerance{Unit::Percent, percent}.in(Unit::Ppm).value), ppm) << ppm;
+    }
+}
+
 }  // namespace
 }  // namespace korva

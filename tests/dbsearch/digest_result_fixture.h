@@ -92,8 +92,8 @@ public:
         record.highMass = 1000;
         record.minHits = 1;
         record.overlaps = 2;
-        record.precisionPercent = 0.01;   // 100 ppm
-        record.minPrecision = 0.01;
+        record.tolerance.value = 0.01;   // 100 ppm
+        record.tolerance.floor = 0.01;
         record.optimize = 0;
         return record;
     }

@@ -34,8 +34,8 @@ TEST(DigestSearchInput, OkStepsBuildTheRecordTheSearchGets) {
     const DigestSearchRecord& r = request.record;
     EXPECT_EQ(r.lowMass, 20);
     EXPECT_EQ(r.highMass, 90);
-    EXPECT_DOUBLE_EQ(r.precisionPercent, 0.005);
-    EXPECT_DOUBLE_EQ(r.minPrecision, 0.25);
+    EXPECT_DOUBLE_EQ(r.tolerance.value, 0.005);
+    EXPECT_DOUBLE_EQ(r.tolerance.floor, 0.25);
     EXPECT_EQ(r.monoMassLimit, 3000);
     EXPECT_EQ(r.overlaps, 1);
     EXPECT_EQ(r.minHits, 4);

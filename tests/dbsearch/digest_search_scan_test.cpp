@@ -57,8 +57,8 @@ DigestSearchRecord RandomRecord(std::mt19937& rng, const std::vector<Protein>& p
     r.scoreMode = static_cast<uint8_t>(rng() % 3);
     r.ionType = static_cast<uint8_t>(rng() % 3);
     r.monoMassLimit = std::array<int32_t, 3>{0, 2000, 100000}[rng() % 3];
-    r.precisionPercent = std::array<double, 4>{0.0005, 0.002, 0.01, 0.2}[rng() % 4];
-    r.minPrecision = std::array<double, 4>{0, 0.005, 0.1, 1.0}[rng() % 4];
+    r.tolerance.value = std::array<double, 4>{0.0005, 0.002, 0.01, 0.2}[rng() % 4];
+    r.tolerance.floor = std::array<double, 4>{0, 0.005, 0.1, 1.0}[rng() % 4];
     r.precisionBonus2 = static_cast<int32_t>(rng() % 7);
     r.precisionBonus4 = static_cast<int32_t>(rng() % 9);
     for (int32_t& w : r.overlapWeights) w = static_cast<int32_t>(rng() % 12);

@@ -82,8 +82,8 @@ DigestSearchContext Context() {
 DigestSearchRecord Record(const std::string& database, std::initializer_list<double> masses) {
     DigestSearchRecord r;
     r.database = database;
-    r.precisionPercent = 0.01;
-    r.minPrecision = 0.005;
+    r.tolerance.value = 0.01;
+    r.tolerance.floor = 0.005;
     size_t k = 0;
     for (double m : masses) {
         r.rows[k].mass = m;
@@ -138,7 +138,7 @@ TEST(DigestSearch, ParameterEdges) {
     const Case cases[] = {
         {"mono limit 1500: 1000 meets mono values 600 mDa off", [](DigestSearchRecord& r) { r.monoMassLimit = 1500; }, 0, 0},
         {"minimum 1 Da beats 100 ppm: P2's 2000.3 matches too (300 < t/2)",
-         [](DigestSearchRecord& r) { r.minPrecision = 1.0; }, 2, 32},
+         [](DigestSearchRecord& r) { r.tolerance.floor = 1.0; }, 2, 32},
         {"exactly min. hits enters", [](DigestSearchRecord& r) { r.minHits = 2; }, 1, 32},
         {"one hit short stays out", [](DigestSearchRecord& r) { r.minHits = 3; }, 0, 0},
         {"limit equal to P1's mass: not searched", [](DigestSearchRecord& r) { r.highMass = 50; }, 0, 0},
@@ -251,7 +251,7 @@ TEST(DigestSearch, ZeroValuesAndEmptyProteinsAreHarmless) {
     const HandDatabase db({{50'000'000, {{0, 0}, {0, 0}, {1'000'000, 999'000}}}, {50'000'000, {}}});
     for (uint8_t mode : {0, 1, 2}) {
         DigestSearchRecord record = Record(db.da2, {1.5, 1000.0});
-        record.minPrecision = 5.0;
+        record.tolerance.floor = 5.0;
         record.overlaps = 3;
         record.minHits = 0;
         record.scoreMode = mode;
@@ -268,7 +268,7 @@ TEST(DigestSearch, PpmClampedAndProgressCountsBytes) {
     // 50 % of 1000 Da: a 600 Da peptide is -666,666 ppm off, clamped to 16 bits.
     const HandDatabase db({{50'000'000, {{600'000, 599'000}}}, {50'000'000, {{900'000, 899'000}}}});
     DigestSearchRecord record = Record(db.da2, {1000.0});
-    record.precisionPercent = 50;
+    record.tolerance.value = 50;
     record.minHits = 1;
     int64_t lastBytes = 0, fileBytes = -1;
     DigestSearchHooks hooks;

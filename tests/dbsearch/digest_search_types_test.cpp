@@ -31,8 +31,8 @@ TEST(SearchRecord, FieldsSitAtTheirOffsets) {
     r.ionType = 0;
     r.ladderCount = 1;
     r.overlapWeights = {1, 2, 3, 4, 5, 5};
-    r.precisionPercent = 0.002;
-    r.minPrecision = 0.005;
+    r.tolerance.value = 0.002;
+    r.tolerance.floor = 0.005;
     r.info = "sample";
     r.ladderTags[1] = "PEPTIDE";
     r.database = "/data/db/TRYPAA_M";
@@ -109,7 +109,7 @@ TEST(SearchRecord, AnyBytesDecodeWithLengthsClamped) {
 TEST(SearchRecord, ParamsGoInAndComeBack) {
     DigestSearchParams p;
     p.lowMass = 5;
-    p.precisionPercent = 0.002;
+    p.tolerance.value = 0.002;
     p.overlapWeights = {9, 7, 5, 3, 1, 1};
     p.database = "/x/y.DA2";
     DigestSearchRecord r;

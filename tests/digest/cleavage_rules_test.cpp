@@ -168,5 +168,24 @@ TEST(EnzymeList, RowsSlotsAndLookup) {
     EXPECT_EQ(settings.enzymes[2].condition, "/K-\\P");
 }
 
+TEST(EnzymeList, KnowsTrypsinAndTheChemicalCleavages) {
+    EnzymeList list;
+    list.setSlot(1, " trypsin ", "/K/R-\\P");
+    list.setSlot(2, "Trypsin/P", "/K/R");
+    list.setSlot(3, "Lys-C", "/K");
+    EXPECT_TRUE(list.isTrypsin(1));
+    EXPECT_FALSE(list.isTrypsin(2));
+    EXPECT_FALSE(list.isTrypsin(3));
+    EXPECT_FALSE(list.isTrypsin(0));
+    EXPECT_FALSE(list.isTrypsin(16));
+    // A digest knows its chemical cleavage by the name it was given, padding and all.
+    for (const ChemicalCleavage& c : {kCnbrHomoserineCleavage, kCnbrLactoneCleavage}) {
+        EXPECT_EQ(CnbrProductOf(c.name), c.product);
+        EXPECT_EQ(c.specificity, "/M");
+    }
+    EXPECT_EQ(CnbrProductOf("CNBr lactone -"), CnbrProduct::None);
+    EXPECT_EQ(CnbrProductOf("Trypsin"), CnbrProduct::None);
+}
+
 }  // namespace
 }  // namespace korva

@@ -191,7 +191,7 @@ TEST_F(DigestDatabaseWindows, WizardAsksBeforeReplacingADatabase) {
 TEST_F(DigestDatabaseWindows, MenuCommandRunsWizardThenMakerToADatabase) {
     const std::string database = folder_.write("proteins.fasta", Fasta(120));
     WindowFactory factory;
-    RegisterDigestDatabaseMaker(factory);
+    factory.add(WindowKind::MakeDigestDatabase, MakeDigestDatabase);
     ASSERT_TRUE(factory.has(WindowKind::MakeDigestDatabase));
     // The registration reads the program's settings; the wizard's own setup is what the test drives.
     qt::setModalRunnerForTesting([&](QDialog& dialog) {

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dbsearch/ui/dbsearch_commands.h"
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
@@ -155,7 +156,7 @@ TEST_F(DigestSearchInputWindows, TypedAndPastedMassesReachTheSearchAsShown) {
 
     DigestSearchRecord expected;
     ApplySearchParams(DigestSearchParams{}, expected);
-    expected.precisionPercent = 0.005;
+    expected.tolerance.value = 0.005;
     expected.minHits = 4;
     expected.options = kSearchOptionOnLine;
     expected.info = "gel spot 4";
@@ -229,10 +230,7 @@ TEST_F(DigestSearchInputWindows, TheMainWindowsCommandRunsTheSearch) {
     folder.write("online.INF", inf);
     sink.scriptAnswers({MessageAnswer::Yes});
 
-    RegisterDigestSearchDriver(windowFactory(), [](const std::string& massFile) {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* main = qobject_cast<MainWindow*>(widget)) main->chooseMassFile(QString::fromStdString(massFile));
-    });
+    RegisterDatabaseSearchCommands();
     {
         MainWindow window(folder.file("korva3"), {});
         window.show();

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "digest/ui/digest_commands.h"
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "digest/ui/cleave_dialog.h"
@@ -146,7 +147,7 @@ protected:
                 std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
         window = std::make_unique<MainWindow>(folder.file("korva3"), std::vector<std::string>{});
         window->show();
-        RegisterDigestWindows();
+        RegisterDigestCommands();
         const std::string fasta = folder.write("protein.fasta", ">protein\nMAKGKLKRPAKDDEFGKWK\n");
         window->openFile(fasta, true);
         sequence = window->activeSequenceWindow();

@@ -79,7 +79,7 @@ TEST_F(FragmentForm, OpensOnASelectionAndFollowsTheNextOne) {
     EXPECT_EQ(form->tableModel()->rowCount(), 6 + 1 + 1);   // residues, immonium heading, one immonium line
 
     // Through the factory, as a sequence window opens it: the whole sequence.
-    RegisterFragmentWindows(windowFactory());
+    windowFactory().add(WindowKind::Fragments, MakeFragmentWindow);
     ScopedParentSequence parent(record.get());
     std::unique_ptr<qt::ChildWindow> made(windowFactory().make(WindowKind::Fragments, nullptr));
     auto* opened = dynamic_cast<Tms_fragmentForm*>(made.get());

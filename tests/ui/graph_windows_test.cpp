@@ -61,7 +61,7 @@ protected:
         host->resize(1100, 800);
         host->show();
         qt::router().attach(host.get(), area);
-        RegisterGraphWindows(windowFactory());
+        RegisterGraphCommands();
         savedColours = globalSettings().colours;
         qt::setDialogHookForTesting([this](const qt::DialogRequest& request) -> std::optional<qt::DialogAnswer> {
             requests.push_back(request);

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -29,8 +30,11 @@
 #include <filesystem>
 #include <regex>
 
+#include "graphs/ui/profile_graph_windows.h"
+#include "ms/ui/ms_commands.h"
 #include "core/mass_table.h"
 #include "core/settings.h"
+#include "core/ui/window_commands.h"
 #include "core/ui/window_factory.h"
 #include "ms/ui/fragment_form.h"
 #include "platform/file_util.h"
@@ -528,7 +532,7 @@ TEST_F(MainWindowTest, MsmsCommandOpensTheFragmentWindowOfTheActiveSequence) {
     window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);   // bradykinin
     tBaseSeq* parent = window->activeSequenceWindow();
     ASSERT_NE(parent, nullptr);
-    RegisterFragmentWindows(windowFactory());
+    RegisterMassSpectrometryCommands();
     window->action("actionMsms")->trigger();
     auto* form = qobject_cast<Tms_fragmentForm*>(parent->child(SequenceWindowSlot(WindowKind::Fragments)));
     ASSERT_NE(form, nullptr);
@@ -538,6 +542,7 @@ TEST_F(MainWindowTest, MsmsCommandOpensTheFragmentWindowOfTheActiveSequence) {
     EXPECT_EQ(parent->child(SequenceWindowSlot(WindowKind::Fragments)), form);
     EXPECT_TRUE(parent->closeWindow());
     QApplication::processEvents();
+    windowFactory().remove(WindowKind::MassSearch);
 }
 
 TEST_F(MainWindowTest, ASequenceWindowOpensAResultWindowOfAnotherLibraryThroughTheFactory) {
@@ -571,6 +576,7 @@ TEST_F(MainWindowTest, ASequenceWindowOpensAResultWindowOfAnotherLibraryThroughT
 }
 
 TEST_F(MainWindowTest, ACommandOpensTheWindowASubsystemRegisteredForIt) {
+    RegisterGraphCommands();
     int made = 0;
     windowFactory().add(WindowKind::Hydrophobicity, [&made](tBaseSeq* opener) -> qt::ChildWindow* {
         ++made;
@@ -595,6 +601,58 @@ TEST_F(MainWindowTest, ACommandOpensTheWindowASubsystemRegisteredForIt) {
     auto plain = makeWindow();
     EXPECT_FALSE(plain->action("actionHydrophobicity")->isEnabled());
     EXPECT_TRUE(plain->action("actionHydrophobicity")->toolTip().contains("graph windows"));
+}
+
+// A feature of a library of its own adds its command with one descriptor: the main window, already open, puts it
+// at the end of the menu and toolbar the descriptor names, and its tooltip gives the descriptor's reasons.
+TEST_F(MainWindowTest, AFeatureAddsItsCommandToMenuToolAreaAndTooltipWithOneDescriptor) {
+    auto window = makeWindow();
+    std::string notReady = "the test is not ready";
+    int made = 0;
+    test::RegisterTestResultCommand([&] { return notReady; }, &made);
+
+    QAction* command = window->action("actionTestResult");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), "&Test result");
+    EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    QMenu* utilities = nullptr;
+    for (QAction* top : window->menuBar()->actions())
+        if (top->text() == "&Utilities") utilities = top->menu();
+    ASSERT_NE(utilities, nullptr);
+    EXPECT_EQ(utilities->actions().back(), command);
+    auto* various = window->toolArea()->findChild<QToolBar*>(QStringLiteral("Various"));
+    ASSERT_NE(various, nullptr);
+    auto* button = qobject_cast<QToolButton*>(various->widgetForAction(command));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(command->iconText(), "Test");
+
+    // The descriptor's own rule speaks first, then what the command needs open.
+    EXPECT_FALSE(command->isEnabled());
+    EXPECT_EQ(command->toolTip(), "Test result: the test is not ready");
+    notReady.clear();
+    window->openFile(folder.file("EXAMPLES.SEQ"), true, 6);   // bradykinin
+    ASSERT_TRUE(command->isEnabled());
+    EXPECT_EQ(command->toolTip(), QStringLiteral("Test result (%1)").arg(command->shortcut().toString(QKeySequence::NativeText)));
+    command->trigger();
+    EXPECT_EQ(made, 1);
+    auto* result = qobject_cast<test::TestResultWindow*>(qt::router().activeChild());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->shownSequence(), QStringLiteral("RPPGFSPFR"));
+    EXPECT_FALSE(command->isEnabled());   // the result window is active, not a sequence window
+    EXPECT_EQ(command->toolTip(), "Test result: needs an active sequence window");
+
+    // Without its window maker the command stays, saying whose windows are missing; a command of a later step
+    // says that it is not built yet.
+    windowFactory().remove(WindowKind::TestResult);
+    EXPECT_TRUE(result->closeWindow());
+    QApplication::processEvents();
+    ASSERT_NE(window->activeSequenceWindow(), nullptr);
+    EXPECT_FALSE(command->isEnabled());
+    EXPECT_EQ(command->toolTip(), "Test result: needs the test windows, which are not registered");
+    EXPECT_EQ(window->action("actionSetupSystem")->toolTip(), "Setup System: not built yet (table editors)");
+    commandRegistry().remove("actionTestResult");
+    windowFactory().remove(WindowKind::TestResult);
 }
 
 TEST_F(MainWindowTest, TileSequenceWindowBringsAMinimisedOrMaximisedWindowAcrossTheBottom) {

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ms/ui/ms_commands.h"
 #include "core/mass_table.h"
 #include "core/pending_sequence.h"
 #include "core/settings.h"
@@ -195,7 +196,7 @@ protected:
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
         // Registered before the main window binds its commands to the kinds it finds.
-        RegisterMassSearchWindows(windowFactory());
+        RegisterMassSpectrometryCommands();
         window = std::make_unique<MainWindow>(folder.file("korva3"), std::vector<std::string>{});
         window->show();
         // MainWindow reads its own settings; the enzyme the tests rely on is put back.
@@ -213,6 +214,7 @@ protected:
         if (parent) parent->closeWindow();
         QApplication::processEvents();
         window.reset();
+        windowFactory().remove(WindowKind::MassSearch);   // later tests expect the kind unregistered
         std::filesystem::current_path(launchFolder_);   // the main window works in its own folder
         MassSearchWindows::TearDown();
     }

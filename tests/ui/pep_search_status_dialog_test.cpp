@@ -53,8 +53,8 @@ DigestSearchRecord Record(const std::string& database) {
     DigestSearchRecord r;
     r.database = database;
     r.info = "sample 7";
-    r.precisionPercent = 0.01;
-    r.minPrecision = 0.005;
+    r.tolerance.value = 0.01;
+    r.tolerance.floor = 0.005;
     r.rows[0] = {.mass = 1000.0, .ok = 1};
     r.rows[1] = {.mass = 2000.0, .ok = 1};
     return r;

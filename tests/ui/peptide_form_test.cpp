@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "ms/ui/ms_commands.h"
+#include "digest/ui/digest_commands.h"
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "digest/ui/peptide_table_window.h"
@@ -60,8 +62,8 @@ protected:
         window->show();
         savedSettings = globalSettings();
         savedTable = std::make_unique<MassTable>(globalMassTable());
-        RegisterDigestWindows();
-        RegisterFragmentWindows(windowFactory());
+        RegisterDigestCommands();
+        RegisterMassSpectrometryCommands();
         window->openFile(folder.write("protein.fasta", kProtein), true);
         sequence = window->activeSequenceWindow();
         ASSERT_NE(sequence, nullptr);
@@ -73,6 +75,7 @@ protected:
         window.reset();
         windowFactory().remove(WindowKind::Peptides);
         windowFactory().remove(WindowKind::Fragments);
+        windowFactory().remove(WindowKind::MassSearch);
         globalSettings() = savedSettings;
         globalMassTable() = *savedTable;
         qt::setModalRunnerForTesting({});

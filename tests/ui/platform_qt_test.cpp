@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/qt/gui_message_sink.h"
+#include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -96,6 +97,57 @@ TEST(GuiMessageSink, TransientNoticeClosesItselfAndPauseKeepsEventsFlowing) {
     sink.pauseTicks(5);             // 280 ms: the 112 ms notice closes meanwhile
     EXPECT_GE(clock.elapsed(), 5 * kTickMilliseconds - 5);
     EXPECT_EQ(visibleBoxes(), 0);
+}
+
+// Each notice's pair reads back what it wrote, in the numbers windows have always exchanged.
+TEST(TypedNotices, PairsKeepTheirParametersAndTheRangePacking) {
+    struct Case {
+        Notice notice;
+        Notification id;
+        int64_t wParam, lParam;
+    };
+    const Case cases[] = {
+        {UnderlineRangeNotice{10, 20, UnderlineMode::Set}.encode(), Notification::UnderlineRange, 2, 10 * 65536 + 20},
+        {UnderlineRangeNotice{65535, 1, UnderlineMode::Toggle}.encode(), Notification::UnderlineRange, 1, 65535LL * 65536 + 1},
+        // An end that does not fit must not spill into the other end.
+        {UnderlineRangeNotice{70000, 5, UnderlineMode::Clear}.encode(), Notification::UnderlineRange, 0, 0},
+        {UnderlineRangeNotice{-1, 5, UnderlineMode::Set}.encode(), Notification::UnderlineRange, 2, 0},
+        {SelectionNotice{30, 20}.encode(), Notification::SelectionChanged, 30, 20},
+        {DigestNotice{42, 1}.encode(), Notification::DigestWithPreset, 1, 42},
+        {SaveSequenceNotice{true}.encode(), Notification::SaveSequence, 0, 1},
+        {ChildClosedNotice{7}.encode(), Notification::ChildClosed, 7, 0},
+        {LastFileNotice{3}.encode(), Notification::OpenLastFile, 3, 0},
+        {CommandLineFileNotice{2}.encode(), Notification::OpenCommandLineFile, 0, 2},
+        {QuickHighlightNotice{22, QStringLiteral("WWC")}.encode(), Notification::QuickHighlightCommand, 0, 22},
+        {ApplyHighlightsNotice{0x81}.encode(), Notification::ApplyHighlights, 0, 0x81},
+        {SeriesWidthNotice{true}.encode(), Notification::SetSeriesWidth, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.notice.id, c.id) << notificationName(c.id);
+        EXPECT_EQ(c.notice.wParam, c.wParam) << notificationName(c.id);
+        EXPECT_EQ(c.notice.lParam, c.lParam) << notificationName(c.id);
+    }
+
+    const UnderlineRangeNotice range = UnderlineRangeNotice::decode(cases[1].notice);
+    EXPECT_EQ(range.first, 65535);
+    EXPECT_EQ(range.last, 1);
+    EXPECT_EQ(range.mode, UnderlineMode::Toggle);
+    // What a window may have sent by hand: a negative or oversized range underlines nothing, an unknown mode sets.
+    const UnderlineRangeNotice odd = UnderlineRangeNotice::decode({Notification::UnderlineRange, 9, -5, {}});
+    EXPECT_EQ(odd.first, 0);
+    EXPECT_EQ(odd.last, 0);
+    EXPECT_EQ(odd.mode, UnderlineMode::Set);
+    EXPECT_EQ(UnderlineRangeNotice::decode({Notification::UnderlineRange, 2, int64_t{1} << 40, {}}).last, 0);
+
+    const DigestNotice digest = DigestNotice::decode(cases[5].notice);
+    EXPECT_EQ(digest.command, 42);
+    EXPECT_EQ(digest.missedCleavages, 1);
+    EXPECT_EQ(QuickHighlightNotice::decode(cases[10].notice).text, QStringLiteral("WWC"));
+    EXPECT_EQ(SelectionNotice::decode(cases[4].notice).first, 30);
+    EXPECT_TRUE(SaveSequenceNotice::decode(cases[6].notice).withHighlights);
+    EXPECT_EQ(ApplyHighlightsNotice::decode(cases[11].notice).optionBits, 0x81u);
+    // Parameters past an int are held to it rather than wrapped.
+    EXPECT_EQ(SelectionNotice::decode({Notification::SelectionChanged, int64_t{1} << 40, 3, {}}).first, INT32_MAX);
 }
 
 }  // namespace

@@ -18,11 +18,11 @@
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
 #include "external/ui/entrez_dialog.h"
+#include "external/ui/external_commands.h"
 #include "external/ui/proxy_dialog.h"
 #include "external/ui/retrieve_dialog.h"
 #include "external/ui/update_check.h"
 #include "external/ui/web_retrieval.h"
-#include "external/ui/web_windows.h"
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
@@ -67,8 +67,7 @@ protected:
         ini.writeString("WEB", "TIMEOUT", "3");
         ini.save(folder.file("KORVA.INI"));
         server.route([this](const std::string& target) { return answerFor(target); });
-        RegisterWebWindows(windowFactory());
-        SetWebBarRetrieval(StartWebBarRetrieval);
+        RegisterExternalCommands();
         qt::setDialogHookForTesting([this](const qt::DialogRequest& request) -> std::optional<qt::DialogAnswer> {
             requests.push_back(request);
             if (answers.empty()) return std::nullopt;
@@ -88,7 +87,6 @@ protected:
         qt::router().setObserverForTesting({});
         qt::setDialogHookForTesting({});
         qt::setModalRunnerForTesting({});
-        SetWebBarRetrieval({});
         std::filesystem::current_path(launchFolder_);
     }
 

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "core/ui/window_commands.h"
+
 namespace korva::test {
 
 TestResultWindow::TestResultWindow() : tBaseSeq(Source::Parent) {
@@ -16,6 +18,25 @@ void RegisterTestResultWindow(int* made) {
         if (made) ++*made;
         return new TestResultWindow;
     });
+}
+
+void RegisterTestResultCommand(std::function<std::string()> unavailable, int* made) {
+    RegisterWindowCommand({.name = "actionTestResult",
+                           .caption = "&Test result",
+                           .shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+                           .iconText = "Test",
+                           .ownIcon = "search",
+                           .captionBeside = true,
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = "test windows",
+                           .kind = WindowKind::TestResult,
+                           .make = [made](tBaseSeq*) -> qt::ChildWindow* {
+                               if (made) ++*made;
+                               return new TestResultWindow;
+                           },
+                           .unavailable = std::move(unavailable),
+                           .menu = CommandMenu::Utilities,
+                           .toolbar = CommandToolbar::Various});
 }
 
 }  // namespace korva::test

@@ -4,6 +4,9 @@
 // library including one above it.
 #include <QLabel>
 
+#include <functional>
+#include <string>
+
 #include "core/ui/base_seq_window.h"
 
 namespace korva::test {
@@ -20,5 +23,10 @@ private:
 
 // Registers TestResultWindow as WindowKind::TestResult; counts how many were made.
 void RegisterTestResultWindow(int* made = nullptr);
+
+// A feature of its own: one descriptor, "actionTestResult" ("&Test result", Ctrl+Shift+T) at the end of the
+// Utilities menu and of the Various toolbar, opening TestResultWindow from the active sequence window while
+// `unavailable` says nothing.
+void RegisterTestResultCommand(std::function<std::string()> unavailable, int* made = nullptr);
 
 }  // namespace korva::test

@@ -1,0 +1,27 @@
+#include "digest/ui/digest_commands.h"
+
+#include "core/ui/base_seq_window.h"
+#include "core/ui/window_commands.h"
+#include "digest/ui/peptide_table_window.h"
+#include "platform/qt/notifications.h"
+
+namespace korva {
+
+void RegisterDigestCommands() {
+    // The sequence window runs a digest itself (cleavage dialog, then the peptide window by kind): the command asks
+    // it for the dialog's first page, as its own menu does.
+    RegisterWindowCommand({.name = "actionAutomaticDigest",
+                           .caption = "Automatic digest",
+                           .iconText = "Digest",
+                           .ownIcon = "digest",
+                           .captionBeside = true,
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = "digest windows",
+                           .kind = WindowKind::Peptides,
+                           .make = MakePeptideWindow,
+                           .run = [](tBaseSeq* active) {
+                               qt::sendNotice(active, qt::DigestNotice{.command = 1}.encode());
+                           }});
+}
+
+}  // namespace korva

@@ -1,0 +1,30 @@
+#include "ms/ui/ms_commands.h"
+
+#include "core/ui/window_commands.h"
+#include "ms/ui/fragment_form.h"
+#include "ms/ui/mass_search_form.h"
+
+namespace korva {
+
+void RegisterMassSpectrometryCommands() {
+    RegisterWindowCommand({.name = "actionMsms",
+                           .caption = "MS/MS fragmentation",
+                           .iconText = "MS/MS",
+                           .ownIcon = "msms",
+                           .captionBeside = true,
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = "mass spectrometry windows",
+                           .kind = WindowKind::Fragments,
+                           .make = MakeFragmentWindow});
+    RegisterWindowCommand({.name = "actionMassSearch",
+                           .caption = "Mass search",
+                           .iconText = "Mass search",
+                           .ownIcon = "search",
+                           .captionBeside = true,
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = "mass spectrometry windows",
+                           .kind = WindowKind::MassSearch,
+                           .make = MakeMassSearchWindow});
+}
+
+}  // namespace korva
