@@ -305,13 +305,13 @@ int run(const std::vector<std::string>& args, const Environment& environment, st
     return code == kExitOk ? kExitBadInput : code;
 }
 
-int run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+int run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err, HttpTransport web) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     // The engine's own messages start as the command's errors do.
     const CommandSpec* command = args.empty() ? nullptr : findCommand(args.front());
     StderrSink sink(MessageAnswer::No, std::string(kProgram) + (command ? " " + std::string(command->name) : "") + ": ");
     ScopedMessageSink scoped(sink);
-    return run(args, Environment{RunningExecutablePath()}, in, out, err);
+    return run(args, Environment{RunningExecutablePath(), std::move(web)}, in, out, err);
 }
 
 }  // namespace korva::cli

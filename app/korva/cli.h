@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/korva/table_writer.h"
+#include "platform/http.h"
 
 namespace korva::cli {
 
@@ -64,6 +65,8 @@ const CommandSpec* findCommand(std::string_view name);
 // programs (tests pass a path inside a scratch folder).
 struct Environment {
     std::string executablePath;
+    // The network client of `korva fetch` and `korva entrez`; empty in a build without one.
+    HttpTransport web = {};
 };
 
 // One run of one command: its arguments and options, the streams, and the engine loaded for it.
@@ -145,6 +148,6 @@ int run(const std::vector<std::string>& args, const Environment& environment, st
         std::ostream& out, std::ostream& err);
 // The program entry: the program folder is the folder of the executable; messages of the engine go to stderr.
 // (The overload above leaves the message sink alone, so tests can record the engine's messages.)
-int run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+int run(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err, HttpTransport web = {});
 
 }  // namespace korva::cli

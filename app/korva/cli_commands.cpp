@@ -27,6 +27,8 @@ CommandSpec motifCommand();
 CommandSpec pmfCommand();
 CommandSpec pmlCommand();
 CommandSpec pmsCommand();
+CommandSpec fetchCommand();
+CommandSpec entrezCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -53,6 +55,8 @@ const std::vector<CommandSpec>& commands() {
         pmfCommand(),
         pmlCommand(),
         pmsCommand(),
+        fetchCommand(),
+        entrezCommand(),
     };
     return all;
 }

@@ -12,6 +12,7 @@
 #include "dbsearch/ui/dbsearch_commands.h"
 #include "dbsearch/ui/search_driver.h"
 #include "digest/ui/digest_commands.h"
+#include "external/ui/external_commands.h"
 #include "graphs/ui/profile_graph_windows.h"
 #include "ms/ui/dual_list_dialog.h"
 #include "ms/ui/ms_commands.h"
@@ -34,6 +35,7 @@ void registerFeatures() {
     korva::RegisterMassSpectrometryCommands();
     korva::RegisterGraphCommands();
     korva::RegisterDatabaseSearchCommands();
+    korva::RegisterExternalCommands();
 
     korva::SetIonCompositionEditor(
         [](QWidget* parent, const korva::ElementTable& elements, const std::string& formula) -> std::optional<std::string> {

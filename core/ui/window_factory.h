@@ -57,6 +57,12 @@ enum class WindowKind {
     // Commands that run dialogs of a subsystem and then open its result windows; the maker returns the window.
     DigestSearchInput,
     MultipleDigestSearch,
+    // Web retrieval's dialogs (they open beside the documents; their makers return no child window).
+    WebEntrez,
+    RetrieveList,
+    SetupProxy,
+    UpdateCheck,           // the Help menu's check, which asks to opt in first
+    AutomaticUpdateCheck,  // the start-up check of every 15th run, quiet unless there is news
     // Windows that exist only in tests of this table.
     TestResult,
 };

@@ -86,7 +86,8 @@ std::optional<DialogAnswer> askUser(QWidget* parent, const DialogRequest& reques
         case DialogRequest::Kind::Text: {
             bool ok = false;
             const QString text =
-                QInputDialog::getText(parent, request.title, request.label, QLineEdit::Normal, request.text, &ok);
+                QInputDialog::getText(parent, request.title, request.label,
+                                      request.secret ? QLineEdit::Password : QLineEdit::Normal, request.text, &ok);
             if (!ok) return std::nullopt;
             DialogAnswer answer;
             answer.text = text;

@@ -24,6 +24,7 @@ struct DialogRequest {
     QString text;           // Text: the initial text
     QStringList items;      // Items: the lines offered
     bool multiple = false;  // Items: several may be chosen
+    bool secret = false;    // Text: the characters typed are not shown (a password)
 };
 
 struct DialogAnswer {

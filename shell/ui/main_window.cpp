@@ -92,9 +92,6 @@ std::vector<WindowCommand> plannedCommands() {
     };
     const QKeySequence none;
     return {
-        planned("actionWebEntrez", "&Web Entrez search", none, "web retrieval", {}, N::Nothing, "Entrez", {nullptr, "web"}),
-        planned("actionRetrieveList", "&Retrieve accession number list", none, "web retrieval"),
-        planned("actionSetupProxy", "Setup proxy ", none, "web retrieval"),
         planned("actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), "table editors"),
         planned("actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), "table editors"),
         planned("actionManageModificationFiles", "M&anage modification files", none, "table editors"),
@@ -212,6 +209,7 @@ void MainWindow::openStartupFiles() {
         qt::postNotice(this, qt::LastFileNotice{settings.defaults.lastSequenceLoaded}.encode());
     for (const CommandLineFile& file : startup_.commandLine.files)
         qt::postNotice(this, qt::CommandLineFileNotice{file.argumentIndex}.encode());
+    if (startup_.updateCheckDue) windowFactory().make(WindowKind::AutomaticUpdateCheck, nullptr);
 }
 
 MainWindow::~MainWindow() {
@@ -538,6 +536,7 @@ void MainWindow::createMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, "actionHelpIndex");
+    add(help, "actionCheckUpdates");
     add(help, "actionAbout");
     commandMenus_ = {{CommandMenu::File, file}, {CommandMenu::Edit, edit}, {CommandMenu::Setup, setup},
                      {CommandMenu::Search, search}, {CommandMenu::Utilities, utilities},
@@ -777,7 +776,7 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
                 webResultFile_ = path;
                 if (readTextFile(path, kind)) createSequenceWindow(true);
                 webResultFile_.clear();
-            } else {
+            } else if (!readGenBankResult(path)) {
                 messages().showTransient("No results found on NCBI Entrez server.", 20);
             }
             QFile::remove(notice.text);

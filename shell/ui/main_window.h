@@ -146,6 +146,9 @@ private:
     std::vector<OpenedRecord> chooseRecords(const std::string& path, int sequenceNumber);
     // Fills the pending sequence from FastA or Swiss-Prot/EMBL text; false when nothing was taken.
     bool readTextFile(const std::string& path, LibraryFileKind kind);
+    // A GenBank/GenPept entry handed over by web retrieval, opened in a new sequence window; false when the file
+    // holds none.
+    bool readGenBankResult(const std::string& path);
     std::optional<std::string> askSavePath(const QString& title, const QStringList& filters, const char* extension,
                                            int* filterIndex = nullptr);
     void programFinished();

@@ -28,6 +28,7 @@
 #include "seqio/ui/library_browser_dialog.h"
 #include "seqio/ui/select_sequence_dialog.h"
 #include "core/pending_sequence.h"
+#include "seqio/sequence_source.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/sequence_window.h"
 
@@ -134,6 +135,20 @@ bool MainWindow::readTextFile(const std::string& path, LibraryFileKind kind) {
     if (kind == LibraryFileKind::SwissProtText)
         return ReadSwissProtFile(path, table, pending.record, pending.origin, pending.annotations, entryChooser(this));
     return ReadFastaFile(path, table, pending.record, pending.origin, pending.annotations, entryChooser(this));
+}
+
+bool MainWindow::readGenBankResult(const std::string& path) {
+    SequenceSource source;
+    source.setMassTable(&globalMassTable());
+    SequenceEntry entry;
+    if (!source.open(path) || source.format() != SequenceFileFormat::GenBank || !source.next(entry) || entry.length == 0)
+        return false;
+    ResetPendingSequence(globalMassTable().terminals, "");
+    PendingSequenceData& pending = PendingSequence();
+    pending.record = *entry.record;
+    pending.annotations = entry.annotations;
+    createSequenceWindow(true);
+    return true;
 }
 
 std::vector<OpenedRecord> MainWindow::chooseRecords(const std::string& path, int sequenceNumber) {

@@ -135,9 +135,8 @@ void MainWindow::createToolArea() {
     web->addWidget(entrezEdit_);
     auto* webButton = new QToolButton(web);
     webButton->setObjectName(QStringLiteral("webButton"));
-    webButton->setText(QStringLiteral(" We&b"));
-    // Web retrieval comes with a later version of the program.
-    webButton->setEnabled(false);
+    // The retrieval belongs to the web library: without its command the button stays disabled.
+    webButton->setDefaultAction(commandAction("actionWebBarRetrieve"));
     web->addWidget(webButton);
     markButton_ = new QToolButton(web);
     markButton_->setObjectName(QStringLiteral("markButton"));
