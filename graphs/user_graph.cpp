@@ -40,6 +40,16 @@ public:
         return true;
     }
 
+    // A number the dialog could not have given is refused by name: a file that claims nine graphs or a window
+    // of 999999 was written by something else, and reading it as some other value would show a graph nobody made.
+    bool number(long long& value, std::string& error, long long low, long long high, std::string_view what) {
+        if (!number(value, error)) return false;
+        if (value >= low && value <= high) return true;
+        error = "Line " + std::to_string(number_) + " of the user graph file gives " + std::string(what) + " " +
+                std::to_string(value) + ", outside " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+    }
+
 private:
     LineReader reader_;
     int number_ = 0;
@@ -88,11 +98,14 @@ UserGraphReadResult ParseUserGraph(std::string_view text) {
     }
     UserGraphDefinition graph;
     long long count = 0, factor = 0, scale = 0, smoothing = 0;
-    if (!lines.text(graph.name, error) || !lines.text(graph.comment, error) || !lines.number(count, error) ||
-        !lines.number(factor, error) || !lines.number(scale, error) || !lines.number(smoothing, error))
+    constexpr long long kLargestScale = 999'999;   // as the dialog's field
+    if (!lines.text(graph.name, error) || !lines.text(graph.comment, error) ||
+        !lines.number(count, error, 1, kUserGraphSlots, "the number of graphs") ||
+        !lines.number(factor, error, 1, kMaxScalingFactor, "the scaling factor") ||
+        !lines.number(scale, error, kMinInitialScale, kLargestScale, "the initial scale") ||
+        !lines.number(smoothing, error, 1, kMaxSmoothing, "the smoothing window"))
         return result;
-    // The count decides how many blocks follow, so it is clamped before anything is read by it.
-    graph.graphCount = static_cast<int>(std::clamp<long long>(count, 1, kUserGraphSlots));
+    graph.graphCount = static_cast<int>(count);
     graph.scalingFactor = toInt(factor);
     graph.initialScale = toInt(scale);
     graph.smoothing = toInt(smoothing);
@@ -100,7 +113,7 @@ UserGraphReadResult ParseUserGraph(std::string_view text) {
         if (!lines.text(graph.ids[g], error)) return result;
         for (int row = 0; row < kUserGraphRows; ++row) {
             long long value = 0;
-            if (!lines.number(value, error)) return result;
+            if (!lines.number(value, error, -kMaxUserParameter, kMaxUserParameter, "a parameter")) return result;
             graph.parameters[g][row] = toInt(value);
         }
     }

@@ -59,9 +59,9 @@ struct UserGraphReadResult {
     std::optional<UserGraphDefinition> graph;
     std::string error;   // why nothing was read, for the user
 };
-// Reads a ".ugf" text. Numbers outside their limits are clamped as the writer clamps them, so a file that claims
-// nine graphs reads four and an even smoothing window becomes odd. A missing line or a number that is none is an
-// error.
+// Reads a ".ugf" text. A number outside what the dialog allows (graphs 1..4, factor 1..100, initial scale
+// 10..999999, window 1..15, parameters within +-99999) is an error naming its line, as are a missing line and a
+// number that is none; an even smoothing window is lowered by one, as the writer does.
 UserGraphReadResult ParseUserGraph(std::string_view text);
 // Reads a file; the definition's fileName becomes the file's name without its folder.
 UserGraphReadResult ReadUserGraphFile(const std::string& path);

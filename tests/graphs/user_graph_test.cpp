@@ -54,22 +54,13 @@ TEST(UserGraph, RoundTripKeepsEverythingWithinItsLimits) {
     EXPECT_EQ(*read.graph, expected);
 }
 
-TEST(UserGraph, ReadingClampsWhatTheFileClaims) {
-    struct Case { const char* header; int blocks; int count, factor, scale, smoothing; };
-    for (const Case& c : {
-             Case{"n\r\nc\r\n9\r\n1\r\n50\r\n7\r\n", 9, 4, 1, 50, 7},        // nine graphs read four
-             Case{"n\r\nc\r\n0\r\n0\r\n-5\r\n0\r\n", 1, 1, 1, 10, 1},        // zeros lifted to their minimum
-             Case{"n\r\nc\r\n2\r\n1000\r\n50\r\n10\r\n", 2, 2, 100, 50, 9},  // even window made odd
-             Case{"n\r\nc\r\n1\r\n5\r\n50\r\n99\r\n", 1, 1, 5, 50, 15},
-         }) {
-        const UserGraphReadResult read = ParseUserGraph(ugf(c.header, c.blocks));
-        ASSERT_TRUE(read.graph) << read.error;
-        EXPECT_EQ(read.graph->graphCount, c.count) << c.header;
-        EXPECT_EQ(read.graph->scalingFactor, c.factor) << c.header;
-        EXPECT_EQ(read.graph->initialScale, c.scale) << c.header;
-        EXPECT_EQ(read.graph->smoothing, c.smoothing) << c.header;
-        EXPECT_EQ(read.graph->parameters[c.count - 1][22], 23);
-    }
+TEST(UserGraph, ReadingLowersAnEvenWindowAsTheWriterDoes) {
+    const UserGraphReadResult read = ParseUserGraph(ugf("n\r\nc\r\n2\r\n100\r\n50\r\n10\r\n", 2));
+    ASSERT_TRUE(read.graph) << read.error;
+    EXPECT_EQ(read.graph->graphCount, 2);
+    EXPECT_EQ(read.graph->scalingFactor, 100);
+    EXPECT_EQ(read.graph->smoothing, 9);
+    EXPECT_EQ(read.graph->parameters[1][22], 23);
 }
 
 TEST(UserGraph, BrokenFilesSayWhatIsWrong) {
@@ -81,6 +72,14 @@ TEST(UserGraph, BrokenFilesSayWhatIsWrong) {
              Case{good.substr(0, good.size() - 20), "ends at line"},
              Case{ugf("n\r\nc\r\ntwo\r\n1\r\n50\r\n7\r\n", 2), "Line 4"},
              Case{ugf("n\r\nc\r\n1\r\n1\r\n50\r\n7\r\n", 0) + "id\r\n1.5\r\n", "Line 9"},
+             // Values the dialog cannot give are refused, not bent into range.
+             Case{ugf("n\r\nc\r\n9\r\n1\r\n50\r\n7\r\n", 9), "Line 4 of the user graph file gives the number of graphs 9, outside 1 to 4"},
+             Case{ugf("n\r\nc\r\n-1\r\n1\r\n50\r\n7\r\n", 1), "Line 4"},
+             Case{ugf("n\r\nc\r\n1\r\n0\r\n50\r\n7\r\n", 1), "Line 5"},
+             Case{ugf("n\r\nc\r\n1\r\n1\r\n-5\r\n7\r\n", 1), "Line 6"},
+             Case{ugf("n\r\nc\r\n1\r\n1\r\n50\r\n0\r\n", 1), "the smoothing window 0, outside 1 to 15"},
+             Case{ugf("n\r\nc\r\n1\r\n1\r\n50\r\n999999\r\n", 1), "Line 7"},
+             Case{ugf("n\r\nc\r\n1\r\n1\r\n50\r\n7\r\n", 0) + "id\r\n100000\r\n", "a parameter 100000"},
          }) {
         const UserGraphReadResult read = ParseUserGraph(c.text);
         EXPECT_FALSE(read.graph);
