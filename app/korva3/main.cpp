@@ -20,6 +20,7 @@
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
+#include "platform/qt/screen_fit.h"
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/composition_dialog.h"
 #include "shell/ui/main_window.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     // Matches the .desktop file, so a desktop groups the windows under korva3's entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("korva3"));
 
+    korva::qt::installScreenFit(app);
     registerFeatures();
 
     korva::qt::GuiMessageSink sink;

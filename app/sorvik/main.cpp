@@ -13,6 +13,7 @@
 #include "platform/message_sink.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
+#include "platform/qt/screen_fit.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Sorvik"));
     QApplication::setWindowIcon(korva::qt::sorvikIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("sorvik"));
+    korva::qt::installScreenFit(app);
     korva::qt::GuiMessageSink sink;
     korva::ScopedMessageSink scoped(sink);
     korva::TindexerFrm window;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
@@ -8,6 +14,7 @@
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/screen_fit.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva::qt {
@@ -148,6 +155,41 @@ TEST(TypedNotices, PairsKeepTheirParametersAndTheRangePacking) {
     EXPECT_EQ(ApplyHighlightsNotice::decode(cases[11].notice).optionBits, 0x81u);
     // Parameters past an int are held to it rather than wrapped.
     EXPECT_EQ(SelectionNotice::decode({Notification::SelectionChanged, int64_t{1} << 40, 3, {}}).first, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace korva::qt
+
+namespace korva::qt {
+namespace {
+
+TEST(ScreenFit, WindowsAreShrunkAndMovedOntoTheScreen) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize decoration(8, 32);   // 4 px borders, a 28 px title bar
+    const struct { QRect wanted, fitted; } cases[] = {
+        {{300, 200, 600, 400}, {300, 200, 600, 400}},       // fits: stays where it is
+        {{300, 200, 1604, 998}, {4, 28, 1592, 968}},        // larger than the screen: shrunk into it
+        {{1400, 900, 600, 400}, {996, 596, 600, 400}},      // off the bottom right: moved back
+        {{-200, -50, 600, 400}, {4, 28, 600, 400}},         // off the top left: the title bar stays reachable
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitWindowToScreen(c.wanted, decoration, screen), c.fitted) << c.wanted.x();
+    // A screen with a panel on top: the window starts below it.
+    EXPECT_EQ(FitWindowToScreen({0, 0, 400, 300}, decoration, {0, 40, 1600, 960}).top(), 68);
+}
+
+TEST(ScreenFit, ADialogTallerThanTheScreenOpensWithinIt) {
+    test::guiApplication();
+    // Only for this test: the other window tests keep the sizes they set.
+    std::unique_ptr<QObject> fit(installScreenFit(*qApp));
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* content = new QWidget;
+    content->setMinimumSize(3000, 3000);
+    layout->addWidget(content);
+    dialog.show();
+    const QRect available = dialog.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(dialog.geometry())) << dialog.geometry().width() << "x" << dialog.geometry().height();
+    dialog.hide();
 }
 
 }  // namespace
