@@ -12,6 +12,11 @@
 
 namespace korva::qt {
 
+namespace {
+// The colour choice of the last print, kept for the run as the printer keeps its orientation.
+bool lastColorChoice = true;
+}  // namespace
+
 TPrintOptDlg::TPrintOptDlg(QPrinter& printer, const QStringList& printers, QWidget* parent)
     : QDialog(parent), printer_(printer) {
     setWindowTitle(QStringLiteral("Printing options"));
@@ -42,7 +47,7 @@ TPrintOptDlg::TPrintOptDlg(QPrinter& printer, const QStringList& printers, QWidg
     auto* colourLayout = new QVBoxLayout(colour);
     auto* blackWhite = new QRadioButton(QStringLiteral("&B/W"), colour);
     color_ = new QRadioButton(QStringLiteral("C&olor"), colour);
-    color_->setChecked(true);
+    (lastColorChoice ? color_ : blackWhite)->setChecked(true);
     colourLayout->addWidget(blackWhite);
     colourLayout->addWidget(color_);
     groups->addWidget(orientation);
@@ -79,6 +84,7 @@ void TPrintOptDlg::choosePrinter(int index) {
 
 void TPrintOptDlg::done(int result) {
     printer_.setPageOrientation(landscape_->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (result != QDialog::Rejected) lastColorChoice = color_->isChecked();
     QDialog::done(result);
 }
 

@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -26,6 +29,9 @@ QPrinter& currentPrinter() {
     static QPrinter* printer = [] {
         auto* made = new QPrinter(QPrinter::HighResolution);
         if (QPrinterInfo::availablePrinterNames().isEmpty()) made->setOutputFormat(QPrinter::PdfFormat);
+        // The toolkit's own margins put a report's header a few millimetres from the paper's edge, closer than
+        // most printers reach; every page gets the same 12 mm on each side.
+        made->setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
         return made;
     }();
     return *printer;
@@ -97,6 +103,10 @@ bool printToPdf(QPrinter& printer, const QString& path, const std::string& name,
 void showPrintPreview(QWidget* parent, const std::string& name, const PrintBody& body, bool color) {
     QPrintPreviewDialog dialog(&currentPrinter(), parent);
     dialog.setWindowTitle(fromCp1252("KORVA - " + name));
+    // A page readable at once: as wide as the preview, in a window of most of the screen.
+    if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) widget->fitToWidth();
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.resize(screen->availableGeometry().size() * 0.8);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&](QPrinter* printer) { runPrintJob(*printer, name, body, color, false); });
     runModal(dialog);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -62,6 +63,7 @@ struct PrintScript {
     int result = QDialog::Accepted;
     QString pdfPath;
     int previewPages = -1;
+    bool previewFitsWidth = false;
 };
 
 void script(PrintScript& s) {
@@ -80,6 +82,7 @@ void script(PrintScript& s) {
             auto* widget = preview->findChild<QPrintPreviewWidget*>();
             widget->updatePreview();
             s.previewPages = widget->pageCount();
+            s.previewFitsWidth = widget->zoomMode() == QPrintPreviewWidget::FitToWidth;
             return QDialog::Rejected;
         }
         return QDialog::Rejected;
@@ -132,6 +135,16 @@ TEST(PrintService, ThreePageJobReadsBackFromThePdf) {
         // The first page's header and the title share one line.
         const size_t titleLine = text.find("Three page report");
         EXPECT_LT(text.find("KORVA32"), text.find('\n', titleLine));
+        // Every word of the first page keeps at least 10 mm (28 pt) from each edge of the paper.
+        const std::string boxes = commandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+        double pageWidth = 0, pageHeight = 0;
+        std::sscanf(boxes.c_str() + boxes.find("<page"), "<page width=\"%lf\" height=\"%lf\"", &pageWidth, &pageHeight);
+        for (size_t at = boxes.find("<word"); at != std::string::npos; at = boxes.find("<word", at + 1)) {
+            double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+            std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &xMin, &yMin,
+                        &xMax, &yMax);
+            EXPECT_GE(std::min({xMin, yMin, pageWidth - xMax, pageHeight - yMax}), 28.0) << boxes.substr(at, 120);
+        }
     }
     EXPECT_TRUE(sink.entries.empty());
     EXPECT_TRUE(currentPrinter().outputFileName().isEmpty());
@@ -146,6 +159,23 @@ TEST(PrintService, PreviewShowsEveryPage) {
     script(s);
     EXPECT_FALSE(printWithOptions(nullptr, "Report", threePages));
     EXPECT_EQ(s.previewPages, 3);
+    EXPECT_TRUE(s.previewFitsWidth);
+}
+
+TEST(PrintService, ColourChoiceIsKeptForTheNextPrint) {
+    test::guiApplication();
+    auto choose = [](const QString& caption, int result) {
+        TPrintOptDlg options(currentPrinter(), {});
+        for (auto* radio : options.findChildren<QRadioButton*>())
+            if (radio->text() == caption) radio->setChecked(true);
+        options.done(result);
+    };
+    choose("&B/W", QDialog::Accepted);
+    EXPECT_FALSE(TPrintOptDlg(currentPrinter(), {}).color());
+    choose("C&olor", QDialog::Rejected);   // a cancelled dialog changes nothing
+    EXPECT_FALSE(TPrintOptDlg(currentPrinter(), {}).color());
+    choose("C&olor", QDialog::Accepted);
+    EXPECT_TRUE(TPrintOptDlg(currentPrinter(), {}).color());
 }
 
 TEST(PrintService, AbortedOrFailedPdfLeavesNoFileAndSaysWhyWhenItFailed) {
