@@ -1,6 +1,7 @@
 // korva3: the workbench. The splash shows while the main window's creation loads the settings and tables,
 // and stays for its minimum time (or until clicked) before the event loop takes over.
 #include <QApplication>
+#include <QDir>
 
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("korva3"));
 
     korva::qt::installScreenFit(app);
+    // File dialogs start where the user started the program until a file of their kind has been chosen.
+    korva::qt::setDefaultDialogFolder(QDir::currentPath());
     registerFeatures();
 
     korva::qt::GuiMessageSink sink;

@@ -1,8 +1,11 @@
 #include "platform/qt/user_dialogs.h"
 
+#include <map>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -16,8 +19,21 @@ DialogHook& hook() {
     return instance;
 }
 
+QString& defaultFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The folder the user last chose a file in, by the kind of file a dialog asks for (its first filter).
+std::map<QString, QString>& lastFolders() {
+    static std::map<QString, QString> folders;
+    return folders;
+}
+
+QString kindOf(const DialogRequest& request) { return request.filters.value(0, request.title); }
+
 std::optional<DialogAnswer> askFile(QWidget* parent, const DialogRequest& request) {
-    QFileDialog dialog(parent, request.title, request.folder);
+    QFileDialog dialog(parent, request.title, startFolder(request));
     dialog.setNameFilters(request.filters);
     if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
         dialog.selectNameFilter(request.filters[request.filterIndex]);
@@ -33,6 +49,7 @@ std::optional<DialogAnswer> askFile(QWidget* parent, const DialogRequest& reques
     DialogAnswer answer;
     answer.path = dialog.selectedFiles().front();
     answer.filterIndex = std::max(0, static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter())));
+    rememberFolder(request, answer.path);
     return answer;
 }
 
@@ -67,6 +84,19 @@ ModalRunner& modalRunner() {
 }
 
 }  // namespace
+
+void setDefaultDialogFolder(const QString& folder) { defaultFolder() = folder; }
+
+QString startFolder(const DialogRequest& request) {
+    const auto remembered = lastFolders().find(kindOf(request));
+    if (remembered != lastFolders().end() && QFileInfo(remembered->second).isDir()) return remembered->second;
+    if (!request.folder.isEmpty()) return request.folder;
+    return defaultFolder();
+}
+
+void rememberFolder(const DialogRequest& request, const QString& chosenPath) {
+    if (!chosenPath.isEmpty()) lastFolders()[kindOf(request)] = QFileInfo(chosenPath).absolutePath();
+}
 
 void setModalRunnerForTesting(ModalRunner runner) { modalRunner() = std::move(runner); }
 

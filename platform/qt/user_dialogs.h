@@ -34,6 +34,14 @@ struct DialogAnswer {
     QList<int> items;       // Items: 0-based rows in list order
 };
 
+// Where a file dialog starts: the folder the user last chose a file of the same kind in (the kind is the
+// request's first filter), else the request's folder, else the default folder (the one the program was started
+// in; the program's own folder is no place for a user's files).
+QString startFolder(const DialogRequest& request);
+// Remembers, for the rest of the run, the folder of a file the user chose in answer to `request`.
+void rememberFolder(const DialogRequest& request, const QString& chosenPath);
+void setDefaultDialogFolder(const QString& folder);
+
 // Asks the user; nothing when the dialog was cancelled.
 std::optional<DialogAnswer> askUser(QWidget* parent, const DialogRequest& request);
 

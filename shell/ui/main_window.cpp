@@ -262,7 +262,10 @@ void MainWindow::createActions() {
              request.title = QStringLiteral("Open sequence library");
              request.filters = {QStringLiteral("Sequence library (*.seq *.SEQ)"), QStringLiteral("Old sequence library (*)"),
                                 QStringLiteral("All files (*)"), QStringLiteral("Text files (*.txt *.TXT)"),
-                                QStringLiteral("Backup files (*.bak *.BAK)")};
+                                QStringLiteral("Backup files (*.bak *.BAK)"),
+                                QStringLiteral("FastA (*.fasta *.fa *.faa *.fas *.FASTA *.FA *.FAA *.FAS)"),
+                                QStringLiteral("Swiss-Prot/UniProt (*.dat *.sp *.swp *.DAT *.SP *.SWP)"),
+                                QStringLiteral("GenBank/GenPept (*.gb *.gbk *.gp *.gpt *.genpept *.GB *.GBK *.GP)")};
              request.folder = qt::fromCp1252(globalSettings().folders.workingFolder);
              if (auto answer = qt::askUser(self, request)) self->openFile(qt::toCp1252(answer->path));
          },

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include <QAbstractButton>
@@ -15,6 +16,8 @@
 #include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/screen_fit.h"
+#include "platform/qt/user_dialogs.h"
+#include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva::qt {
@@ -162,6 +165,26 @@ TEST(TypedNotices, PairsKeepTheirParametersAndTheRangePacking) {
 
 namespace korva::qt {
 namespace {
+
+TEST(FileDialogs, StartWhereAFileOfTheirKindWasLastChosen) {
+    test::guiApplication();
+    test::ScratchFolder folder;
+    std::filesystem::create_directories(folder.file("sequences"));
+    setDefaultDialogFolder(QString::fromStdString(folder.path()));
+    DialogRequest library;
+    library.filters = {QStringLiteral("Sequence library (*.seq *.SEQ)"), QStringLiteral("All files (*)")};
+    DialogRequest pictures;
+    pictures.filters = {QStringLiteral("PNG picture (*.png)")};
+    pictures.folder = QStringLiteral("/tmp");
+    EXPECT_EQ(startFolder(library), QString::fromStdString(folder.path()));   // where the program was started
+    EXPECT_EQ(startFolder(pictures), QStringLiteral("/tmp"));                 // the window's own choice
+    rememberFolder(library, QString::fromStdString(folder.file("sequences/a.seq")));
+    EXPECT_EQ(startFolder(library), QString::fromStdString(folder.file("sequences")));
+    EXPECT_EQ(startFolder(pictures), QStringLiteral("/tmp"));                 // another kind keeps its own
+    // A folder removed since is no place to start.
+    std::filesystem::remove_all(folder.file("sequences"));
+    EXPECT_EQ(startFolder(library), QString::fromStdString(folder.path()));
+}
 
 TEST(ScreenFit, WindowsAreShrunkAndMovedOntoTheScreen) {
     const QRect screen(0, 0, 1600, 1000);
