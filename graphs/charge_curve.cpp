@@ -63,6 +63,18 @@ std::optional<ChargeCurvePair> ComputeChargeCurves(const MassTable& table, const
     return pair;
 }
 
+ChargeCurvePair ComputeChargeCurves(const MassTable& table, const std::array<int32_t, 21>& counts, char firstResidue,
+                                    char lastResidue, int pkSet) {
+    const IonisableGroups reduced = CollectIonisableGroups(table, counts, firstResidue, lastResidue, pkSet, true);
+    const IonisableGroups oxidised = CollectIonisableGroups(table, counts, firstResidue, lastResidue, pkSet, false);
+    ChargeCurvePair pair;
+    pair.reduced = ChargeCurveOf(reduced);
+    pair.oxidised = ChargeCurveOf(oxidised);
+    pair.reducedPI = SolveIsoelectricPoint(reduced, kSummaryPITolerance).pI;
+    pair.oxidisedPI = SolveIsoelectricPoint(oxidised, kSummaryPITolerance).pI;
+    return pair;
+}
+
 std::optional<int> ChargeTableStepFromText(std::string_view text) {
     if (text == "1" || text == "1.0") return kChargeTableStepWhole;
     if (text == "0.5" || text == ".5") return kChargeTableStepHalf;

@@ -45,6 +45,11 @@ bool HasChargeCurve(const SequenceRecord& record, int first, int last);
 std::optional<ChargeCurvePair> ComputeChargeCurves(const MassTable& table, const SequenceRecord& record, int first,
                                                    int last, int pkSet);
 
+// The same for a range of one chain known by its residue counts (in the order of ResidueCounts) and its first
+// and last residue; no modifications.
+ChargeCurvePair ComputeChargeCurves(const MassTable& table, const std::array<int32_t, 21>& counts, char firstResidue,
+                                    char lastResidue, int pkSet);
+
 // --- The charge table --------------------------------------------------------------------------------------------
 
 // The table's steps in tenths of a pH unit: 1.0, 0.5 (the default) and 0.1.
