@@ -35,9 +35,10 @@ std::string prefix(std::string_view text, size_t count) { return std::string(tex
 }  // namespace
 
 ChargeCurve ChargeCurveOf(const IonisableGroups& groups) {
+    std::array<double, kChargeCurvePoints> charges{};
+    ChargeOfTenths(groups, charges);
     ChargeCurve curve{};
-    for (int k = 0; k < kChargeCurvePoints; ++k)
-        curve[static_cast<size_t>(k)] = static_cast<int32_t>(roundHalfEven(100.0 * ChargeOf(groups, pHOfPoint(k)).charge));
+    for (size_t k = 0; k < charges.size(); ++k) curve[k] = static_cast<int32_t>(roundHalfEven(100.0 * charges[k]));
     return curve;
 }
 

@@ -1,5 +1,7 @@
 // korva charge: the titration curves the charge windows draw (net charge from pH 0 to 14, cysteines titrated and
 // bridged), as rows or as the windows' charge table, for sequences given as arguments or read from a file.
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "app/korva/cli.h"
 #include "app/korva/sequence_input.h"
+#include "app/korva/table_writer.h"
 #include "core/isoelectric_point.h"
 #include "core/mass_table.h"
 #include "core/sequence_mass.h"
@@ -64,14 +67,16 @@ ChargeOptions readOptions(const Invocation& call) {
     return options;
 }
 
+constexpr std::array<std::string_view, 4> kColumns = {"name", "pH", "charge_reduced", "charge_oxidised"};
+
 class ChargeRun {
 public:
     ChargeRun(Invocation& call, const MassTable& table, const ChargeOptions& options)
         : call_(call), table_(table), options_(options), record_(std::make_unique<SequenceRecord>()) {
         InitRecord(*record_, table_.terminals);
-        if (!options_.table)
-            out_ = std::make_unique<TableStream>(std::vector<std::string>{"name", "pH", "charge_reduced", "charge_oxidised"},
-                                                 call.out(), call.json());
+        if (!options_.table && call.json())
+            out_ = std::make_unique<TableStream>(std::vector<std::string>(kColumns.begin(), kColumns.end()), call.out(),
+                                                 true);
     }
 
     // A typed sequence or a FastA entry; `length` counts every residue, also those beyond what `residues` holds.
@@ -127,8 +132,10 @@ public:
     }
 
     bool warned() const { return warned_; }
+    // As TableStream finishes: an empty table that is complete still has its header.
     void finish(bool complete) {
         if (out_) out_->finish(complete);
+        else if (!options_.table && complete && !headerWritten_) writeHeader();
     }
     void note(std::string_view label, const std::string& text) { warn(label, text); }
 
@@ -169,14 +176,55 @@ private:
             for (const std::string& line : ChargeTableLines(curves, options_.stepTenths)) out << line << '\n';
             return;
         }
-        std::get<std::string>(row_[0]).assign(name);
+        if (out_) {
+            std::get<std::string>(row_[0]).assign(name);
+            for (int k = 0; k < kChargeCurvePoints; k += options_.stepTenths) {
+                const auto at = static_cast<size_t>(k);
+                row_[1] = Fixed{k / 10.0, 1};
+                row_[2] = Fixed{curves.reduced[at] / 100.0, 2};
+                row_[3] = Fixed{curves.oxidised[at] / 100.0, 2};
+                out_->addRow(row_);
+            }
+            return;
+        }
+        // Rows of thousands of peptides: the hundredths are written as integers, the same text as "%.2f" gives.
+        if (!headerWritten_) writeHeader();
+        const std::string cell = tsvCell(name);
+        block_.clear();
         for (int k = 0; k < kChargeCurvePoints; k += options_.stepTenths) {
             const auto at = static_cast<size_t>(k);
-            row_[1] = Fixed{k / 10.0, 1};
-            row_[2] = Fixed{curves.reduced[at] / 100.0, 2};
-            row_[3] = Fixed{curves.oxidised[at] / 100.0, 2};
-            out_->addRow(row_);
+            block_ += cell;
+            block_ += '\t';
+            appendTenths(block_, k);
+            block_ += '\t';
+            appendHundredths(block_, curves.reduced[at]);
+            block_ += '\t';
+            appendHundredths(block_, curves.oxidised[at]);
+            block_ += '\n';
         }
+        call_.out() << block_;
+    }
+
+    void writeHeader() {
+        headerWritten_ = true;
+        std::string line;
+        for (std::string_view column : kColumns) line += (line.empty() ? "" : "\t") + std::string(column);
+        call_.out() << line << '\n';
+    }
+
+    static void appendTenths(std::string& out, int tenths) {
+        out += std::to_string(tenths / 10);
+        out += '.';
+        out += static_cast<char>('0' + tenths % 10);
+    }
+
+    static void appendHundredths(std::string& out, int32_t hundredths) {
+        if (hundredths < 0) out += '-';
+        const int64_t magnitude = std::abs(static_cast<int64_t>(hundredths));
+        out += std::to_string(magnitude / 100);
+        out += '.';
+        out += static_cast<char>('0' + magnitude % 100 / 10);
+        out += static_cast<char>('0' + magnitude % 10);
     }
 
     Invocation& call_;
@@ -185,6 +233,8 @@ private:
     std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
     std::unique_ptr<TableStream> out_;
     std::vector<Cell> row_ = std::vector<Cell>(4, std::string());
+    std::string block_;
+    bool headerWritten_ = false;
     int tables_ = 0;
     bool warned_ = false;
 };
