@@ -215,6 +215,7 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
         for (size_t k = 0; k < points.size(); ++k) polygon.setPoint(static_cast<int>(k), points[k].x, points[k].y);
         painter.drawPolyline(polygon);
     }
+    paintMoreCurves(painter, transform, printing, colour);
     painter.setClipping(false);
 
     // Legends: a stroke of the curve's pen and its name, spread along the top in sixths of the width.
@@ -279,6 +280,8 @@ void TBaseGraphWin::paintPrintedGraph(QPainter& painter, const QRectF& area, dou
     paintGraph(painter, graph, true, colour);
     printExtra(painter, page, graph.bottom() + header);
 }
+
+void TBaseGraphWin::paintMoreCurves(QPainter&, const GraphTransform&, bool, bool) const {}
 
 void TBaseGraphWin::printExtra(QPainter& painter, const QRect& page, int top) const {
     if (extraText_.isEmpty()) return;
