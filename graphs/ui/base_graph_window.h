@@ -93,6 +93,8 @@ protected:
     bool followSelection(int first, int last) override;
     // The text under an x tick; the value itself by default.
     virtual QString xLabel(int value) const { return QString::number(value); }
+    // The text beside a y tick; the value divided by the label divisor by default.
+    virtual QString yLabel(int value) const { return QString::number(value / yDivisor_); }
     // Curves beyond the seven, drawn after them inside the plot (clipped); none by default.
     virtual void paintMoreCurves(QPainter& painter, const GraphTransform& transform, bool printing, bool colour) const;
     // Text printed under the graph, from `top` down; by default the extra text.

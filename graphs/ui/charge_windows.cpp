@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/mass_table.h"
 #include "core/settings.h"
@@ -127,8 +128,9 @@ void TChargeVsPhChart::fillPair(int pair, const SequenceRecord& record, const QS
         line->setVisible(true);
         // The bridged curve goes unnamed: the legend lists one entry per sequence.
         chart()->legend()->markers(line).front()->setVisible(reduced);
+        // One mark where both curves cross at the same pI (no cysteine).
         const double pI = reduced ? curves->reducedPI : curves->oxidisedPI;
-        if (pI > 0) pIMarks_->append(markedPI(pI), 0);
+        if (pI > 0 && (reduced || markedPI(pI) != markedPI(curves->reducedPI))) pIMarks_->append(markedPI(pI), 0);
     }
     curves_.push_back(*curves);
 }
@@ -202,7 +204,7 @@ QString TChargeVsPhChart::printInfoLine() const {
 TChargeWin::TChargeWin(QWidget* parent) : TBaseGraphWin(parent) {
     setAxisTitles(QStringLiteral("pH"), QStringLiteral("Charge"));
     setTickStep(10);
-    setYMultiplier(5);
+    setYMultiplier(10);
     setYDivisor(100);
     setExtraText(QStringLiteral("Theoretical charge at different pH`s"));
     curve(1).legend = QStringLiteral("Reduced (SH)");
@@ -218,6 +220,7 @@ TChargeWin::TChargeWin(QWidget* parent) : TBaseGraphWin(parent) {
     splitter_->addWidget(canvas());
     checkList_ = new QListWidget(splitter_);
     checkList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    checkList_->setUniformItemSizes(true);   // thousands of peptides lay out at once
     checkList_->hide();
     listMenu_ = new QMenu(this);
     connect(listMenu_->addAction(QStringLiteral("&Check all")), &QAction::triggered, this, [this] { checkAll(true); });
@@ -334,22 +337,29 @@ void TChargeWin::refreshCaption() {
 
 void TChargeWin::fillCheckList() {
     const QSignalBlocker block(checkList_);
+    checkList_->setUpdatesEnabled(false);
     checkList_->clear();
+    // A sample of the curve's line in front of each entry; a digest has thousands of entries but 24 styles.
+    std::map<std::pair<uint32_t, int>, QIcon> samples;
     for (size_t i = 0; i < peptides_.size(); ++i) {
         const ChargePeptide& p = peptides_[i];
         const CurveStyle style = PeptideCurveStyle(static_cast<int>(i) + 1);
-        // A sample of the curve's line in front of each entry.
-        QPixmap sample(28, 10);
-        sample.fill(Qt::transparent);
-        QPainter painter(&sample);
-        painter.setPen(QPen(fromRgb(style.rgb), 2, penStyle(style.line)));
-        painter.drawLine(1, 5, 27, 5);
-        painter.end();
-        auto* item = new QListWidgetItem(QIcon(sample), qt::fromCp1252(PeptideCheckText(p.number, p.pI, p.first, p.last)),
-                                         checkList_);
+        QIcon& icon = samples[{style.rgb, static_cast<int>(style.line)}];
+        if (icon.isNull()) {
+            QPixmap sample(28, 10);
+            sample.fill(Qt::transparent);
+            QPainter painter(&sample);
+            painter.setPen(QPen(fromRgb(style.rgb), 2, penStyle(style.line)));
+            painter.drawLine(1, 5, 27, 5);
+            painter.end();
+            icon = QIcon(sample);
+        }
+        auto* item = new QListWidgetItem(icon, qt::fromCp1252(PeptideCheckText(p.number, p.pI, p.first, p.last)));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(p.checked ? Qt::Checked : Qt::Unchecked);
+        checkList_->addItem(item);
     }
+    checkList_->setUpdatesEnabled(true);
 }
 
 void TChargeWin::peptideChecked() {
@@ -504,6 +514,11 @@ void TChargeWin::askForScale() {
 
 QString TChargeWin::xLabel(int value) const {
     return value % 10 == 0 ? QString::number(value / 10) : QString::number(value / 10.0, 'f', 1);
+}
+
+QString TChargeWin::yLabel(int value) const {
+    // Whole charges as such; a narrow zoom labels its ticks in hundredths.
+    return value % 100 == 0 ? QString::number(value / 100) : QString::number(value / 100.0, 'f', 2);
 }
 
 QString TChargeWin::infoText() const {

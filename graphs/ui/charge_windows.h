@@ -112,6 +112,7 @@ public:
 
 protected:
     QString xLabel(int value) const override;
+    QString yLabel(int value) const override;
     void paintMoreCurves(QPainter& painter, const GraphTransform& transform, bool printing, bool colour) const override;
     void printExtra(QPainter& painter, const QRect& page, int top) const override;
     bool followSelection(int first, int last) override;
