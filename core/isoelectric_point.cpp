@@ -206,6 +206,22 @@ ChargeResult ChargeOf(const IonisableGroups& groups, double pH, double offset) {
     return result;
 }
 
+void ChargeOfTenths(const IonisableGroups& groups, std::span<double> charges) {
+    std::fill(charges.begin(), charges.end(), 0.0);
+    // e^(a (pH - pK)) = e^(a pH) e^(-a pK); e^(a pH) steps by one factor per tenth.
+    const double step = std::exp(kLn10AsWritten / 10);
+    for (const IonisableGroup& group : groups.groups) {
+        double c = 0;
+        for (size_t k = 0; k < charges.size(); ++k, c *= step) {
+            // Recomputed now and then so that the product does not drift from the exponential.
+            if (k % 16 == 0) c = std::exp(kLn10AsWritten * (k / 10.0 - group.pK));
+            if (std::fabs(k / 10.0 - group.pK) > kDivergenceDistance) continue;
+            const double term = group.sign > 0 ? 1.0 / (1.0 + c) : -c / (1.0 + c);
+            charges[k] += group.count * term;
+        }
+    }
+}
+
 ChargeResult ChargeAtPH(const MassTable& table, const SequenceRecord& record, int first, int last, double pH,
                         int pkSet, double offset, bool titrateCys, ExtraAcidicGroups extra,
                         std::span<const double> chargedModPKs) {

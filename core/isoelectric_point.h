@@ -79,6 +79,10 @@ IonisableGroups CollectIonisableGroups(const MassTable& table, const std::array<
 // Net charge of the groups at pH, plus offset.
 ChargeResult ChargeOf(const IonisableGroups& groups, double pH, double offset = 0);
 
+// Net charge of the groups at pH 0.0, 0.1, 0.2, ... (charges[k] at pH k / 10): the terms of ChargeOf with one
+// exponential per group instead of one per group and pH, for titration curves.
+void ChargeOfTenths(const IonisableGroups& groups, std::span<double> charges);
+
 // Net charge of residues first..last at pH plus offset, with the exact (exponential) model.
 ChargeResult ChargeAtPH(const MassTable& table, const SequenceRecord& record, int first, int last, double pH,
                         int pkSet, double offset = 0, bool titrateCys = false, ExtraAcidicGroups extra = {},

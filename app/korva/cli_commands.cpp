@@ -8,6 +8,7 @@ CommandSpec formulaCommand();
 CommandSpec residuesCommand();
 CommandSpec massCommand();
 CommandSpec piCommand();
+CommandSpec chargeCommand();
 CommandSpec infoCommand();
 CommandSpec isotopesCommand();
 CommandSpec digestCommand();
@@ -36,6 +37,7 @@ const std::vector<CommandSpec>& commands() {
         residuesCommand(),
         massCommand(),
         piCommand(),
+        chargeCommand(),
         infoCommand(),
         isotopesCommand(),
         digestCommand(),

@@ -38,6 +38,7 @@ enum class WindowKind {
     DigestComparison,
     ModificationWhatIf,
     PeptideInformation,
+    PeptideCharge,
     HplcTrace,
     MassDifferences,
     CrossLinkSearch,

@@ -36,6 +36,7 @@
 #include "core/sequence_fragment.h"
 #include "core/settings.h"
 #include "digest/enzyme_list.h"
+#include "digest/parent_peptides.h"
 #include "digest/ui/cleave_dialog.h"
 #include "digest/ui/overlap_dialog.h"
 #include "platform/file_util.h"
@@ -179,7 +180,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     connect(button("msmsBtn", QStringLiteral("MS/MS"), false), &QPushButton::clicked, this, [this] { openFragments(); });
     button("HPLCbtn", QStringLiteral("HPLC"), false)->setEnabled(false);
     button("MSbtn", QStringLiteral("MS"), false)->setEnabled(false);
-    button("ChargeBtn", QStringLiteral("Charge"), false)->setEnabled(false);
+    connect(button("ChargeBtn", QStringLiteral("Charge"), false), &QPushButton::clicked, this, [this] { openCharge(); });
     button("SetupBtn", QStringLiteral("Setup"), false)->setEnabled(false);
     sync_ = new QCheckBox(QStringLiteral("S&ync. windows"), this);
     sync_->setObjectName(QStringLiteral("SyncWinChk"));
@@ -248,7 +249,7 @@ void TPeptideForm::buildMenus() {
     QMenu* analysis = menus_->addMenu(QStringLiteral("&Peptide"));
     later(analysis, "Peptide &info");
     add(analysis, "&MS/MS", [this] { openFragments(); });
-    later(analysis, "&Charge vs pH");
+    add(analysis, "&Charge vs pH", [this] { openCharge(); });
     later(analysis, "&HPLC chromatogram");
     later(analysis, "M&ass spectrum");
     later(analysis, "Predict &SS cross-links");
@@ -319,8 +320,8 @@ void TPeptideForm::rowChanged() {
     if (!p) return;
     sendToParent({qt::Notification::ClearUnderlines});
     sendToParent(qt::UnderlineRangeNotice{p->start, p->end, qt::UnderlineMode::Set}.encode());
-    if (ChildWindow* fragments = child(kPeptideMsmsSlot))
-        qt::sendNotice(fragments, qt::SelectionNotice{p->start, p->end}.encode());
+    for (int slot : {kPeptideMsmsSlot, kPeptideChargeSlot})
+        if (ChildWindow* window = child(slot)) qt::sendNotice(window, qt::SelectionNotice{p->start, p->end}.encode());
 }
 
 void TPeptideForm::highlightParent() {
@@ -468,6 +469,18 @@ qt::ChildWindow* TPeptideForm::openFragments() {
     ChildWindow* fragments = child(kPeptideMsmsSlot);
     if (fragments) qt::sendNotice(fragments, qt::SelectionNotice{first, last}.encode());
     return fragments;
+}
+
+qt::ChildWindow* TPeptideForm::openCharge() {
+    const PeptideRecord* p = selectedPeptide(false);
+    if (ChildWindow* open = child(kPeptideChargeSlot)) {
+        raiseChild(kPeptideChargeSlot);
+        if (p) qt::sendNotice(open, qt::SelectionNotice{p->start, p->end}.encode());
+        return open;
+    }
+    // Named only while the window is made: it copies the list, which a later sort reorders.
+    ScopedParentPeptides peptides(&peptides_.peptides, p);
+    return openResult(WindowKind::PeptideCharge, kPeptideChargeSlot);
 }
 
 void TPeptideForm::peptideAsNewProtein() {

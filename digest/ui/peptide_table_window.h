@@ -40,6 +40,8 @@ class TCleaveBox;
 
 // The slot of the fragment window a peptide window opens (one per peptide window).
 constexpr int kPeptideMsmsSlot = 1;
+// The slot of its charge-versus-pH window.
+constexpr int kPeptideChargeSlot = 7;
 
 // What the peptide window takes from the program's settings and tables, when it opens and again on MassesChanged:
 // its session's environment and the display's choices. Nothing else in the window reads them.
@@ -102,6 +104,9 @@ public slots:
     QString copySpecial(const CopySpecialChoice& choice);
     // "&MS/MS": the fragment window on the selected peptide (the first when none), one per peptide window.
     qt::ChildWindow* openFragments();
+    // "&Charge vs pH": the selected peptide's curves (the protein's when none is selected), with every peptide
+    // of the list for its multiple graphs.
+    qt::ChildWindow* openCharge();
     // "Selected peptide as new protein": a new sequence window of the peptide's range.
     void peptideAsNewProtein();
     // The cleavage report with its print options, to a printer, a preview or a PDF file.

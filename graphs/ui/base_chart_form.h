@@ -109,8 +109,9 @@ protected:
     virtual void setBlackAndWhite(bool on);
     // The line printed under the chart.
     virtual QString printInfoLine() const { return {}; }
-    // The window's series pens from the colour table.
-    void applySeriesColours();
+    // The window's series pens from the colour table (series i in COL7 + i); a window that colours its series
+    // otherwise says so here.
+    virtual void applySeriesColours();
     void updateOverlays();
 
 private:

@@ -116,8 +116,10 @@ TBaseGraphWin::Layout TBaseGraphWin::layoutFor(const QRect& area, const QFontMet
     TextMetrics text;
     text.height = metrics.height();
     text.widthW = metrics.horizontalAdvance(QLatin1Char('W'));
-    const int labelWidth = std::max(metrics.horizontalAdvance(QString::number(current_.lowY / yDivisor_)),
-                                    metrics.horizontalAdvance(QString::number(current_.highY / yDivisor_)));
+    // The widest label: one of the limits, or one between them where labels have decimals.
+    const int labelWidth = std::max({metrics.horizontalAdvance(yLabel(current_.lowY)),
+                                     metrics.horizontalAdvance(yLabel(current_.highY)),
+                                     metrics.horizontalAdvance(yLabel(current_.lowY + 1))});
     const PlotRect plot =
         PlotArea(PlotRect{area.left(), area.top(), area.width(), area.height()}, text, axisOptions_, labelWidth);
     return Layout{text, plot, GraphTransform(plot, current_)};
@@ -167,7 +169,7 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
             painter.drawLine(plot.left - tick.length, tick.pixel, plot.left, tick.pixel);
             if (tick.labelled) {
                 const QRect box(area.left(), tick.pixel - h / 2, plot.left - area.left() - h / 2 - 1, h);
-                painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::number(tick.value / yDivisor_));
+                painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, yLabel(tick.value));
             }
         }
     }
@@ -215,6 +217,7 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
         for (size_t k = 0; k < points.size(); ++k) polygon.setPoint(static_cast<int>(k), points[k].x, points[k].y);
         painter.drawPolyline(polygon);
     }
+    paintMoreCurves(painter, transform, printing, colour);
     painter.setClipping(false);
 
     // Legends: a stroke of the curve's pen and its name, spread along the top in sixths of the width.
@@ -279,6 +282,8 @@ void TBaseGraphWin::paintPrintedGraph(QPainter& painter, const QRectF& area, dou
     paintGraph(painter, graph, true, colour);
     printExtra(painter, page, graph.bottom() + header);
 }
+
+void TBaseGraphWin::paintMoreCurves(QPainter&, const GraphTransform&, bool, bool) const {}
 
 void TBaseGraphWin::printExtra(QPainter& painter, const QRect& page, int top) const {
     if (extraText_.isEmpty()) return;

@@ -69,8 +69,11 @@ public:
     // The residues of the last SelectionChanged, 0 when there was none.
     int selectionFirst() const { return selectionFirst_; }
     int selectionLast() const { return selectionLast_; }
-    QString infoText() const;
+    // The info line under the graph for the mouse where it is; "X=..  Y=.." unless a window says otherwise.
+    virtual QString infoText() const;
     QWidget* canvas() const { return canvas_; }
+    // The mouse on the canvas; x below 0 while it has not been there.
+    QPoint mousePosition() const { return mouse_; }
 
     // --- Drawing -----------------------------------------------------------------------------------------------
     // Draws the whole graph into `area`; `printing` gives the printed line widths and pen styles and no band.
@@ -80,7 +83,7 @@ public:
 
     // --- Commands ----------------------------------------------------------------------------------------------
     void fullScale();
-    void askForScale();
+    virtual void askForScale();
 
 protected:
     void paintPicture(QPainter& painter, const QRect& area) override;
@@ -90,6 +93,10 @@ protected:
     bool followSelection(int first, int last) override;
     // The text under an x tick; the value itself by default.
     virtual QString xLabel(int value) const { return QString::number(value); }
+    // The text beside a y tick; the value divided by the label divisor by default.
+    virtual QString yLabel(int value) const { return QString::number(value / yDivisor_); }
+    // Curves beyond the seven, drawn after them inside the plot (clipped); none by default.
+    virtual void paintMoreCurves(QPainter& painter, const GraphTransform& transform, bool printing, bool colour) const;
     // Text printed under the graph, from `top` down; by default the extra text.
     virtual void printExtra(QPainter& painter, const QRect& page, int top) const;
     QToolBar* toolBar() const { return toolBar_; }

@@ -5,6 +5,7 @@
 
 #include "core/mass_table.h"
 #include "graphs/residue_profiles.h"
+#include "graphs/ui/charge_windows.h"
 #include "graphs/ui/hydrophobicity_chart.h"
 #include "graphs/ui/user_graph_dialog.h"
 #include "core/ui/window_commands.h"
@@ -64,6 +65,16 @@ void RegisterGraphCommands() {
                            .owner = owner,
                            .kind = WindowKind::Hydrophobicity,
                            .make = [](tBaseSeq*) -> qt::ChildWindow* { return new ThydroChart; }});
+    RegisterWindowCommand({.name = "actionTitration",
+                           .caption = "Titration (charge vs pH)",
+                           .iconText = "Titration",
+                           .ownIcon = "titration",
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = owner,
+                           .kind = WindowKind::ChargeVersusPh,
+                           .make = [](tBaseSeq*) -> qt::ChildWindow* { return new TChargeVsPhChart; }});
+    // The peptide window's charge window: its own command, not one of the main window.
+    windowFactory().add(WindowKind::PeptideCharge, [](tBaseSeq*) -> qt::ChildWindow* { return new TChargeWin; });
     // Only the sequence window's Graph menu offers these two.
     RegisterWindowCommand({.name = "actionPrimerMultiplicity",
                            .caption = "&Primer Multiplicity",

@@ -29,7 +29,8 @@ protected:
     void printExtra(QPainter& painter, const QRect& page, int top) const override;
 };
 
-// The window commands of the graph windows: hydrophobicity, user graph and primer multiplicity. The user graph
+// The window commands of the graph windows: hydrophobicity, charge versus pH, user graph and primer multiplicity,
+// and the maker of the peptide window's charge window. The user graph
 // asks its parameters first and makes nothing when that dialog is cancelled.
 void RegisterGraphCommands();
 

@@ -111,8 +111,6 @@ std::vector<WindowCommand> plannedCommands() {
                 {nullptr, "gel"}),
         planned("actionSecondaryStructure", "Secondary structure", none, "graph windows", K::SecondaryStructure,
                 N::SequenceWindow, "2nd str", {nullptr, "structure"}),
-        planned("actionTitration", "Titration (charge vs pH)", none, "graph windows", K::ChargeVersusPh, N::SequenceWindow,
-                "Titration", {nullptr, "titration"}),
         planned("actionDotPlot", "Dot plot", none, "graph windows", K::DotPlot, N::AnyWindow, "Dot plot", {nullptr, "dotplot"}),
         planned("actionProteinExplorer", "Protein explorer", none, "sequence windows", K::ProteinExplorer, N::Nothing,
                 "Explorer", {nullptr, "explorer"}),

@@ -455,5 +455,17 @@ TEST(ExtinctionOutside, AgreesWithPepstatsOnRealProteins) {
     }
 }
 
+TEST(ChargeTenths, AgreeWithTheChargeAtEachPH) {
+    // Ordinary groups, a group of pK 0 and 14 at the ends, and ones that diverge over part of the scale.
+    IonisableGroups groups;
+    for (const IonisableGroup& g : {IonisableGroup{9.8, +1, 1}, IonisableGroup{2.1, -1, 1}, IonisableGroup{3.9, -1, 7},
+                                    IonisableGroup{6.0, +1, 3}, IonisableGroup{0.0, -1, 1}, IonisableGroup{14.0, +1, 2},
+                                    IonisableGroup{45.0, +1, 1}, IonisableGroup{-30.0, -1, 1}, IonisableGroup{300.0, +1, 1}})
+        groups.add(g.pK, g.sign, g.count);
+    std::array<double, 141> tenths{};
+    ChargeOfTenths(groups, tenths);
+    for (int k = 0; k <= 140; ++k) EXPECT_NEAR(tenths[k], ChargeOf(groups, k / 10.0).charge, 1e-12) << k;
+}
+
 }  // namespace
 }  // namespace korva

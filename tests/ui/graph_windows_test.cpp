@@ -35,6 +35,7 @@
 #include "core/settings.h"
 #include "graphs/residue_profiles.h"
 #include "graphs/ui/base_chart_form.h"
+#include "graphs/ui/charge_windows.h"
 #include "graphs/ui/hydrophobicity_chart.h"
 #include "graphs/ui/mini_graph.h"
 #include "graphs/ui/profile_graph_windows.h"
@@ -556,6 +557,9 @@ TEST_F(GraphWindowsTest, TheSequenceWindowsGraphMenuOpensEachGraph) {
     EXPECT_NE(qobject_cast<ThydroChart*>(sequence->child(11)), nullptr);
     item("&Primer Multiplicity")->trigger();
     EXPECT_NE(qobject_cast<TPrimerMultiWin*>(sequence->child(13)), nullptr);
+    ASSERT_NE(item("&Charge vs. pH"), nullptr);
+    item("&Charge vs. pH")->trigger();
+    EXPECT_NE(qobject_cast<TChargeVsPhChart*>(sequence->child(7)), nullptr);
     modal = [](QDialog& dialog) {
         dialog.accept();
         return int(QDialog::Accepted);

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Times `korva charge --fasta --step 0.1` over 4,000 generated peptides next to EMBOSS iep -step 0.1 on the same
+# file (both print the charge every tenth of a pH unit for every peptide).
+# Environment: KORVA_BUILD_DIR (default build-bench), ENTRIES (default 4000), RUNS (default 5, best is kept),
+# KEEP=1 keeps the file.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${KORVA_BUILD_DIR:-build-bench}"
+entries="${ENTRIES:-4000}"
+runs="${RUNS:-5}"
+
+if [ ! -x "$build/bin/korva" ] || [ "${KORVA_BUILD_DIR:-}" = "" ]; then
+  cmake -S . -B "$build" -G Ninja -DKORVA_ENGINE_ONLY=ON -DKORVA_TESTS=OFF -DKORVA_BENCH=ON \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target korva -j "${KORVA_JOBS:-2}" >/dev/null
+fi
+korva="$build/bin/korva"
+
+work=$(mktemp -d)
+[ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
+fasta="$work/peptides.fasta"
+
+# Seeded peptides of a digest's lengths (6 to 40 residues) and a protein database's residue frequencies.
+python3 - "$fasta" "$entries" <<'PY'
+import random, sys
+freq = {"A": 8.25, "R": 5.53, "N": 4.06, "D": 5.45, "C": 1.37, "Q": 3.93, "E": 6.75, "G": 7.07, "H": 2.27,
+        "I": 5.96, "L": 9.66, "K": 5.84, "M": 2.42, "F": 3.86, "P": 4.70, "S": 6.56, "T": 5.34, "W": 1.08,
+        "Y": 2.92, "V": 6.87}
+rng = random.Random(39)
+letters, weights = list(freq), list(freq.values())
+with open(sys.argv[1], "w") as out:
+    for i in range(int(sys.argv[2])):
+        out.write(">pep%d\n%s\n" % (i, "".join(rng.choices(letters, weights, k=rng.randint(6, 40)))))
+PY
+echo "file: $entries peptides"
+
+best_seconds() {   # best wall time of RUNS runs of a command, output discarded
+  local best=999999 start end
+  for _ in $(seq "$runs"); do
+    start=$(date +%s.%N); "$@" >/dev/null 2>&1; end=$(date +%s.%N)
+    best=$(python3 -c "print('%.3f' % min($best, $end - $start))")
+  done
+  echo "$best"
+}
+
+rows=$("$korva" charge --fasta "$fasta" --step 0.1 | tail -n +2 | wc -l)
+[ "$rows" = "$((entries * 141))" ] || { echo "korva charge printed $rows rows for $entries peptides"; exit 1; }
+korva_s=$(best_seconds "$korva" charge --fasta "$fasta" --step 0.1)
+echo "korva charge --step 0.1: ${korva_s} s"
+if command -v iep >/dev/null; then
+  iep_s=$(best_seconds iep -sequence "$fasta" -step 0.1 -outfile "$work/out.iep" -auto)
+  echo "iep -step 0.1:           ${iep_s} s"
+  python3 -c "import sys; print('iep / korva: %.1fx' % (float(sys.argv[1]) / float(sys.argv[2])))" "$iep_s" "$korva_s"
+else
+  echo "iep is not installed: korva timed alone"
+fi
