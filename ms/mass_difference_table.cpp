@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/program_folders.h"
+#include "core/table_file_path.h"
 #include "platform/number_format.h"
 
 namespace korva {
@@ -108,5 +110,31 @@ std::string DifferenceTable::cellText(int row, int column, bool asText) const {
 }
 
 std::string DifferenceHeaderText(double mass) { return formatFixed(mass, 2, 8); }
+
+std::optional<ModificationTable> LoadSugarTable(const std::string& systemFolder) {
+    const auto path = existingTableFile(withTrailingSlash(systemFolder) + std::string(kSugarFileName));
+    if (!path) return std::nullopt;
+    ModificationTable table;
+    if (!LoadModificationFile(table, *path) || table.count == 0) return std::nullopt;
+    return table;
+}
+
+namespace {
+constexpr int32_t kPrecisionBits = 0x7FFF;
+constexpr int32_t kMonoBit = 1 << 15;
+}  // namespace
+
+DifferenceTableMode DecodeDifferenceTableMode(int32_t word) {
+    DifferenceTableMode mode;
+    const int32_t milli = word & kPrecisionBits;
+    if (milli >= kMinDifferencePrecision * 1000) mode.precision = milli / 1000.0;
+    mode.type = (word & kMonoBit) ? kMonoMass : kAverageMass;
+    return mode;
+}
+
+int32_t EncodeDifferenceTableMode(const DifferenceTableMode& mode) {
+    const auto milli = std::clamp<long long>(std::llround(mode.precision * 1000), 10, kPrecisionBits);
+    return static_cast<int32_t>(milli) | (mode.type == kMonoMass ? kMonoBit : 0);
+}
 
 }  // namespace korva

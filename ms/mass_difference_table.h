@@ -3,8 +3,10 @@
 // of a residue, a sugar, a modification or the one difference the user asks for, and the links that chain
 // residue cells into ladders. Plain engine data: the window draws it, `korva massdiff` prints it.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/mass_table.h"
@@ -86,5 +88,18 @@ private:
 
 // The header text of a mass: "%8.2f".
 std::string DifferenceHeaderText(double mass);
+
+// The sugar file of the system folder ("sugars.mod", found without regard to case); empty when it is missing or
+// cannot be read, which turns the sugar marks off.
+constexpr std::string_view kSugarFileName = "sugars.mod";
+std::optional<ModificationTable> LoadSugarTable(const std::string& systemFolder);
+
+// The settings word COMPMSMODE: bits 1..15 the precision in thousandths of a dalton, bit 16 monoisotopic.
+struct DifferenceTableMode {
+    double precision = kDefaultDifferencePrecision;
+    MassType type = kAverageMass;
+};
+DifferenceTableMode DecodeDifferenceTableMode(int32_t word);
+int32_t EncodeDifferenceTableMode(const DifferenceTableMode& mode);
 
 }  // namespace korva

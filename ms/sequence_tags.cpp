@@ -159,6 +159,22 @@ TagAnalysis FindSequenceTags(std::span<const double> peaks, const MassTable& tab
     return analysis;
 }
 
+TagWindowMode DecodeTagWindowMode(int32_t word) {
+    TagWindowMode mode;
+    const double precision = (word & 0x7FFF) / 1000.0;
+    if (IsTagPrecision(precision)) mode.precision = precision;
+    mode.type = (word & (1 << 15)) ? kAverageMass : kMonoMass;
+    mode.compact = (word & (1 << 16)) != 0;
+    mode.sync = (word & (1 << 17)) != 0;
+    return mode;
+}
+
+int32_t EncodeTagWindowMode(const TagWindowMode& mode) {
+    const auto milli = std::clamp<long long>(std::llround(mode.precision * 1000), 1, 2000);
+    return static_cast<int32_t>(milli) | (mode.type == kAverageMass ? 1 << 15 : 0) | (mode.compact ? 1 << 16 : 0) |
+           (mode.sync ? 1 << 17 : 0);
+}
+
 std::string TagText(const SequenceTag& tag, const MassTable& table, bool asBIons) {
     std::string text;
     if (tag.y1) text += table.entries[tag.y1].code;

@@ -2,6 +2,7 @@
 // Sequence tags: chains of peaks whose successive differences are residue masses, read out of a peak list (with
 // chemically assisted fragmentation, steps of a residue followed by G or P too), and the report the tag window
 // and `korva tags` show.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -78,6 +79,19 @@ private:
     double y1K_ = 0, y1R_ = 0;
     int entryK_ = 0, entryR_ = 0;
 };
+
+// The settings word SEQTAGMODE: bits 1..15 the precision in thousandths of a dalton, bit 16 average masses,
+// bit 17 the compact report, bit 18 sequence sync.
+struct TagWindowMode {
+    double precision = kDefaultTagPrecision;
+    MassType type = kMonoMass;
+    bool compact = false;
+    bool sync = false;
+};
+TagWindowMode DecodeTagWindowMode(int32_t word);
+int32_t EncodeTagWindowMode(const TagWindowMode& mode);
+// The precision typed into the window or given on the command line is usable.
+inline bool IsTagPrecision(double value) { return value >= kMinTagPrecision && value <= kMaxTagPrecision; }
 
 // Precision outside 0.001..2 is refused by the caller; here it is clamped.
 TagAnalysis FindSequenceTags(std::span<const double> peaks, const MassTable& table, const TagOptions& options);

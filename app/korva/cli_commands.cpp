@@ -27,6 +27,8 @@ CommandSpec motifCommand();
 CommandSpec pmfCommand();
 CommandSpec pmlCommand();
 CommandSpec pmsCommand();
+CommandSpec tagsCommand();
+CommandSpec massDiffCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -53,6 +55,8 @@ const std::vector<CommandSpec>& commands() {
         pmfCommand(),
         pmlCommand(),
         pmsCommand(),
+        tagsCommand(),
+        massDiffCommand(),
     };
     return all;
 }

@@ -93,6 +93,27 @@ TEST(DifferenceTable, LinksFollowALadder) {
     EXPECT_EQ(links, (std::vector<std::tuple<int, int, int>>{{1, 0, 2}, {2, 1, 3}}));
 }
 
+TEST(DifferenceTable, SettingsWordsAndTheSugarFile) {
+    EXPECT_EQ(DecodeDifferenceTableMode(500).precision, 0.5);
+    EXPECT_EQ(DecodeDifferenceTableMode(500).type, kAverageMass);
+    EXPECT_EQ(DecodeDifferenceTableMode(20 | (1 << 15)).type, kMonoMass);
+    EXPECT_EQ(DecodeDifferenceTableMode(0).precision, kDefaultDifferencePrecision);
+    EXPECT_EQ(EncodeDifferenceTableMode({0.25, kMonoMass}), 250 | (1 << 15));
+    const TagWindowMode tag = DecodeTagWindowMode(EncodeTagWindowMode({0.05, kAverageMass, true, true}));
+    EXPECT_EQ(tag.precision, 0.05);
+    EXPECT_EQ(tag.type, kAverageMass);
+    EXPECT_TRUE(tag.compact && tag.sync);
+    EXPECT_EQ(DecodeTagWindowMode(100).type, kMonoMass);
+    EXPECT_EQ(DecodeTagWindowMode(5000).precision, kDefaultTagPrecision);   // 5 Da is no tag precision
+
+    // The shipped file is found whatever the case of its name; without it there are no sugars.
+    const auto shipped = LoadSugarTable(test::dataFolder());
+    ASSERT_TRUE(shipped.has_value());
+    EXPECT_EQ(shipped->count, 7);
+    test::ScratchFolder empty;
+    EXPECT_FALSE(LoadSugarTable(empty.path()).has_value());
+}
+
 // --- Sequence tags -----------------------------------------------------------------------------------------------
 
 std::vector<std::string> texts(const TagAnalysis& a) {
