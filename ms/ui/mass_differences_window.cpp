@@ -193,7 +193,7 @@ QWidget* TmassDiffDlg::fitPage() {
     precision_->setValue(kDefaultFitPrecision);
     form->addRow(QStringLiteral("P&recision (Da):"), precision_);
     mass_ = new QDoubleSpinBox(page);
-    mass_->setDecimals(3);
+    mass_->setDecimals(4);
     mass_->setRange(0, 100000);
     form->addRow(QStringLiteral("M&ass:"), mass_);
     fitButton_ = new QPushButton(QStringLiteral("&Search"), page);

@@ -59,7 +59,8 @@ TSeqTagForm::TSeqTagForm(std::vector<double> masses, bool caf, tBaseSeq* linked,
     auto* bar = new QHBoxLayout;
     precision_ = new QLineEdit(QString::fromStdString(formatFixed(precisionValue_, 3)), this);
     precision_->setToolTip(QStringLiteral("Recalculate with new precision"));
-    precision_->setMaximumWidth(70);
+    precision_->setMinimumWidth(60);
+    precision_->setMaximumWidth(80);
     connect(precision_, &QLineEdit::editingFinished, this, &TSeqTagForm::applyPrecision);
     bar->addWidget(new QLabel(QStringLiteral("Da"), this));
     bar->addWidget(precision_);
