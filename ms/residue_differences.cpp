@@ -68,13 +68,30 @@ FitPlan planFit(const CompositionRequest& request, const MassTable& table) {
     return plan;
 }
 
-// Keeps the closest hits; a hit's finding number breaks ties, so the kept set never depends on when a trim ran.
+// The finding order of a hit, whatever order the multisets are visited in: longer compositions first, then the
+// field indices of the letters, ascending, compared as a word. It is the order the plain enumeration finds them
+// in, so the 200 kept never depend on how the search walked.
+std::string findingKey(const std::vector<int>& fieldIndices) {
+    std::string key(1, static_cast<char>(kMaxFitResidues - static_cast<int>(fieldIndices.size())));
+    for (int i : fieldIndices) key += static_cast<char>(i);
+    return key;
+}
+
+// Keeps the closest hits, ties in finding order.
 class HitKeeper {
 public:
-    void add(int64_t delta, std::string letters) {
-        entries_.push_back({std::llabs(delta), found_++, delta, std::move(letters)});
+    void add(int64_t delta, const std::vector<int>& fieldIndices, const FitPlan& plan) {
+        ++found_;
+        // Farther than the 200th kept can never be kept: counted, not stored.
+        if (std::llabs(delta) > cutoff_) return;
+        std::string letters;
+        for (int i : fieldIndices) letters += plan.letters[i];
+        entries_.push_back({std::llabs(delta), findingKey(fieldIndices), delta, std::move(letters)});
         if (entries_.size() >= 4 * static_cast<size_t>(kMaxFitHits)) trim();
     }
+    // A hit this far off may still be among the kept; else countOnly() is all it takes.
+    bool mayKeep(int64_t delta) const { return std::llabs(delta) <= cutoff_; }
+    void countOnly() { ++found_; }
     CompositionFit finish(const FitPlan& plan) {
         trim();
         CompositionFit fit;
@@ -90,31 +107,53 @@ public:
 
 private:
     struct Entry {
-        int64_t distance, order, delta;
+        int64_t distance;
+        std::string order;
+        int64_t delta;
         std::string letters;
     };
     void trim() {
         auto before = [](const Entry& a, const Entry& b) {
             return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
         };
+        if (entries_.size() > static_cast<size_t>(kMaxFitHits)) {
+            std::nth_element(entries_.begin(), entries_.begin() + kMaxFitHits, entries_.end(), before);
+            entries_.resize(kMaxFitHits);
+        }
         std::sort(entries_.begin(), entries_.end(), before);
-        if (entries_.size() > static_cast<size_t>(kMaxFitHits)) entries_.resize(kMaxFitHits);
+        if (entries_.size() == static_cast<size_t>(kMaxFitHits)) cutoff_ = entries_.back().distance;
     }
     std::vector<Entry> entries_;
     int64_t found_ = 0;
+    int64_t cutoff_ = INT64_MAX;
 };
 
+// Walks the multisets with the residues in mass order, so that a branch stops at the first residue too heavy for
+// what is left, and the last residue of a composition is looked up rather than tried.
 class PrunedFit {
 public:
     PrunedFit(const FitPlan& plan, const ProgressFn& progress, int64_t total)
         : plan_(plan), progress_(progress), total_(total) {
-        const size_t n = plan.milli.size();
-        suffixMin_.assign(n + 1, INT64_MAX);
-        suffixMax_.assign(n + 1, INT64_MIN);
-        for (size_t i = n; i-- > 0;) {
-            suffixMin_[i] = std::min(suffixMin_[i + 1], plan.milli[i]);
-            suffixMax_[i] = std::max(suffixMax_[i + 1], plan.milli[i]);
+        for (size_t i = 0; i < plan.milli.size(); ++i) order_.push_back(static_cast<int>(i));
+        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return plan.milli[a] < plan.milli[b]; });
+        for (int i : order_) mass_.push_back(plan.milli[i]);
+        // The last two or three residues of a composition come from tables of their sums: for each first position,
+        // every pair (triple) from there on, by sum.
+        const int n = static_cast<int>(mass_.size());
+        for (int from = 0; from < n; ++from) {
+            std::vector<Tail>& pairs = tails_[0].emplace_back();
+            std::vector<Tail>& triples = tails_[1].emplace_back();
+            for (int j = from; j < n; ++j)
+                for (int k = j; k < n; ++k) {
+                    pairs.push_back({mass_[j] + mass_[k], {j, k, 0}});
+                    for (int l = k; l < n; ++l) triples.push_back({mass_[j] + mass_[k] + mass_[l], {j, k, l}});
+                }
         }
+        for (auto& table : tails_)
+            for (auto& list : table)
+                std::stable_sort(list.begin(), list.end(), [](const Tail& x, const Tail& y) { return x.sum < y.sum; });
+        low_ = plan.target - plan.tolerance;
+        high_ = plan.target + plan.tolerance;
     }
     bool run(HitKeeper& keeper) {
         keeper_ = &keeper;
@@ -126,29 +165,47 @@ public:
     }
 
 private:
-    // Chooses position `depth` of `length` from field index `from` on, the sum so far being `sum`.
+    // Chooses position `depth` of `length` from sorted index `from` on, the sum so far being `sum`; a hit lies
+    // strictly between low_ and high_.
     bool choose(int depth, size_t from, int length, int64_t sum) {
-        const size_t n = plan_.milli.size();
+        const size_t n = mass_.size();
         const int left = length - depth;
-        const int64_t low = plan_.target - plan_.tolerance, high = plan_.target + plan_.tolerance;
-        if (sum + left * suffixMin_[from] >= high || sum + left * suffixMax_[from] <= low) {
-            return count(multisets(static_cast<int>(n - from), left));
+        if (left == 2 || left == 3) {
+            const std::vector<Tail>& tails = tails_[left - 2][from];
+            auto first = std::partition_point(tails.begin(), tails.end(), [&](const Tail& t) { return t.sum <= low_ - sum; });
+            for (auto it = first; it != tails.end() && it->sum < high_ - sum; ++it) {
+                for (int k = 0; k < left; ++k) chosen_[depth + k] = it->positions[k];
+                addHit(length, sum + it->sum);
+            }
+            return count(static_cast<int64_t>(tails.size()));
         }
         if (left == 1) {
-            for (size_t i = from; i < n; ++i) {
-                const int64_t delta = plan_.target - (sum + plan_.milli[i]);
-                if (std::llabs(delta) < plan_.tolerance) {
-                    chosen_[depth] = static_cast<int>(i);
-                    keeper_->add(delta, lettersOf(length));
-                }
+            const auto first = std::upper_bound(mass_.begin() + static_cast<std::ptrdiff_t>(from), mass_.end(), low_ - sum);
+            const auto last = std::lower_bound(first, mass_.end(), high_ - sum);
+            for (auto it = first; it != last; ++it) {
+                chosen_[depth] = static_cast<int>(it - mass_.begin());
+                addHit(length, sum + *it);
             }
             return count(static_cast<int64_t>(n - from));
         }
+        const int64_t heaviest = mass_.back();
         for (size_t i = from; i < n; ++i) {
+            if (sum + left * mass_[i] >= high_) return count(multisets(static_cast<int>(n - i), left));
+            if (sum + mass_[i] + (left - 1) * heaviest <= low_) {
+                if (!count(multisets(static_cast<int>(n - i), left - 1))) return false;
+                continue;
+            }
             chosen_[depth] = static_cast<int>(i);
-            if (!choose(depth + 1, i, length, sum + plan_.milli[i])) return false;
+            if (!choose(depth + 1, i, length, sum + mass_[i])) return false;
         }
         return true;
+    }
+    void addHit(int length, int64_t composition) {
+        if (!keeper_->mayKeep(plan_.target - composition)) return keeper_->countOnly();
+        fieldIndices_.clear();
+        for (int k = 0; k < length; ++k) fieldIndices_.push_back(order_[chosen_[k]]);
+        std::sort(fieldIndices_.begin(), fieldIndices_.end());
+        keeper_->add(plan_.target - composition, fieldIndices_, plan_);
     }
     bool count(int64_t combinations) {
         done_ += combinations;
@@ -156,17 +213,20 @@ private:
         reported_ = done_;
         return reportProgress(progress_, done_, total_);
     }
-    std::string lettersOf(int length) const {
-        std::string text;
-        for (int k = 0; k < length; ++k) text += plan_.letters[chosen_[k]];
-        return text;
-    }
 
     const FitPlan& plan_;
     const ProgressFn& progress_;
     int64_t total_ = 0, done_ = 0, reported_ = 0;
-    std::vector<int64_t> suffixMin_, suffixMax_;
-    std::vector<int> chosen_;
+    int64_t low_ = 0, high_ = 0;
+    struct Tail {
+        int64_t sum;
+        std::array<int, 3> positions;   // sorted positions, nondecreasing
+    };
+    std::array<std::vector<std::vector<Tail>>, 2> tails_;   // [0] pairs, [1] triples, by first position
+    std::vector<int> order_;        // field index of each sorted position
+    std::vector<int64_t> mass_;     // ascending
+    std::vector<int> chosen_;       // sorted positions, nondecreasing
+    std::vector<int> fieldIndices_;
     HitKeeper* keeper_ = nullptr;
 };
 
@@ -261,11 +321,7 @@ CompositionFit FitCompositionPlainly(const CompositionRequest& request, const Ma
         while (true) {
             int64_t sum = 0;
             for (int i : index) sum += plan.milli[i];
-            if (const int64_t delta = plan.target - sum; std::llabs(delta) < plan.tolerance) {
-                std::string letters;
-                for (int i : index) letters += plan.letters[i];
-                keeper.add(delta, std::move(letters));
-            }
+            if (const int64_t delta = plan.target - sum; std::llabs(delta) < plan.tolerance) keeper.add(delta, index, plan);
             int p = length - 1;
             while (p >= 0 && index[p] == n - 1) --p;
             if (p < 0) break;

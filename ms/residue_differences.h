@@ -80,9 +80,10 @@ struct CompositionFit {
 
 // The number of multisets of 2..m of the n compositional residues the fit sums (m = maximum - known letters).
 int64_t CompositionCount(const CompositionRequest& request);
-// Every multiset of lengths m down to 2, each in the order of the residues field (the finding order); a sum
-// strictly within the precision of the target is a hit. The progress callback sees the combinations done of
-// CompositionCount and may cancel.
+// Every multiset of 2..m residues whose sum lies strictly within the precision of the target is a hit; a hit's
+// letters are in the order of the residues field. Ties in |difference| keep the finding order of the plain
+// enumeration (lengths m down to 2, then the letters' field positions as a word). The progress callback sees the
+// combinations done of CompositionCount (skipped branches counted whole) and may cancel.
 CompositionFit FitComposition(const CompositionRequest& request, const MassTable& table,
                               const ProgressFn& progress = {});
 // The plain enumeration of the same multisets without pruning: the yardstick of tests and benchmark.
