@@ -125,7 +125,7 @@ TSeqTagForm::TSeqTagForm(std::vector<double> masses, bool caf, tBaseSeq* linked,
     });
     layout->addWidget(report_);
     recompute();
-    resize(640, 420);
+    resize(800, 420);
 }
 
 TSeqTagForm::~TSeqTagForm() = default;
