@@ -50,6 +50,15 @@ TEST_F(MassCommands, TagsFromArgumentsAndFromABareColumn) {
               "DSAG");
     r = run({"peaks", folder.file("ladder.txt")});
     EXPECT_EQ(rowsOf(r.out)[1][1], "500.0000");
+
+    // A spectrum file: one spectrum's peaks, chosen by position.
+    folder.write("run.mgf", "BEGIN IONS\nPEPMASS=400\n100 1\nEND IONS\nBEGIN IONS\nPEPMASS=500\n147.11 5\n276.16 7\n"
+                            "347.19 9\nEND IONS\n");
+    r = run({"tags", "--masses", folder.file("run.mgf"), "--spectrum", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(rowsOf(r.out)[1][1], "KEA");
+    EXPECT_EQ(run({"tags", "--masses", folder.file("run.mgf")}).code, 1);   // two spectra and no choice
+    EXPECT_EQ(run({"tags", "--masses", folder.file("ladder.txt"), "--scan", "3"}).code, 2);
 }
 
 TEST_F(MassCommands, TagReportCafAndJson) {
