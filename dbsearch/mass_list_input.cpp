@@ -66,15 +66,6 @@ void tellWhenCut(MassListReading& reading, int counted) {
     showInformation(TooManyMassesMessage(counted));
 }
 
-bool firstTwoLinesAreNumbers(const std::string& path) {
-    LineReader reader;
-    if (!reader.open(path)) return false;
-    std::string line;
-    for (int k = 0; k < 2; ++k)
-        if (!reader.next(line) || !parseDouble(trimBlanks(withoutByteOrderMark(line))).has_value()) return false;
-    return true;
-}
-
 bool isSpectrum(PeakFileType type) {
     return type == PeakFileType::Mgf || type == PeakFileType::MzMl || type == PeakFileType::MzXml;
 }
@@ -87,10 +78,7 @@ std::string TooManyMassesMessage(int found) {
 }
 
 MassListReading ReadMassListFile(const std::string& path) {
-    PeakFileType type = TestPeakFile(path);
-    // A bare column of masses passes the test for "numbers after two header lines" too, and that reader would
-    // drop its first two masses as a header; header lines that are numbers are masses.
-    if (type == PeakFileType::NumbersAfterHeader && firstTwoLinesAreNumbers(path)) type = PeakFileType::PlainText;
+    const PeakFileType type = TestPeakFile(path);
     auto list = std::make_unique<PeakList>();
     ReadPeakFile(path, *list, type, false);
     MassListReading reading = fromList(*list, type);

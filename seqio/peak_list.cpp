@@ -403,7 +403,11 @@ PeakFileType PeakTypeOfBytes(std::string_view bytes) {
     if (lines.size() >= 6) {
         bool numbers = true;
         for (size_t k = 2; k < 6 && numbers; ++k) numbers = parseDouble(trimText(lines[k])).has_value();
-        if (numbers) return PeakFileType::NumbersAfterHeader;
+        // A bare column of masses passes that test too; "header" lines that are numbers are masses, and taking
+        // them for a header would drop the first two peaks of every plain list.
+        const bool headerIsNumbers =
+            parseDouble(trimText(lines[0])).has_value() && parseDouble(trimText(lines[1])).has_value();
+        if (numbers && !headerIsNumbers) return PeakFileType::NumbersAfterHeader;
     }
     return PeakFileType::PlainText;
 }

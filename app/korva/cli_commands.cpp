@@ -30,6 +30,8 @@ CommandSpec pmlCommand();
 CommandSpec pmsCommand();
 CommandSpec fetchCommand();
 CommandSpec entrezCommand();
+CommandSpec tagsCommand();
+CommandSpec massDiffCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -59,6 +61,8 @@ const std::vector<CommandSpec>& commands() {
         pmsCommand(),
         fetchCommand(),
         entrezCommand(),
+        tagsCommand(),
+        massDiffCommand(),
     };
     return all;
 }

@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "digest/enzyme_list.h"
 #include "ms/peak_enable.h"
+#include "ms/ui/difference_table_window.h"
 #include "ms/ui/dual_list_dialog.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -195,7 +196,7 @@ void TMSsearchDlg::build() {
     allWindows->setEnabled(false);   // the multi-window search is not built yet
     right->addWidget(allWindows);
     auto* diff = new QPushButton(QStringLiteral("MS di&ff"), this);
-    diff->setEnabled(false);
+    connect(diff, &QPushButton::clicked, this, [this] { openDifferenceTable(); });
     right->addWidget(diff);
     right->addStretch(1);
 
@@ -327,6 +328,13 @@ void TMSsearchDlg::copyMasses() {
     for (const Peak& peak : gridList().entries)
         if (peak.mass > kCompactMassFloor) text += massText(peak.mass) + QStringLiteral("\r\n");
     QApplication::clipboard()->setText(text);
+}
+
+void TMSsearchDlg::openDifferenceTable() {
+    std::vector<double> masses;
+    for (const Peak& peak : gridList().entries)
+        if (peak.mass > kCompactMassFloor) masses.push_back(peak.mass);
+    qt::ChildWindow::showInArea(new TcompMassDlg(std::move(masses), {}));
 }
 
 void TMSsearchDlg::clearMasses() { showEntries(PeakList{}); }

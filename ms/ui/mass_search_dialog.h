@@ -33,6 +33,8 @@ public:
     // Grid rows: mass, OK (the row takes part), label.
     void setMasses(const std::vector<double>& masses);
     void pasteMasses();
+    // "MS di&ff": the difference table of the grid's masses.
+    void openDifferenceTable();
     // Any peak-list file; spectrum files give the precursors of their MS/MS spectra (MH+). False when nothing read.
     bool loadMasses(const QString& path);
     bool saveMasses(const QString& path);

@@ -1,5 +1,7 @@
 #include "ms/ui/mass_search_form.h"
 
+#include "ms/ui/difference_table_window.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -255,8 +257,8 @@ void TmsSearchForm::build() {
         if (pages_->currentIndex() == 1) showReport();
     });
     bar->addWidget(pmf_);
-    // Waiting for the mass difference table, the multi-window search and the modification table editor.
-    addCommand("Df", "MS di&ff", [] {})->setEnabled(false);
+    addCommand("Df", "MS di&ff", [this] { openDifferenceTable(); });
+    // Waiting for the multi-window search and the modification table editor.
     addCommand("W", "Search all &windows", [] {})->setEnabled(false);
     addCommand("Ed", "E&dit...", [] {})->setEnabled(false);
     bar->addStretch(1);
@@ -569,6 +571,13 @@ void TmsSearchForm::exportAsciiAsked() {
     if (!answer) return;
     if (QFileInfo::exists(answer->path) && !confirm("File already exists!\rOverwrite?")) return;
     exportAscii(answer->path);
+}
+
+void TmsSearchForm::openDifferenceTable() {
+    std::vector<double> masses;
+    for (const Peak& peak : request_.entries)
+        if (peak.on && peak.mass > kCompactMassFloor) masses.push_back(peak.mass);
+    qt::ChildWindow::showInArea(new TcompMassDlg(std::move(masses), record_.name));
 }
 
 void TmsSearchForm::copyMassValues() { QApplication::clipboard()->setText(qt::fromCp1252(CheckedMassValues(lines_))); }

@@ -76,6 +76,8 @@ public:
     void selectFont();
     TMsPrecisGraph* openGraph();
     void searchLinked();
+    // "MS di&ff": the difference table of the request's masses.
+    void openDifferenceTable();
     // Applies a fitted calibration to every measured value and repeats the search.
     void transferCalibration(const CalibrationFit& fit);
     // Report page.

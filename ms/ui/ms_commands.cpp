@@ -2,7 +2,9 @@
 
 #include "core/ui/window_commands.h"
 #include "ms/ui/fragment_form.h"
+#include "ms/ui/mass_differences_window.h"
 #include "ms/ui/mass_search_form.h"
+#include "ms/ui/peak_input_dialog.h"
 
 namespace korva {
 
@@ -25,6 +27,18 @@ void RegisterMassSpectrometryCommands() {
                            .owner = "mass spectrometry windows",
                            .kind = WindowKind::MassSearch,
                            .make = MakeMassSearchWindow});
+    RegisterWindowCommand({.name = "actionPeakAnalysis",
+                           .caption = "&MS peak analysis",
+                           .iconText = "Peaks",
+                           .ownIcon = "peaks",
+                           .owner = "mass spectrometry windows",
+                           .kind = WindowKind::PeakAnalysis,
+                           .make = RunPeakAnalysis});
+    RegisterWindowCommand({.name = "actionMassDifference",
+                           .caption = "&Mass difference",
+                           .owner = "mass spectrometry windows",
+                           .kind = WindowKind::MassDifferences,
+                           .make = [](tBaseSeq*) -> qt::ChildWindow* { return new TmassDiffDlg; }});
 }
 
 }  // namespace korva

@@ -97,12 +97,9 @@ std::vector<WindowCommand> plannedCommands() {
         planned("actionManageModificationFiles", "M&anage modification files", none, "table editors"),
         planned("actionSetupSystem", "&Setup System", QKeySequence(Qt::SHIFT | Qt::Key_F10), "table editors", {}, N::Nothing,
                 "Setup", {"preferences-system", "setup"}),
-        planned("actionMassDifference", "&Mass difference", none, "mass spectrometry windows", K::MassDifferences),
         planned("actionProteinCrossLink", "Protein MS &X-link", none, "database search windows", K::CrossLinkSearch, N::AnyWindow),
         planned("actionProteinMassSearch", "Protein mass search", none, "database search windows", K::ProteinMassSearch),
         planned("actionSearchPeptideList", "Search peptide list", none, "database search windows"),
-        planned("actionPeakAnalysis", "&MS peak analysis", none, "mass spectrometry windows", K::PeakAnalysis, N::Nothing,
-                "Peaks", {nullptr, "peaks"}),
         planned("actionMsmsTest", "Ms/ms test", none, "mass spectrometry windows", K::SpectrumViewer),
         planned("actionMassCalculator", "Mass calculator", none, "mass spectrometry windows", {}, N::Nothing, "Mass calc",
                 {"accessories-calculator", "calculator"}),
@@ -783,8 +780,11 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
             QFile::remove(notice.text);
             return true;
         }
-        case Notification::StartDigestMassSearch:
         case Notification::StartPeakAnalysis:
+            // "Close window and redo analysis" of a tag window: the peak input again, on the table it left.
+            runCommand("actionPeakAnalysis");
+            return true;
+        case Notification::StartDigestMassSearch:
         case Notification::OpenDotPlot:
             return false;   // their windows are not part of this build
         default:

@@ -61,6 +61,7 @@ TEST(ModificationFile, ShippedFilesCarryTheKnownMassesAndRoundTripByteForByte) {
         {"Farnesyl", 'C', 204.187801, "CYSTEINE.MOD"},  {"Dehydroalanine", 'C', -33.987721, "CYSTEINE.MOD"},
         {"Nitrosyl", 'C', 28.990164, "CYSTEINE.MOD"},   {"Kynurenine", 'W', 3.994915, "ARTEFACTS.MOD"},
         {"Sodium", 'D', 21.981943, "ARTEFACTS.MOD"},    {"Iodination", 'Y', 125.896648, "ARTEFACTS.MOD"},
+        {"HexA", 'S', 176.032088, "SUGARS.MOD"},       {"dHex", 'T', 146.057909, "SUGARS.MOD"},
     };
     ModificationTable common;
     ASSERT_TRUE(LoadModificationFile(common, elements(), test::dataFolder() + "COMMON.MOD"));

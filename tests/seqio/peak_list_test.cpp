@@ -63,6 +63,8 @@ TEST(PeakFileTest, RecognisesEveryFormatByItsHead) {
         {"Mass/Intensity Table\n", PeakFileType::MassIntensityTable},
         {"title\nheader\n1\n2\n3\n4.5\n", PeakFileType::NumbersAfterHeader},
         {"title\nheader\n1\n2\nx\n4.5\n", PeakFileType::PlainText},
+        {"1000.5\n1100.5\n1200.5\n1300.5\n1400.5\n1500.5\n", PeakFileType::PlainText},   // a bare column
+        {"title\n1100.5\n1200.5\n1300.5\n1400.5\n1500.5\n", PeakFileType::NumbersAfterHeader},
         {"Dataset Name: run 7\n", PeakFileType::DatasetExport},
         {"<MASSML>\nMASS=\"1000\"\n", PeakFileType::MassMl},
         {"<?xml version=\"1.0\"?>\n<mass>1000</mass>\n", PeakFileType::XmlMasses},
