@@ -1,5 +1,7 @@
 #include "dbsearch/mass_list_input.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string_view>
 
@@ -78,6 +80,21 @@ std::string TooManyMassesMessage(int found) {
 }
 
 MassListReading ReadMassListFile(const std::string& path) {
+    // A FIFO, a device or /dev/stdin gives its bytes once: it is read in one pass, never reopened.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        PeakInput input;
+        if (!input.open(path)) {
+            showError(input.error());
+            return {};
+        }
+        auto list = std::make_unique<PeakList>();
+        input.read(*list, false);
+        MassListReading reading = fromList(*list, input.type());
+        if (!isSpectrum(input.type()) && input.streamBytes() && reading.masses.size() >= static_cast<size_t>(kMaxSearchMasses))
+            tellWhenCut(reading, countMassLines(*input.streamBytes()));
+        return reading;
+    }
     const PeakFileType type = TestPeakFile(path);
     auto list = std::make_unique<PeakList>();
     ReadPeakFile(path, *list, type, false);

@@ -107,6 +107,14 @@ def main():
         result = through_fifo(korva, folder, "spectra", mgf, ["peaks", "--spectra", "FIFO"])
         expect("peaks --spectra FIFO", result, 0, "^$")
         expect("peaks /dev/zero", run(korva, ["peaks", "/dev/zero"], MEMORY_LIMIT), 1, "far too much for a peak list")
+        proteins = os.path.join(folder, "p.fasta")
+        with open(proteins, "w") as f:
+            f.write(">sp|P1|ONE first\nMKWVTFISLLLLFSSAYSRGVFRRDTHKSEIAHRFK\n>sp|P2|TWO second\nLLLLKEEEERNNNNK\n")
+        result = through_fifo(korva, folder, "masses", b"402.41\n891.04\n1500.5\n",
+                              ["pmf", "--db", proteins, "--low-mass", "0", "--masses", "FIFO"])
+        expect("pmf --masses FIFO", result, 0, "")
+        if result is not None and "sp|P1|ONE" not in result.stdout.decode() and "P1" not in result.stdout.decode():
+            failures.append("pmf --masses FIFO: %r" % result.stdout.decode()[:300])
 
         # Memory bounded: each of these grew past the limit before.
         bomb = os.path.join(folder, "bomb.mzML")

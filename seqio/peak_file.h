@@ -48,6 +48,8 @@ public:
     bool openSpectra(SpectrumFile& file) const;
     // ReadPeakFile on what was read.
     int read(PeakList& list, bool withIntensities, const SpectrumChoice& choice = {}) const;
+    // The bytes a stream gave (gzip layer off); nothing for a regular file, which is read where it lies.
+    const std::string* streamBytes() const { return bytes_ ? &*bytes_ : nullptr; }
 
 private:
     std::string path_;

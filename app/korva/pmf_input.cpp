@@ -99,7 +99,7 @@ std::vector<PmfSearch> readPmfSearches(Invocation& call, const DigestSearchRecor
     }
     if (file) {
         const std::string path = call.inputPath(*file);
-        if (!std::filesystem::is_regular_file(path)) throw InputError(*file + ": no such file");
+        requireInputFile(path, *file);
         const MassListReading reading = ReadMassListFile(path);
         notices.flush(*file);
         if (!reading.ok) throw InputError(*file + ": no masses");
