@@ -720,9 +720,13 @@ std::optional<DigestRequest> requestFor(DigestCommand command, int missed) {
 
 qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener) {
     if (!opener) return nullptr;
-    const DigestCommand command = DigestCommandOf(opener->property(kDigestCommandProperty).toInt());
+    // Opened by kind without a digest command: the cleavage dialog, never the imported-list route, which only
+    // the import of a peptide list asks for.
+    const QVariant asked = opener->property(kDigestCommandProperty);
+    const DigestCommand command = DigestCommandOf(asked.isValid() ? asked.toInt() : 1);
     const int missed = opener->property(kDigestMissedProperty).toInt();
-    const int slot = opener->property(kDigestSlotProperty).toInt();
+    const QVariant askedSlot = opener->property(kDigestSlotProperty);
+    const int slot = askedSlot.isValid() ? askedSlot.toInt() : SequenceWindowSlot(WindowKind::Peptides);
     const std::optional<DigestRequest> request = requestFor(command, missed);
     if (!request || (request->specificity.empty() && !request->manual())) return nullptr;
     SequenceRecord& record = opener->record();

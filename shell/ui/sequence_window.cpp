@@ -621,6 +621,9 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
             setProperty(kDigestMissedProperty, digest.missedCleavages);
             setProperty(kDigestSlotProperty, slot);
             openResult(WindowKind::Peptides, slot);
+            // The command belongs to this one digest: a later opening by kind alone must not repeat it.
+            for (const char* name : {kDigestCommandProperty, kDigestMissedProperty, kDigestSlotProperty})
+                setProperty(name, QVariant());
             box_->setShowCleavages((displayFlags_ & kCleavagesShown) != 0);
             return true;
         }

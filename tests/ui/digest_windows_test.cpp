@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
@@ -204,6 +205,48 @@ TEST_F(DigestFromSequenceWindow, AutomaticDigestOpensAPeptideTable) {
     modal = {};
     activateSequence();
     window->action("actionAutomaticDigest")->trigger();
+    EXPECT_EQ(peptides(2), nullptr);
+}
+
+// Each menu route of the sequence window opens the cleavage dialog on the page it names, for a protein read from
+// FastA (no peptide boundaries of its own), and opening the peptide window by kind alone never takes the route
+// of an imported peptide list.
+TEST_F(DigestFromSequenceWindow, EveryMenuRouteOpensTheCleavageDialogOnItsPage) {
+    ASSERT_NE(sequence, nullptr);
+    QMenu* cleavage = sequence->findChild<QMenu*>(QStringLiteral("cleavageMenu"));
+    ASSERT_NE(cleavage, nullptr);
+    auto item = [&](const QString& caption) -> QAction* {
+        for (QAction* action : cleavage->actions())
+            if (action->text() == caption) return action;
+        return nullptr;
+    };
+    int shownPage = -1;
+    modal = [&](QDialog& dialog) {
+        auto& box = dynamic_cast<TCleaveBox&>(dialog);
+        shownPage = box.pages()->currentIndex();
+        return int(QDialog::Rejected);
+    };
+    struct Route { const char* caption; int page; };
+    for (const Route& route : {Route{"&Automatic Digest...", 0}, Route{"&Other cleavage...", 1}}) {
+        QAction* action = item(QString::fromLatin1(route.caption));
+        ASSERT_NE(action, nullptr) << route.caption;
+        EXPECT_TRUE(action->isEnabled()) << route.caption;
+        dialogs.clear();
+        shownPage = -1;
+        action->trigger();
+        EXPECT_EQ(dialogs, QStringList{QStringLiteral("Cleavage")}) << route.caption;
+        EXPECT_EQ(shownPage, route.page) << route.caption;
+        EXPECT_EQ(peptides(1), nullptr) << route.caption;
+    }
+    for (const auto& entry : sink.entries) EXPECT_EQ(entry.text.find("Imported peptide list"), std::string::npos);
+
+    // A quick digest before leaves nothing behind for a later opening by kind.
+    activateSequence();
+    window->findChild<QAction*>(QStringLiteral("actionQuickDigest2"))->trigger();
+    ASSERT_NE(peptides(1), nullptr);
+    dialogs.clear();
+    sequence->openResult(WindowKind::Peptides, 2);
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("Cleavage")});
     EXPECT_EQ(peptides(2), nullptr);
 }
 
