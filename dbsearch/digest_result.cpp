@@ -11,6 +11,7 @@
 #include "dbsearch/digest_search_scan.h"
 #include "dbsearch/fasta_database.h"
 #include "dbsearch/pml_file.h"
+#include "seqio/database_entry.h"
 #include "digest/cleavage_rules.h"
 #include "platform/file_util.h"
 #include "platform/number_format.h"
@@ -110,7 +111,7 @@ std::optional<ResultEntry> ReadResultEntry(const ProteinScore& protein, const Di
     if (!ReadEntryAt(database.dataFiles[static_cast<size_t>(file - 1)], static_cast<int64_t>(protein.entryOffset),
                      entry.record, error))
         return std::nullopt;
-    entry.record.id = protein.accession.substr(0, kSequenceIdLength);
+    entry.record.id = HeaderAccession(protein.accession).substr(0, kSequenceIdLength);
     if (!database.condition.empty()) {
         findCleavageSites(entry.record, database.condition, false, table);
         entry.sites = CleavageSites(entry.record);
@@ -350,6 +351,8 @@ void DigestResultModel::open(std::vector<std::string>& messages) {
     checkDatabase(messages);
     for (int k = 0; k < std::clamp<int>(result_.table.filled, 0, kResultSlots); ++k) {
         ProteinScore& p = result_.table.slots[static_cast<size_t>(k)];
+        // Results saved before the search took the indexer's rule hold the header's first 10 characters.
+        p.accession = HeaderAccession(p.accession);
         int64_t matched = 0;
         for (const DigestMatch& m : p.matches) matched += m.peptideMass;
         p.coverage = CoveragePercent(matched, p.proteinMass);
@@ -767,7 +770,7 @@ std::vector<CombinedProtein> CombinedList(const SavedDigestResult& result) {
     std::vector<CombinedProtein> list;
     for (int k = 0; k < std::clamp<int>(result.table.filled, 0, kResultSlots); ++k) {
         const ProteinScore& p = result.table.slots[static_cast<size_t>(k)];
-        list.push_back({p.score, p.proteinMass, p.accession, p.description});
+        list.push_back({p.score, p.proteinMass, HeaderAccession(p.accession), p.description});
     }
     return list;
 }

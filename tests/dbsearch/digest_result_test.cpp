@@ -112,6 +112,24 @@ TEST_F(DigestResultTest, EntryHighlightsMatchedRuns) {
     }
 }
 
+// A result saved with the name file's first 10 header characters shows, retrieves and combines by the
+// indexer's accession.
+TEST_F(DigestResultTest, UniProtHeadersGiveTheIndexersAccession) {
+    SavedDigestResult r = f.search(masses());
+    r.table.slots[0].accession = "sp|P29972|";
+    std::string error;
+    const auto entry = ReadResultEntry(r.table.slots[0], r.database, f.table, error);
+    ASSERT_TRUE(entry) << error;
+    EXPECT_EQ(entry->record.id, "P29972");
+    EXPECT_EQ(CombinedList(r).front().accession, "P29972");
+    DigestResultModel model(r, settingsWith(0), f.table);
+    std::vector<std::string> messages;
+    model.open(messages);
+    const int row = rowOf(model, "P29972");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(model.cell(row, 5), "P29972");
+}
+
 TEST_F(DigestResultTest, SortingKeepsRanksAndRowsFollow) {
     DigestResultModel model(f.search(masses()), settingsWith(0), f.table);
     std::vector<std::string> messages;
