@@ -532,10 +532,10 @@ void Tms_fragmentForm::refresh() {
     if (updating_) return;
     updating_ = true;
     const QString text = qt::fromCp1252(session_->peptide());
-    if (peptide_->text() != text && !peptide_->hasFocus()) peptide_->setText(text);
-    else if (peptide_->text().toUpper().remove(QLatin1Char(' ')) != text && peptide_->hasFocus()) {
-        // The field keeps what is typed; the session holds the residues it could use.
-    }
+    // The field keeps what is being typed (blanks and letters the table has no residue for included) as long as
+    // it stands for the peptide shown; a peptide that came from elsewhere (a selection, a peptide window)
+    // replaces it, focus or not, or the field would go on naming another peptide than the table's.
+    if (session_->peptideOf(qt::toCp1252(peptide_->text())) != session_->peptide()) peptide_->setText(text);
     peptide_->setEnabled(!session_->modificationsActive());
     status_->setText(qt::fromCp1252(session_->modificationStatus()));
     massType_->setChecked(session_->massType() == kMonoMass);
