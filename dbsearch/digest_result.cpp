@@ -491,11 +491,41 @@ std::string DigestResultModel::precisionPanel() const {
     return "Av. prec.: " + std::to_string(protein(active_).meanPpm) + " ppm";
 }
 
+std::string SearchLimitNotes(const DigestSearchRecord& search, const DigestResultTable& table, int rows) {
+    std::vector<std::string> notes;
+    if (rows == 0) notes.push_back("No protein with " + std::to_string(search.minHits) + " or more hits");
+    const int64_t outside = table.proteinsInDatabase - table.proteinsSearched;
+    if (outside > 0 && table.proteinsInDatabase > 0)
+        notes.push_back(std::to_string(outside) + " of " + std::to_string(table.proteinsInDatabase) + " proteins outside " +
+                        std::to_string(search.lowMass) + "-" + std::to_string(search.highMass) + " kDa not searched");
+    const double percent = search.tolerance.in(Tolerance::Unit::Percent).value;
+    int masses = 0, widened = 0;
+    for (int k = 0; k < std::min<int>(search.massCount, kMaxSearchMasses); ++k) {
+        const MassRow& row = search.rows[static_cast<size_t>(k)];
+        if (!row.ok || row.mass <= 0) continue;
+        ++masses;
+        if (search.tolerance.floor > row.mass * percent / 100.0) ++widened;
+    }
+    if (widened > 0) {
+        const double floor = search.tolerance.floor;
+        notes.push_back(std::to_string(widened) + " of " + std::to_string(masses) + " masses within the " +
+                        formatFixed(floor, floor < 0.1 ? 3 : 2) + " Da floor, wider than " +
+                        std::to_string(std::llround(percent * 1e4)) + " ppm");
+    }
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : " - ") + note;
+    return text;
+}
+
 std::string DigestResultModel::footer() const {
     int unfitted = 0;
     for (uint8_t u : unfitted_) unfitted += u;
     std::string text = DigestFooterText(result_.elapsedMs, settings_.optimize, unfitted);
     if (result_.cancelled) text += " - cancelled search";
+    // An empty or thin result names the limits that kept proteins or masses out, so a first search is not
+    // left without a reason.
+    if (const std::string notes = SearchLimitNotes(result_.record, result_.table, rowCount()); !notes.empty())
+        text += " - " + notes;
     return text;
 }
 

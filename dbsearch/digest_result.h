@@ -97,6 +97,11 @@ OptimizeOutcome OptimizeRecord(ProteinScore& protein, const DigestSearchRecord& 
 // "Search time:%5.1f sec. - Optimization: ..."; `unfitted` proteins whose matches gave no line are named.
 std::string DigestFooterText(int64_t elapsedMs, int32_t optimize, int unfitted = 0);
 
+// What the search's limits kept out, for the footer: "N of M proteins outside L-H kDa not searched" when the
+// mass range left proteins out, "K of L masses within the F Da floor, wider than P ppm" when the floor widened
+// windows; led by "No protein with N or more hits" for an empty table. Empty when none applies.
+std::string SearchLimitNotes(const DigestSearchRecord& search, const DigestResultTable& table, int rows);
+
 // The model of the result window.
 class DigestResultModel {
 public:

@@ -88,6 +88,29 @@ TEST_F(DigestResultWindowTest, OpensSortsAndFollowsTheActiveRow) {
     screenshot(window, "digest_results.png");
 }
 
+// An empty result says why in its footer: the proteins the mass range left out and the masses the Da floor
+// widened beyond the ppm asked, with their counts.
+TEST_F(DigestResultWindowTest, AnEmptyResultNamesTheLimitsThatKeptProteinsOut) {
+    SavedDigestResult empty = f.search({2999.5, 3999.5});
+    ASSERT_EQ(empty.table.filled, 0);
+    empty.record.tolerance = Tolerance{Tolerance::Unit::Percent, 0.001, 0.5};   // 10 ppm, 0.5 Da floor
+    empty.record.lowMass = 30;
+    empty.record.highMass = 80;
+    empty.record.minHits = 2;
+    empty.table.proteinsInDatabase = 20000;
+    empty.table.proteinsSearched = 20;
+    TpepMSResDlg window(empty, settings(), f.table, {});
+    window.show();
+    window.waitForOptimization();
+    EXPECT_EQ(window.table()->model()->rowCount(), 0);
+    const QString footer = window.statusText(2);
+    EXPECT_TRUE(footer.contains(QStringLiteral("No protein with 2 or more hits"))) << footer.toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("19980 of 20000 proteins outside 30-80 kDa not searched")))
+        << footer.toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("2 of 2 masses within the 0.50 Da floor, wider than 10 ppm")))
+        << footer.toStdString();
+}
+
 TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
     TpepMSResDlg window(f.search(masses()), settings(), f.table, {});
     window.show();
