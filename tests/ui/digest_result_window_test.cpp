@@ -11,15 +11,18 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTableView>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "dbsearch/ui/precision_graph_widget.h"
 #include "core/settings.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"
 #include "tests/dbsearch/digest_result_fixture.h"
+#include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva {
@@ -288,6 +291,36 @@ TEST_F(DigestResultWindowTest, PrintsTheTableToPdf) {
     for (const char* expected : {"Peptide mass database search", "Searchdata info: fixture", "Input data (5; M):",
                                  "Proteins total / searched: 3 / 3", "Opt.Sc.", "P1", "P3"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// An empty working folder is no dead end: the dialog says so, and results saved elsewhere are added.
+TEST_F(DigestResultWindowTest, CombineDialogAddsResultsFromAnyFolder) {
+    std::string error;
+    ASSERT_TRUE(SavePms(f.folder.file("a.pms"), f.search(masses()), error));
+    ASSERT_TRUE(SavePms(f.folder.file("b.PMS"), f.search({f.runMass(2, 2, 1)}), error));
+    test::ScratchFolder empty;
+    TCombineSearchDlg dialog(empty.path());
+    EXPECT_EQ(dialog.files()->count(), 0);
+    EXPECT_TRUE(dialog.filesCaption().contains(QStringLiteral("no results (*.pms) in"))) << dialog.filesCaption().toStdString();
+    QStringList folders;
+    qt::setDialogHookForTesting([&](const qt::DialogRequest& request) -> std::optional<qt::DialogAnswer> {
+        folders << request.folder;
+        qt::DialogAnswer answer;
+        answer.path = QString::fromStdString(f.folder.file(folders.size() == 1 ? "a.pms" : "b.PMS"));
+        return answer;
+    });
+    QPushButton* add = dialog.findChild<QPushButton*>(QStringLiteral("addFilesButton"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    add->click();
+    qt::setDialogHookForTesting(nullptr);
+    ASSERT_EQ(dialog.files()->count(), 2);
+    EXPECT_EQ(dialog.filesCaption(), QStringLiteral("Select files"));
+    // The second request starts where the first file was found.
+    EXPECT_EQ(folders.value(1), QString::fromStdString(std::filesystem::path(f.folder.file("a.pms")).parent_path().string()));
+    dialog.combine();
+    EXPECT_EQ(dialog.status(), QStringLiteral("Combining done"));
+    EXPECT_GT(dialog.combined()->count(), 0);
 }
 
 TEST_F(DigestResultWindowTest, CombineDialogCombinesTheSelectedFiles) {
