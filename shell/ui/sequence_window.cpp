@@ -119,6 +119,8 @@ TSeqWindow::TSeqWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending
     splitter_->setStretchFactor(0, 1);
     layout->addWidget(splitter_, 1);
 
+    // Result windows keep the record they were made from; once an edit leaves it behind they say so.
+    connect(this, &TSeqWindow::sequenceChanged, this, [this] { markStaleChildren(); });
     connect(box_, &SequencePaintBox::residueHovered, this, [this](int n) {
         mouseResidue_ = n;
         refreshPanels(n);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
@@ -248,6 +249,46 @@ TEST_F(DigestFromSequenceWindow, EveryMenuRouteOpensTheCleavageDialogOnItsPage) 
     sequence->openResult(WindowKind::Peptides, 2);
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("Cleavage")});
     EXPECT_EQ(peptides(2), nullptr);
+}
+
+// An edit of the sequence leaves its peptide window behind: the caption says so, and a redo digests the edited
+// sequence into the same slot.
+TEST_F(DigestFromSequenceWindow, AnEditMarksThePeptideWindowStaleAndRedoDigestsTheEditedSequence) {
+    ASSERT_NE(sequence, nullptr);
+    activateSequence();
+    window->findChild<QAction*>(QStringLiteral("actionMissedCleavage"))->setChecked(false);
+    window->findChild<QAction*>(QStringLiteral("actionQuickDigest2"))->trigger();   // Lys-C
+    TPeptideForm* before = peptides(1);
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(before->isStale());
+    const QString caption = before->windowTitle();
+
+    // A highlight or a repaint is no edit.
+    qt::sendNotice(sequence, {qt::Notification::MassesChanged, 0, 0, {}});
+    EXPECT_FALSE(before->isStale());
+
+    SetResidues(sequence->record(), "MGSEWKGKLKRPAKDDEFGKWK");
+    qt::sendNotice(sequence, {qt::Notification::MassesChanged, 0, 0, {}});
+    EXPECT_TRUE(before->isStale());
+    EXPECT_EQ(before->windowTitle(), QString::fromLatin1(kStaleCaption) + caption);
+
+    modal = [](QDialog& dialog) {
+        auto& box = dynamic_cast<TCleaveBox&>(dialog);
+        box.autoEnzymeBox()->setCurrentRow(0);   // Trypsin
+        box.partialEdit()->setValue(0);
+        box.accept();
+        return int(QDialog::Accepted);
+    };
+    QPointer<TPeptideForm> old = before;
+    ASSERT_TRUE(before->redo());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    TPeptideForm* after = peptides(1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_FALSE(after->isStale());
+    EXPECT_EQ(after->windowTitle(), QStringLiteral("[1] Trypsin -> protein"));
+    const int sequenceColumn = after->model()->sequenceSection();
+    EXPECT_EQ(after->model()->index(0, sequenceColumn).data().toString(), QStringLiteral("Met-Gly-Ser-Glu-Trp-Lys"));
 }
 
 TEST_F(DigestFromSequenceWindow, PeptideFormSortsFiltersAndCopies) {
