@@ -229,6 +229,24 @@ OptimizeOutcome OptimizeRecord(ProteinScore& p, const DigestSearchRecord& search
     return out;
 }
 
+namespace {
+
+// A number without the zeros a fixed width would add: what was typed reads back as typed.
+std::string trimmedNumber(double value, int decimals) {
+    std::string text = formatFixed(value, decimals);
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0') text.pop_back();
+        if (!text.empty() && text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string PrecisionText(const Tolerance& tolerance) {
+    return trimmedNumber(tolerance.in(Tolerance::Unit::Ppm).value, 3) + " ppm";
+}
+
 std::string DigestFooterText(int64_t elapsedMs, int32_t optimize, int unfitted) {
     std::string text = "Search time:" + formatFixed(static_cast<double>(elapsedMs) / 1000.0, 1, 5) +
                        " sec. - Optimization: ";
@@ -743,7 +761,8 @@ std::vector<std::string> DigestReportLines(const ReportInput& in) {
                                  {static_cast<ll>(r.table.proteinsInDatabase), static_cast<ll>(r.table.proteinsSearched)}));
     lines.push_back(pascalFormat("Search mass range: %d - %d kDa", {static_cast<ll>(search.lowMass), static_cast<ll>(search.highMass)}));
     lines.push_back(pascalFormat("Min. hits: %d       Max. overlap: %d", {static_cast<ll>(search.minHits), static_cast<ll>(search.overlaps)}));
-    lines.push_back(pascalFormat("Precision: %4.2f%%   - Min. prec.: %4.2fDa", {search.tolerance.value, search.tolerance.floor}));
+    lines.push_back("Precision: " + PrecisionText(search.tolerance) + "   - Min. prec.: " +
+                    trimmedNumber(search.tolerance.floor, 4) + " Da");
     if (in.listPeptides) {
         lines.emplace_back();
         lines.emplace_back("Peptide mass data (no overlap - Da):");
@@ -936,7 +955,7 @@ void DigestResultModel::print(PrintPage& page, int pages) const {
                                       std::string_view(s.ladderTags[2]), std::string_view(s.ladderTags[3])}),
                   step, 0);
     PrintStyledLine(page, "Search parameters:", step, 0, PrintFontStyle::Bold);
-    PrintLine(page, pascalFormat("Precision: %6.3f", {s.tolerance.value}) + " %", step, 0);
+    PrintLine(page, "Precision: " + PrecisionText(s.tolerance), step, 0);
     PrintLine(page, pascalFormat("Min. hits: %3d", {static_cast<ll>(s.minHits)}), step, 0);
     PrintLine(page, pascalFormat("Max. overlap: %2d", {static_cast<ll>(s.overlaps)}), step, 0);
     PrintLine(page, pascalFormat("Mass range: %d - %d kDa", {static_cast<ll>(s.lowMass), static_cast<ll>(s.highMass)}), step, 0);

@@ -213,6 +213,12 @@ TEST_F(DigestResultTest, SavedResultLoadsBackAndARebuiltDatabaseIsNoticed) {
     EXPECT_EQ(message, "Error reading file.\rMost likely caused by incompatible KORVA versions");
 }
 
+TEST(DigestResultTexts, PrecisionReadsBackInThePpmTyped) {
+    struct Case { double percent; const char* text; };
+    for (const Case& c : {Case{0.005, "50 ppm"}, Case{0.1, "1000 ppm"}, Case{0.00125, "12.5 ppm"}, Case{0.001, "10 ppm"}})
+        EXPECT_EQ(PrecisionText(Tolerance{Tolerance::Unit::Percent, c.percent, 0.5}), c.text) << c.percent;
+}
+
 TEST_F(DigestResultTest, ReportMatchesTheCheckedInText) {
     // off by a few ppm, and an oxidised methionine
     const std::vector<double> measured = {f.runMass(1, 1, 1, 30), f.runMass(1, 2, 3, -20), f.runMass(1, 5, 1) + 15.997,
