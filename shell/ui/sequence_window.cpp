@@ -21,6 +21,7 @@
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "core/ui/terminus_dialog.h"
+#include "core/ui/window_commands.h"
 #include "platform/message_sink.h"
 #include "platform/qt/picture.h"
 #include "platform/qt/qt_text.h"
@@ -89,6 +90,26 @@ QColor annotationColour(const tAnnotList& annotations) {
         case kAnnotationGenBank: return Qt::blue;
         default: return Qt::red;
     }
+}
+
+// The button's letter says what annotation there is, but only a button that opens it may look live: without an
+// annotation window it is off, greyed like any other, and its tooltip says why.
+void showAnnotationState(QToolButton* button, const tAnnotList& annotations) {
+    const bool made = windowFactory().has(WindowKind::Annotation);
+    button->setEnabled(made);
+    QPalette palette = button->palette();
+    const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, annotationColour(annotations));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    button->setPalette(palette);
+    if (made) {
+        button->setToolTip(QStringLiteral("Sequence annotation"));
+        return;
+    }
+    const WindowCommand* command = commandRegistry().forKind(WindowKind::Annotation);
+    const std::string why = command ? UnavailableReason(*command) : std::string("not built yet");
+    button->setToolTip(QStringLiteral("Sequence annotation: ") + QString::fromStdString(why));
 }
 
 }  // namespace
@@ -173,14 +194,11 @@ void TSeqWindow::buildTopPanel() {
 
     annotationButton_ = makeButton(panel, "annotationButton", QStringLiteral("a"), "Sequence annotation", false);
     {
-        QPalette palette = annotationButton_->palette();
-        palette.setColor(QPalette::ButtonText, annotationColour(annotations_));
-        annotationButton_->setPalette(palette);
         QFont bold = annotationButton_->font();
         bold.setBold(true);
         annotationButton_->setFont(bold);
     }
-    annotationButton_->setEnabled(windowFactory().has(WindowKind::Annotation));
+    showAnnotationState(annotationButton_, annotations_);
     connect(annotationButton_, &QToolButton::clicked, this, [this] { openResult(WindowKind::Annotation); });
 
     infoButton_ = makeButton(panel, "infoButton", QStringLiteral("i"), "Sequence information", false);
@@ -605,9 +623,7 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
                     setChanged(true);
                 }
             }
-            QPalette palette = annotationButton_->palette();
-            palette.setColor(QPalette::ButtonText, annotationColour(annotations_));
-            annotationButton_->setPalette(palette);
+            showAnnotationState(annotationButton_, annotations_);
             return true;
         }
         case Notification::DigestWithPreset: {
