@@ -285,7 +285,9 @@ void TPeptideForm::rebuildRows() {
     model_->setTrailingLines(std::move(linked));
     model_->reset();
     table_->clearSpans();
-    for (int row = model_->peptideRows() + 1; row < model_->rowCount(); ++row) table_->setSpan(row, 0, 1, model_->columnCount());
+    if (model_->columnCount() > 1)
+        for (int row = model_->peptideRows() + 1; row < model_->rowCount(); ++row)
+            table_->setSpan(row, 0, 1, model_->columnCount());
     table_->resizeColumnsToContents();
     // The linked-peptide lines span the row from the number section: they must not widen it.
     int numberWidth = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Num")) + 16;

@@ -553,8 +553,11 @@ void Tms_fragmentForm::refresh() {
     setWindowTitle(qt::fromCp1252(session_->caption()));
 
     model_->refresh();
-    for (int row = 0; row < model_->rowCount(); ++row)
-        table_->setSpan(row, 0, 1, model_->isTextRow(row) ? model_->columnCount() : 1);
+    // Only the text rows span; a span of one cell is no span, and asking for one makes the view complain.
+    table_->clearSpans();
+    if (model_->columnCount() > 1)
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (model_->isTextRow(row)) table_->setSpan(row, 0, 1, model_->columnCount());
     table_->resizeColumnsToContents();
 
     massListEntries_ = session_->massList();

@@ -113,6 +113,28 @@ TEST_F(FragmentForm, PeptideFieldHoldsThePeptideTheTableShowsEvenWithTheFocus) {
     EXPECT_EQ(form->session().peptide(), "RGVFR");
 }
 
+// Redrawing the table asks the view for no span of a single cell, which it would answer with a warning each
+// time (hundreds in one session).
+TEST_F(FragmentForm, RedrawingTheTableGivesNoQtWarnings) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg) warnings << text;
+    });
+    {
+        auto record = sequence("MKWVTFISLLFLFSSAYSRGVFRR");
+        ScopedParentSequence parent(record.get());
+        Tms_fragmentForm form(1, 24);
+        form.show();
+        form.handleNotice({qt::Notification::SelectionChanged, 2, 9, {}});
+        form.setMultiCharge(true, 3);
+        form.setPeptideText("GKW");
+        QApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(FragmentForm, TypedPeptideChargesAndMassType) {
     Tms_fragmentForm form;
     form.setPeptideText("GK");
