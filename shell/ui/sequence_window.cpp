@@ -234,7 +234,7 @@ void TSeqWindow::buildTopPanel() {
     // Room for the widest text each panel shows, so the row does not jump as the mouse moves.
     const QFontMetrics fm(selected_->font());
     selected_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("[Trp9999A-Trp9999A]")) + 8);
-    peptideMass_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("99999999.99 Da[3]")) + 8);
+    peptideMass_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("99999999.99 Da (sum of 3)")) + 8);
     proteinMass_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("9999999.99 Da")) + 8);
     proteinMass_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(proteinMass_, &QWidget::customContextMenuRequested, this,

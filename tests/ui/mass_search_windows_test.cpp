@@ -272,6 +272,13 @@ TEST_F(ResultFlow, SearchChecksReportUnderlinesAndRepeats) {
     EXPECT_EQ(hitRanges(), (std::vector<std::pair<int, int>>{{3, 19}, {20, 23}, {25, 28}, {20, 28}}));
     EXPECT_EQ(form->resultList()->count(), static_cast<int>(form->lines().size()));
 
+    // The one- and two-letter buttons say what they do.
+    for (QToolButton* button : form->findChildren<QToolButton*>()) {
+        if (button->text().size() > 3 || button->text().isEmpty()) continue;
+        EXPECT_GT(button->toolTip().size(), 10) << button->text().toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
+    }
+
     // Before anything is ticked the report says so, and counts no mass with a hit as not identified.
     form->pages()->setCurrentIndex(1);
     const QString unticked = form->reportView()->toPlainText();

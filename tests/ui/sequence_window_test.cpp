@@ -144,13 +144,13 @@ TEST_F(SequenceWindowTest, CaptionPanelsAndToggles) {
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::NTerminus), "Hydrogen");
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "");
 
-    // Hovering shows the residue; a drag shows the range and the peptide mass with its selection number.
+    // Hovering shows the residue; a drag shows the range and the peptide mass.
     SequencePaintBox* box = window->paintBox();
     mouse(box, QEvent::MouseMove, 6);
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "[Cys6]");
     drag(box, 1, 5);
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "[Lys1-Arg5]");
-    EXPECT_TRUE(panel(window, TSeqWindow::TopWidget::PeptideMass).endsWith("Da[1]"));
+    EXPECT_TRUE(panel(window, TSeqWindow::TopWidget::PeptideMass).endsWith(" Da"));
 
     auto* mass = static_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::MassToggle));
     EXPECT_EQ(mass->text(), "Av.");
