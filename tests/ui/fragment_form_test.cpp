@@ -116,21 +116,24 @@ TEST_F(FragmentForm, PeptideFieldHoldsThePeptideTheTableShowsEvenWithTheFocus) {
 // Redrawing the table asks the view for no span of a single cell, which it would answer with a warning each
 // time (hundreds in one session).
 TEST_F(FragmentForm, RedrawingTheTableGivesNoQtWarnings) {
+    auto record = sequence("MKWVTFISLLFLFSSAYSRGVFRR");
+    std::unique_ptr<Tms_fragmentForm> form;
+    {
+        ScopedParentSequence parent(record.get());
+        form = std::make_unique<Tms_fragmentForm>(1, 24);
+    }
+    // Shown before listening: the offscreen platform has a warning of its own for a first window.
+    form->show();
+    QApplication::processEvents();
     static QStringList warnings;
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtWarningMsg) warnings << text;
     });
-    {
-        auto record = sequence("MKWVTFISLLFLFSSAYSRGVFRR");
-        ScopedParentSequence parent(record.get());
-        Tms_fragmentForm form(1, 24);
-        form.show();
-        form.handleNotice({qt::Notification::SelectionChanged, 2, 9, {}});
-        form.setMultiCharge(true, 3);
-        form.setPeptideText("GKW");
-        QApplication::processEvents();
-    }
+    form->handleNotice({qt::Notification::SelectionChanged, 2, 9, {}});
+    form->setMultiCharge(true, 3);
+    form->setPeptideText("GKW");
+    QApplication::processEvents();
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
