@@ -256,4 +256,21 @@ void CompactModifications(SequenceRecord& record) {
     setFlag(record, kHasModifications, slots[0].position != 0);
 }
 
+namespace {
+
+bool sameGroup(const GroupSlot& a, const GroupSlot& b) {
+    return a.position == b.position && a.name == b.name && a.formula == b.formula && a.mass == b.mass &&
+           a.chargePK == b.chargePK && a.chargeSign == b.chargeSign;
+}
+
+}  // namespace
+
+bool SameChemistry(const SequenceRecord& a, const SequenceRecord& b) {
+    if (a.sequence() != b.sequence() || !sameGroup(a.nTerminus, b.nTerminus) || !sameGroup(a.cTerminus, b.cTerminus))
+        return false;
+    for (size_t k = 0; k < a.modifications.size(); ++k)
+        if (!sameGroup(a.modifications[k], b.modifications[k])) return false;
+    return a.linkFirst == b.linkFirst && a.linkSecond == b.linkSecond;
+}
+
 }  // namespace korva

@@ -61,6 +61,11 @@ struct GroupSlot {
     int32_t chargeSign = 0;   // +1 basic, -1 acidic, 0 none
 };
 
+struct SequenceRecord;
+// True when two records describe the same molecule: residues, termini, modifications and cross-links alike
+// (names, highlights and cleavage sites aside). A result window made from one no longer shows the other.
+bool SameChemistry(const SequenceRecord& a, const SequenceRecord& b);
+
 struct SequenceRecord {
     std::array<char, kMaxResidues> residues{};
     std::array<uint8_t, kMaxResidues> attributes{};

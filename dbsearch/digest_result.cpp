@@ -11,6 +11,7 @@
 #include "dbsearch/digest_search_scan.h"
 #include "dbsearch/fasta_database.h"
 #include "dbsearch/pml_file.h"
+#include "seqio/database_entry.h"
 #include "digest/cleavage_rules.h"
 #include "platform/file_util.h"
 #include "platform/number_format.h"
@@ -110,7 +111,7 @@ std::optional<ResultEntry> ReadResultEntry(const ProteinScore& protein, const Di
     if (!ReadEntryAt(database.dataFiles[static_cast<size_t>(file - 1)], static_cast<int64_t>(protein.entryOffset),
                      entry.record, error))
         return std::nullopt;
-    entry.record.id = protein.accession.substr(0, kSequenceIdLength);
+    entry.record.id = HeaderAccession(protein.accession).substr(0, kSequenceIdLength);
     if (!database.condition.empty()) {
         findCleavageSites(entry.record, database.condition, false, table);
         entry.sites = CleavageSites(entry.record);
@@ -226,6 +227,24 @@ OptimizeOutcome OptimizeRecord(ProteinScore& p, const DigestSearchRecord& search
                                 0, 0, kSummaryPITolerance);
     }
     return out;
+}
+
+namespace {
+
+// A number without the zeros a fixed width would add: what was typed reads back as typed.
+std::string trimmedNumber(double value, int decimals) {
+    std::string text = formatFixed(value, decimals);
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0') text.pop_back();
+        if (!text.empty() && text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string PrecisionText(const Tolerance& tolerance) {
+    return trimmedNumber(tolerance.in(Tolerance::Unit::Ppm).value, 3) + " ppm";
 }
 
 std::string DigestFooterText(int64_t elapsedMs, int32_t optimize, int unfitted) {
@@ -350,6 +369,8 @@ void DigestResultModel::open(std::vector<std::string>& messages) {
     checkDatabase(messages);
     for (int k = 0; k < std::clamp<int>(result_.table.filled, 0, kResultSlots); ++k) {
         ProteinScore& p = result_.table.slots[static_cast<size_t>(k)];
+        // Results saved before the search took the indexer's rule hold the header's first 10 characters.
+        p.accession = HeaderAccession(p.accession);
         int64_t matched = 0;
         for (const DigestMatch& m : p.matches) matched += m.peptideMass;
         p.coverage = CoveragePercent(matched, p.proteinMass);
@@ -488,11 +509,41 @@ std::string DigestResultModel::precisionPanel() const {
     return "Av. prec.: " + std::to_string(protein(active_).meanPpm) + " ppm";
 }
 
+std::string SearchLimitNotes(const DigestSearchRecord& search, const DigestResultTable& table, int rows) {
+    std::vector<std::string> notes;
+    if (rows == 0) notes.push_back("No protein with " + std::to_string(search.minHits) + " or more hits");
+    const int64_t outside = table.proteinsInDatabase - table.proteinsSearched;
+    if (outside > 0 && table.proteinsInDatabase > 0)
+        notes.push_back(std::to_string(outside) + " of " + std::to_string(table.proteinsInDatabase) + " proteins outside " +
+                        std::to_string(search.lowMass) + "-" + std::to_string(search.highMass) + " kDa not searched");
+    const double percent = search.tolerance.in(Tolerance::Unit::Percent).value;
+    int masses = 0, widened = 0;
+    for (int k = 0; k < std::min<int>(search.massCount, kMaxSearchMasses); ++k) {
+        const MassRow& row = search.rows[static_cast<size_t>(k)];
+        if (!row.ok || row.mass <= 0) continue;
+        ++masses;
+        if (search.tolerance.floor > row.mass * percent / 100.0) ++widened;
+    }
+    if (widened > 0) {
+        const double floor = search.tolerance.floor;
+        notes.push_back(std::to_string(widened) + " of " + std::to_string(masses) + " masses within the " +
+                        formatFixed(floor, floor < 0.1 ? 3 : 2) + " Da floor, wider than " +
+                        std::to_string(std::llround(percent * 1e4)) + " ppm");
+    }
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : " - ") + note;
+    return text;
+}
+
 std::string DigestResultModel::footer() const {
     int unfitted = 0;
     for (uint8_t u : unfitted_) unfitted += u;
     std::string text = DigestFooterText(result_.elapsedMs, settings_.optimize, unfitted);
     if (result_.cancelled) text += " - cancelled search";
+    // An empty or thin result names the limits that kept proteins or masses out, so a first search is not
+    // left without a reason.
+    if (const std::string notes = SearchLimitNotes(result_.record, result_.table, rowCount()); !notes.empty())
+        text += " - " + notes;
     return text;
 }
 
@@ -710,7 +761,8 @@ std::vector<std::string> DigestReportLines(const ReportInput& in) {
                                  {static_cast<ll>(r.table.proteinsInDatabase), static_cast<ll>(r.table.proteinsSearched)}));
     lines.push_back(pascalFormat("Search mass range: %d - %d kDa", {static_cast<ll>(search.lowMass), static_cast<ll>(search.highMass)}));
     lines.push_back(pascalFormat("Min. hits: %d       Max. overlap: %d", {static_cast<ll>(search.minHits), static_cast<ll>(search.overlaps)}));
-    lines.push_back(pascalFormat("Precision: %4.2f%%   - Min. prec.: %4.2fDa", {search.tolerance.value, search.tolerance.floor}));
+    lines.push_back("Precision: " + PrecisionText(search.tolerance) + "   - Min. prec.: " +
+                    trimmedNumber(search.tolerance.floor, 4) + " Da");
     if (in.listPeptides) {
         lines.emplace_back();
         lines.emplace_back("Peptide mass data (no overlap - Da):");
@@ -767,7 +819,7 @@ std::vector<CombinedProtein> CombinedList(const SavedDigestResult& result) {
     std::vector<CombinedProtein> list;
     for (int k = 0; k < std::clamp<int>(result.table.filled, 0, kResultSlots); ++k) {
         const ProteinScore& p = result.table.slots[static_cast<size_t>(k)];
-        list.push_back({p.score, p.proteinMass, p.accession, p.description});
+        list.push_back({p.score, p.proteinMass, HeaderAccession(p.accession), p.description});
     }
     return list;
 }
@@ -903,7 +955,7 @@ void DigestResultModel::print(PrintPage& page, int pages) const {
                                       std::string_view(s.ladderTags[2]), std::string_view(s.ladderTags[3])}),
                   step, 0);
     PrintStyledLine(page, "Search parameters:", step, 0, PrintFontStyle::Bold);
-    PrintLine(page, pascalFormat("Precision: %6.3f", {s.tolerance.value}) + " %", step, 0);
+    PrintLine(page, "Precision: " + PrecisionText(s.tolerance), step, 0);
     PrintLine(page, pascalFormat("Min. hits: %3d", {static_cast<ll>(s.minHits)}), step, 0);
     PrintLine(page, pascalFormat("Max. overlap: %2d", {static_cast<ll>(s.overlaps)}), step, 0);
     PrintLine(page, pascalFormat("Mass range: %d - %d kDa", {static_cast<ll>(s.lowMass), static_cast<ll>(s.highMass)}), step, 0);

@@ -94,8 +94,17 @@ OptimizeOutcome OptimizeRecord(ProteinScore& protein, const DigestSearchRecord& 
                                const DigestInfo& database, const DigestResultSettings& settings,
                                const MassTable& table);
 
+// The search's precision in the unit the input dialog takes it, ppm, as typed ("50 ppm", "12.5 ppm"): the
+// record keeps it as a percentage, which two decimals would show as "0.01%" for 50 ppm.
+std::string PrecisionText(const Tolerance& tolerance);
+
 // "Search time:%5.1f sec. - Optimization: ..."; `unfitted` proteins whose matches gave no line are named.
 std::string DigestFooterText(int64_t elapsedMs, int32_t optimize, int unfitted = 0);
+
+// What the search's limits kept out, for the footer: "N of M proteins outside L-H kDa not searched" when the
+// mass range left proteins out, "K of L masses within the F Da floor, wider than P ppm" when the floor widened
+// windows; led by "No protein with N or more hits" for an empty table. Empty when none applies.
+std::string SearchLimitNotes(const DigestSearchRecord& search, const DigestResultTable& table, int rows);
 
 // The model of the result window.
 class DigestResultModel {

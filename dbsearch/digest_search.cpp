@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/isoelectric_point.h"
 #include "dbsearch/fasta_database.h"
+#include "seqio/database_entry.h"
 #include "digest/cleavage_rules.h"
 #include "platform/byte_io.h"
 #include "platform/file_head.h"
@@ -426,6 +428,26 @@ DigestSearchResult RunDigestSearch(const DigestSearchRecord& input, const Digest
                                                                  " holds names for " + std::to_string(names.records) +
                                                                  " proteins only: " + std::to_string(unnamed) +
                                                                  " proteins of the table have no name"});
+    }
+    // Every row carries its accession by the indexer's rule (the name file keeps the header's first 10
+    // characters, "sp|P29972|") and its pI from the start, so the table, the saved file and its printout agree
+    // with the detailed report and with retrieval; an entry whose data file is not there keeps pI 0 ("not
+    // computed").
+    say(hooks, "Computing pI");
+    for (int s = 0; s < result.table.filled; ++s) {
+        ProteinScore& slot = result.table.slots[static_cast<size_t>(s)];
+        if (slot.matchCount == 0) continue;
+        slot.accession = HeaderAccession(slot.accession);
+        if (slot.dataFile < 1 || slot.dataFile > info->dataFiles.size()) continue;
+        SequenceRecord entry;
+        std::string entryError;
+        if (!ReadEntryAt(info->dataFiles[slot.dataFile - 1u], static_cast<int64_t>(slot.entryOffset), entry, entryError) ||
+            entry.length < 1)
+            continue;
+        // The entry's own header is not cut at 10 characters as the name file's copy is.
+        if (!entry.id.empty()) slot.accession = HeaderAccession(entry.id);
+        slot.pI = IsoelectricPoint(context.table, entry, 1, entry.length, std::clamp(context.pkSet, 1, 3), false, false,
+                                   0, 0, kSummaryPITolerance);
     }
     for (int s = 0; s < result.table.filled; ++s) {
         ProteinScore& slot = result.table.slots[static_cast<size_t>(s)];

@@ -22,6 +22,7 @@ struct DigestSearchContext {
     EnzymeList enzymes;          // the settings' enzyme list (raw FastA searches pick by number)
     std::string massFile;        // the mass file selected in the main window
     std::string digestFolder;    // DIGESTMSDIR, where moved data files are looked for
+    int pkSet = 1;               // the pK set of the rows' pI (1..3)
     int threads = 1;             // 0: one per core
     size_t blockBytes = size_t{1} << 20;   // ".DA2" bytes scored between two progress reports
 };

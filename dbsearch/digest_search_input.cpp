@@ -41,6 +41,28 @@ SearchLimits LimitsOf(const DigestSearchRecord& record) {
     return limits;
 }
 
+std::vector<std::string> LimitsInWords(const SearchLimits& limits) {
+    static const char* const kKinds[] = {"M-H (deprotonated)", "M (neutral)", "M+H (protonated)"};
+    std::vector<std::string> lines;
+    std::string kind = std::string("Masses are ") + kKinds[std::min<int>(limits.massType, 2)] + ", ";
+    if (limits.monoMass <= 0) kind += "all matched as average masses";
+    else kind += "monoisotopic below " + std::to_string(limits.monoMass) + " Da, average above";
+    lines.push_back(kind);
+    const std::string floor = formatFixed(limits.minimum, limits.minimum < 0.1 ? 3 : 2);
+    std::string tolerance = "Tolerance " + std::to_string(limits.precisionPpm) + " ppm, never less than " + floor + " Da";
+    if (limits.precisionPpm > 0 && limits.minimum > 0) {
+        // Below this mass the floor, not the ppm, sets the window.
+        const double crossing = limits.minimum / (limits.precisionPpm * 1e-6);
+        tolerance += ": " + floor + " Da applies to every mass below " + std::to_string(std::llround(crossing)) + " Da";
+    }
+    lines.push_back(tolerance);
+    lines.push_back("Only proteins of " + std::to_string(limits.lowMass) + " to " + std::to_string(limits.highMass) +
+                    " kDa are searched");
+    lines.push_back("A protein needs " + std::to_string(limits.minHits) + " matched masses or more, with up to " +
+                    std::to_string(limits.overlaps) + " missed cleavages");
+    return lines;
+}
+
 void ApplyLimits(const SearchLimits& limits, DigestSearchRecord& record) {
     record.lowMass = limits.lowMass;
     record.highMass = limits.highMass;

@@ -49,6 +49,10 @@ struct SearchLimits {
     bool operator==(const SearchLimits&) const = default;
 };
 SearchLimits LimitsOf(const DigestSearchRecord& record);
+// The limits as the search applies them, in words, one line each: the kind of the masses and which are matched
+// as monoisotopic, the tolerance with the mass below which its Da floor is wider than the ppm, the protein mass
+// range and the hits asked for.
+std::vector<std::string> LimitsInWords(const SearchLimits& limits);
 void ApplyLimits(const SearchLimits& limits, DigestSearchRecord& record);
 
 // The grid rows a record shows: its rows with a mass or a residues text, in order.

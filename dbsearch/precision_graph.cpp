@@ -10,7 +10,7 @@
 namespace korva {
 
 int PrecisionDrawing::xOf(double mass) const {
-    const double share = (mass - kPrecisionGraphLowDa) / (kPrecisionGraphHighDa - kPrecisionGraphLowDa);
+    const double share = (mass - lowDa) / (highDa - lowDa);
     return plotLeft + static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * (plotRight - plotLeft)));
 }
 
@@ -23,6 +23,21 @@ PrecisionDrawing LayOutPrecisionGraph(const PrecisionPoints& points, int left, i
                                       int textHeight, int digitWidth, int lineWidth) {
     PrecisionDrawing d;
     const int w = std::max(1, lineWidth);
+    for (const PrecisionPoints::Matched& m : points.matched) {
+        if (!std::isfinite(m.mass) || m.mass <= 0) continue;
+        d.lowDa = std::min(d.lowDa, std::floor(m.mass / 500) * 500);
+        d.highDa = std::max(d.highDa, std::ceil(m.mass / 500) * 500);
+    }
+    for (double mass : points.unmatched) {
+        if (!std::isfinite(mass) || mass <= 0) continue;
+        d.lowDa = std::min(d.lowDa, std::floor(mass / 500) * 500);
+        d.highDa = std::max(d.highDa, std::ceil(mass / 500) * 500);
+    }
+    d.lowDa = std::max(d.lowDa, 0.0);
+    // Labels every 500 Da on the usual axis, further apart as it widens, so they never run into each other.
+    const double span = d.highDa - d.lowDa;
+    const int labelStep = span <= 5000 ? 500 : span <= 10000 ? 1000 : span <= 25000 ? 2500 : 5000;
+    const int tickStep = labelStep / 5;
     // Room for "-100" on the left, the legend above, the mass labels below and, on the right, half of "4000"
     // and the unit.
     d.plotLeft = left + 5 * digitWidth;
@@ -45,9 +60,10 @@ PrecisionDrawing LayOutPrecisionGraph(const PrecisionPoints& points, int left, i
         line(d.plotLeft - tick, y, d.plotLeft, y, 0, w);
         d.texts.push_back({d.plotLeft - tick - digitWidth / 2, y - textHeight / 2, std::to_string(ppm), 0, false, true});
     }
-    for (int mass = 500; mass <= 4000; mass += 100) {
+    const int firstTick = static_cast<int>(std::ceil(d.lowDa / tickStep)) * tickStep;
+    for (int mass = firstTick; mass <= static_cast<int>(d.highDa); mass += tickStep) {
         const int x = d.xOf(mass);
-        const bool labelled = mass % 500 == 0;
+        const bool labelled = mass % labelStep == 0;
         line(x, d.plotBottom, x, d.plotBottom + (labelled ? tick : tick / 2), 0, w);
         if (labelled) d.texts.push_back({x, d.plotBottom + tick, std::to_string(mass), 0, true, false});
     }
@@ -69,10 +85,10 @@ PrecisionDrawing LayOutPrecisionGraph(const PrecisionPoints& points, int left, i
     // The protein's peptides as a rug on the foot, pairs shorter.
     const int rug = std::max(3, (d.plotBottom - d.plotTop) / 12);
     for (double mass : points.pairs)
-        if (mass >= kPrecisionGraphLowDa && mass <= kPrecisionGraphHighDa)
+        if (mass >= d.lowDa && mass <= d.highDa)
             line(d.xOf(mass), d.plotBottom, d.xOf(mass), d.plotBottom - rug / 2, kGraphPairColour, w);
     for (double mass : points.peptides)
-        if (mass >= kPrecisionGraphLowDa && mass <= kPrecisionGraphHighDa)
+        if (mass >= d.lowDa && mass <= d.highDa)
             line(d.xOf(mass), d.plotBottom, d.xOf(mass), d.plotBottom - rug, kGraphPeptideColour, w);
     // Measured masses no peptide explains hang from the top as small wedges.
     const int mark = std::max(2, digitWidth / 2);

@@ -49,6 +49,9 @@ struct GraphText {
 };
 struct PrecisionDrawing {
     int plotLeft = 0, plotTop = 0, plotRight = 0, plotBottom = 0;
+    // The mass axis: 500..4000 Da, widened in steps of 500 Da to hold every measured mass, so none is drawn on
+    // an edge it does not belong to.
+    double lowDa = kPrecisionGraphLowDa, highDa = kPrecisionGraphHighDa;
     std::vector<GraphStroke> strokes;
     std::vector<GraphText> texts;
     // Where a mass and an error land; values outside the axes stay on the frame.

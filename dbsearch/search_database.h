@@ -13,7 +13,7 @@ namespace korva {
 constexpr std::string_view kNotFastaMessage = "File selected is not in FastA format\rPrevious file retained";
 constexpr std::string_view kNamWarningMessage = "Warning: Error checking sequence database!";
 constexpr std::string_view kNamNotSynchronisedMessage =
-    "Your digest database may not be syncronized with the sequence database. You should recompile the digest "
+    "Your digest database may not be synchronized with the sequence database. You should recompile the digest "
     "database! [Setup | Make digest database]";
 // Records of a large ".NAM" drawn for the synchronisation test, and how many of them may fail before the user is
 // warned (an entry rewritten in place by a database update moves a few offsets without harm).

@@ -15,12 +15,16 @@ FragmentSession::FragmentSession(const MassTable& table, const IonTable& ions, d
     recompute();
 }
 
-void FragmentSession::setPeptide(std::string_view text) {
+std::string FragmentSession::peptideOf(std::string_view text) const {
     std::string peptide;
     for (char c : text)
         if (peptide.size() < static_cast<size_t>(kMaxPeptideLength) && table_.hasFormula(c))
             peptide += c;
-    input_.peptide = std::move(peptide);
+    return peptide;
+}
+
+void FragmentSession::setPeptide(std::string_view text) {
+    input_.peptide = peptideOf(text);
     first_ = last_ = 0;
     // Modifications sit on positions of the old text; they would land on other residues.
     input_.modifications.clear();

@@ -28,6 +28,8 @@ public:
     // --- The peptide ------------------------------------------------------------------------------------------
     // Typed text: blanks and anything that is no residue code of the table are dropped, then cut to 400.
     void setPeptide(std::string_view text);
+    // The peptide setPeptide would make of `text`.
+    std::string peptideOf(std::string_view text) const;
     // Residues first..last of a sequence (cut to 400), its own termini where the range reaches its ends (group 0
     // of the table otherwise) and its modifications inside the range, at most 20.
     void setFromRecord(const SequenceRecord& record, int first, int last);

@@ -232,9 +232,25 @@ MassSearchReport BuildMassSearchReport(const MassSearchRequest& request, std::sp
     }
     report.coverage = HitCoverage(residues, ranges);
 
+    // A mass with hits none of which is ticked is not unidentified: the report says so apart, and says why it is
+    // empty before anything is ticked.
+    std::vector<char> hasHit(request.entries.size(), 0);
+    bool anyTicked = false;
+    for (const MassSearchLine& line : lines) {
+        if (!line.isHit()) continue;
+        anyTicked = anyTicked || line.checked();
+        if (line.entry >= 0 && static_cast<size_t>(line.entry) < hasHit.size()) hasHit[static_cast<size_t>(line.entry)] = 1;
+    }
+    int massesWithHits = 0;
+    for (const MassSearchResult& result : results)
+        if (static_cast<size_t>(result.entry) < hasHit.size() && hasHit[static_cast<size_t>(result.entry)]) ++massesWithHits;
+
     std::vector<std::string>& out = report.lines;
     out.push_back(format("  Residue coverage: %d%%  [%d of %d]", report.coverage.percent(), report.coverage.covered,
                          report.coverage.length));
+    if (!anyTicked && massesWithHits > 0)
+        out.push_back(format("  Nothing is ticked yet: %d of %d masses have hits; the report covers the ticked ones",
+                             massesWithHits, static_cast<int>(results.size())));
     out.push_back({});
     int plain = 0, modified = 0;
     std::vector<char> plainEntry(request.entries.size(), 0), modifiedEntry(request.entries.size(), 0);
@@ -266,23 +282,35 @@ MassSearchReport BuildMassSearchReport(const MassSearchRequest& request, std::sp
         out.push_back({});
     }
     const bool several = std::any_of(acceptedPerEntry.begin(), acceptedPerEntry.end(), [](int c) { return c > 1; });
-    std::vector<double> missing;
-    for (const MassSearchResult& result : results)
-        if (static_cast<size_t>(result.entry) < acceptedPerEntry.size() && acceptedPerEntry[result.entry] == 0)
-            missing.push_back(result.measured);
-    const int missingCount = static_cast<int>(missing.size());
-    if (several)
-        out.push_back(format("  Peptide hits: %d [%d]   Modified: %d [%d]    Not identified: %d", plain,
-                             static_cast<int>(std::count(plainEntry.begin(), plainEntry.end(), 1)), modified,
-                             static_cast<int>(std::count(modifiedEntry.begin(), modifiedEntry.end(), 1)), missingCount));
-    else
-        out.push_back(format("  Peptide hits: %d   Modified: %d    Not identified: %d", plain, modified, missingCount));
-    out.push_back("- Mass values not identified:");
-    for (size_t i = 0; i < missing.size(); i += 5) {
-        std::string row;
-        for (size_t j = i; j < missing.size() && j < i + 5; ++j) row += format("%10.2f", missing[j]);
-        out.push_back(std::move(row));
+    std::vector<double> missing, unticked;
+    for (const MassSearchResult& result : results) {
+        const auto entry = static_cast<size_t>(result.entry);
+        if (entry >= acceptedPerEntry.size() || acceptedPerEntry[entry] != 0) continue;
+        (hasHit[entry] ? unticked : missing).push_back(result.measured);
     }
+    const int missingCount = static_cast<int>(missing.size());
+    std::string counts;
+    if (several)
+        counts = format("  Peptide hits: %d [%d]   Modified: %d [%d]    Not identified: %d", plain,
+                        static_cast<int>(std::count(plainEntry.begin(), plainEntry.end(), 1)), modified,
+                        static_cast<int>(std::count(modifiedEntry.begin(), modifiedEntry.end(), 1)), missingCount);
+    else
+        counts = format("  Peptide hits: %d   Modified: %d    Not identified: %d", plain, modified, missingCount);
+    if (!unticked.empty()) counts += format("    Hits not ticked: %d", static_cast<int>(unticked.size()));
+    out.push_back(std::move(counts));
+    auto massRows = [&out](const std::vector<double>& masses) {
+        for (size_t i = 0; i < masses.size(); i += 5) {
+            std::string row;
+            for (size_t j = i; j < masses.size() && j < i + 5; ++j) row += format("%10.2f", masses[j]);
+            out.push_back(std::move(row));
+        }
+    };
+    if (!unticked.empty()) {
+        out.push_back("- Mass values with hits, none ticked:");
+        massRows(unticked);
+    }
+    out.push_back("- Mass values not identified:");
+    massRows(missing);
     out.push_back({});
     for (std::string& text : ModificationListLines(request, modifications)) out.push_back(std::move(text));
     return report;

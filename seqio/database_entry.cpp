@@ -41,6 +41,18 @@ std::string SplitHeaderId(std::string_view word) {
     return id + ' ';
 }
 
+std::string HeaderAccession(std::string_view word) {
+    if (word.starts_with('>')) word.remove_prefix(1);
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+        size_t first = 0;
+        while (first < text.size() && text[first] == ' ') ++first;
+        return text.substr(first);
+    };
+    std::string id = trimmed(SplitHeaderId(">" + std::string(word)));
+    return id.empty() ? trimmed(std::string(word.substr(0, word.find_first_of(" \t")))) : id;
+}
+
 HeaderParts SplitHeaderLine(std::string_view header) {
     HeaderParts parts;
     size_t blank = std::string_view::npos;

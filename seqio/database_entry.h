@@ -22,6 +22,12 @@ enum DatabaseTextFormat : int { kShortHeaders = 1, kOrdinaryHeaders = 2, kOrdina
 // ">sp|P12345|ALBU_HUMAN" gives "P12345", ">P1;CCHU" gives "CCHU"; a word without a separator gives 10 blanks.
 std::string SplitHeaderId(std::string_view word);
 
+// The accession a header's first word names, the one rule of indexer, search results, retrieval and `korva pmf`:
+// the identifier of SplitHeaderId, trimmed (">sp|P29972|AQP1_HUMAN" and the 10 characters a digest database
+// keeps of it, "sp|P29972|", both give "P29972"); a word without a separator is its own accession ("NP_000468.1").
+// Taking it again of its own result changes nothing.
+std::string HeaderAccession(std::string_view word);
+
 struct HeaderParts {
     std::string identifier;    // as SplitHeaderId gives it (11 characters), empty when the header has no blank
     std::string description;

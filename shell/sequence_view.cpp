@@ -239,11 +239,15 @@ PanelTexts ComputePanels(const MassTable& table, const SequenceRecord& record, c
         const Selection& s = selections[selections.current()];
         panels.selected = "[" + label(table, record, s.first) + "-" + label(table, record, s.last) + "]";
         double sum = 0;
+        int active = 0;
         for (int k = 1; k <= 3; ++k)
-            if (selections[k].active) sum += PeptideMass(table, record, selections[k].first, selections[k].last, type);
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%8.2f Da[%1d]", sum, selections.current());
-        panels.peptideMass = buffer;
+            if (selections[k].active) {
+                sum += PeptideMass(table, record, selections[k].first, selections[k].last, type);
+                ++active;
+            }
+        // With several selections the mass is theirs together, which a bare number would hide.
+        panels.peptideMass = formatted("%8.2f", sum) + " Da";
+        if (active > 1) panels.peptideMass += " (sum of " + std::to_string(active) + ")";
         for (int z = 1; z <= 3; ++z) panels.selectedMH[static_cast<size_t>(z - 1)] = (sum + z * proton) / z;
     } else if (r >= 1 && r <= length) {
         panels.selected = "[" + label(table, record, r) + "]";

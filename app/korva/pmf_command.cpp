@@ -17,6 +17,7 @@
 #include "app/korva/pmf_input.h"
 #include "app/korva/table_writer.h"
 #include "core/mass_table.h"
+#include "core/isoelectric_point.h"
 #include "core/settings.h"
 #include "dbsearch/digest_search.h"
 #include "digest/enzyme_list.h"
@@ -194,6 +195,7 @@ int runPmf(Invocation& call) {
     context.enzymes = EnzymeList::fromSettings(globalSettings());
     context.massFile = globalSettings().massFile;
     context.digestFolder = globalSettings().folders.digestFolder;
+    context.pkSet = PkSetFromAdvanced(globalSettings().defaults.advanced);
     context.threads = static_cast<int>(integerOption(call, "--threads", 0, 256, 1));
     if (const auto enzyme = call.option("--enzyme")) {
         const std::optional<int> slot = context.enzymes.find(*enzyme);

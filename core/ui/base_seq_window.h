@@ -51,10 +51,23 @@ public:
     qt::ChildWindow* openResult(WindowKind kind, int slot);
     qt::ChildWindow* openResult(WindowKind kind) { return openResult(kind, SequenceWindowSlot(kind)); }
 
+    // A result window whose parent's sequence was edited after it was made is stale: its caption starts with
+    // kStaleCaption, its frame's menu offers "Redo with the edited sequence", and the next time it comes to the
+    // front the user is asked once whether to redo it. Its own result windows are stale with it.
+    void setStale(bool stale);
+    bool isStale() const { return stale_; }
+    // Makes the window again from its parent's record: closes it and opens the same kind in the same slot.
+    // False when it was not opened by kind or refused to close.
+    bool redo();
+    // Marks stale every result window made from a record this one's no longer matches (SameChemistry).
+    void markStaleChildren();
+
 signals:
     void changedStateChanged(bool changed);
 
 protected:
+    void changeEvent(QEvent* event) override;
+
     SequenceRecord record_;
     SequenceOrigin origin_;
     tAnnotList annotations_;
@@ -62,9 +75,15 @@ protected:
 
 private:
     void adoptAndShow(int slot, qt::ChildWindow* window);
+    void offerRedo();
 
     Source source_;
+    bool stale_ = false;
+    bool redoOffered_ = false;
+    bool offerHooked_ = false;
 };
+
+constexpr const char* kStaleCaption = "[sequence edited] ";
 
 template <typename Make>
 qt::ChildWindow* tBaseSeq::openChild(int slot, Make make) {

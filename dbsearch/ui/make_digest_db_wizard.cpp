@@ -132,7 +132,7 @@ TwizMkDbDlg::TwizMkDbDlg(DigestWizardSetup setup, QWidget* parent)
     outRow->addWidget(outputBrowse_);
     dbLayout->addWidget(outLabel);
     dbLayout->addLayout(outRow);
-    synchronize_ = new QCheckBox(QStringLiteral("Syncronize database and output directory"), dbPage);
+    synchronize_ = new QCheckBox(QStringLiteral("Synchronize database and output directory"), dbPage);
     synchronize_->setChecked(true);
     dbLayout->addWidget(synchronize_);
     dbLayout->addWidget(new QLabel(QStringLiteral("Override FastA detection:"), dbPage));

@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include <optional>
 
 #include "core/pending_sequence.h"
@@ -634,11 +636,33 @@ TCombineSearchDlg::TCombineSearchDlg(const std::string& folder, QWidget* parent)
     setObjectName(QStringLiteral("combineSearchDlg"));
     setWindowTitle(QStringLiteral("Combining peptide mass search files"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Select files"), this));
+    filesLabel_ = new QLabel(this);
+    layout->addWidget(filesLabel_);
     files_ = new QListWidget(this);
     files_->setSelectionMode(QAbstractItemView::MultiSelection);
-    for (const std::string& name : listFilesNoCase(folder, "*.PMS")) files_->addItem(q(name));
+    for (const std::string& name : listFilesNoCase(folder, "*.PMS")) {
+        auto* item = new QListWidgetItem(q(name), files_);
+        item->setData(Qt::UserRole, QString::fromStdString(joinPath(folder, name)));
+    }
     layout->addWidget(files_, 1);
+    // Results are saved wherever the user chose; the working folder alone may hold none of them.
+    auto* add = new QPushButton(QStringLiteral("&Add files..."), this);
+    add->setObjectName(QStringLiteral("addFilesButton"));
+    add->setToolTip(QStringLiteral("Add saved peptide mass search results (*.pms) from any folder"));
+    auto* fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(add);
+    fileButtons->addStretch(1);
+    layout->addLayout(fileButtons);
+    connect(add, &QPushButton::clicked, this, [this] {
+        qt::DialogRequest request;
+        request.kind = qt::DialogRequest::Kind::OpenFile;
+        request.title = QStringLiteral("Add peptide mass search result");
+        request.filters = {QStringLiteral("Peptide ms search (*.pms)"), QStringLiteral("All files (*)")};
+        request.folder = QString::fromStdString(lastFolder_.empty() ? folder_ : lastFolder_);
+        const auto answer = qt::askUser(this, request);
+        if (answer && !answer->path.isEmpty()) addFile(answer->path.toStdString());
+    });
+    refreshFilesLabel();
     combined_ = new QListWidget(this);
     combined_->setFont(QFont(QStringLiteral("Courier New")));
     layout->addWidget(combined_, 2);
@@ -666,11 +690,33 @@ TCombineSearchDlg::TCombineSearchDlg(const std::string& folder, QWidget* parent)
 }
 
 QString TCombineSearchDlg::status() const { return status_->text(); }
+QString TCombineSearchDlg::filesCaption() const { return filesLabel_->text(); }
+
+void TCombineSearchDlg::addFile(const std::string& path) {
+    lastFolder_ = std::filesystem::path(path).parent_path().string();
+    const QString full = QString::fromStdString(path);
+    for (int row = 0; row < files_->count(); ++row)
+        if (files_->item(row)->data(Qt::UserRole).toString() == full) {
+            files_->item(row)->setSelected(true);
+            return;
+        }
+    auto* item = new QListWidgetItem(full, files_);
+    item->setData(Qt::UserRole, full);
+    item->setSelected(true);
+    refreshFilesLabel();
+}
+
+void TCombineSearchDlg::refreshFilesLabel() {
+    if (files_->count() > 0) filesLabel_->setText(QStringLiteral("Select files"));
+    else
+        filesLabel_->setText(QStringLiteral("Select files: no results (*.pms) in ") + q(folder_) +
+                             QStringLiteral("; add them with \"Add files...\""));
+}
 
 void TCombineSearchDlg::combine() {
     std::vector<std::string> paths;
     for (int row = 0; row < files_->count(); ++row)
-        if (files_->item(row)->isSelected()) paths.push_back(joinPath(folder_, qt::toCp1252(files_->item(row)->text())));
+        if (files_->item(row)->isSelected()) paths.push_back(files_->item(row)->data(Qt::UserRole).toString().toStdString());
     const CombineOutcome out = CombineFiles(paths, [this](const std::string& step) {
         status_->setText(q(step));
         status_->repaint();

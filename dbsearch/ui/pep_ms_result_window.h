@@ -190,11 +190,18 @@ public:
     QListWidget* files() const { return files_; }
     QListWidget* combined() const { return combined_; }
     QString status() const;
+    QString filesCaption() const;
+    // A saved result from any folder joins the list, chosen; one listed already is chosen again.
+    void addFile(const std::string& path);
     void combine();
     bool printToPdf(const QString& path);
 
 private:
+    void refreshFilesLabel();
+
     std::string folder_;
+    std::string lastFolder_;
+    QLabel* filesLabel_ = nullptr;
     QListWidget* files_ = nullptr;
     QListWidget* combined_ = nullptr;
     QLabel* status_ = nullptr;

@@ -61,11 +61,19 @@ QString massText(double mass) { return mass > 0 ? QString::fromStdString(formatF
 
 void setPreScreenDialog(PreScreenDialog dialog) { preScreenDialog() = std::move(dialog); }
 
+void TpepMSsrcDlg::refreshLimitsWords() {
+    if (!limitsWords_ || !limits_) return;
+    QStringList lines;
+    for (const std::string& line : LimitsInWords(limits_->limits())) lines << qt::fromCp1252(line) + QLatin1Char('.');
+    limitsWords_->setText(lines.join(QLatin1Char('\n')));
+}
+
 TpepMSsrcDlg::TpepMSsrcDlg(DigestSearchSetup setup, QWidget* parent) : QDialog(parent), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("TpepMSsrcDlg"));
     setWindowTitle(QStringLiteral("Peptide mass search - data input"));
     buildControls();
     limits_->setLimits(LimitsOf(setup_.record));
+    refreshLimitsWords();
     setGridRows(GridRowsOf(setup_.record));
     info_->setText(qt::fromCp1252(setup_.record.info.substr(0, 40)));
     char letter = 'S';
@@ -122,6 +130,14 @@ void TpepMSsrcDlg::buildControls() {
     limits_ = new SearchLimitsGrid(this);
     limits_->setMinimumHeight(limits_->verticalHeader()->length() + 4);
     middle->addWidget(limits_);
+    // The grid's numbers say little on their own (a ppm with a Da floor, a protein range in kDa): the limits as
+    // the search will apply them, in words, follow every change.
+    limitsWords_ = new QLabel(this);
+    limitsWords_->setObjectName(QStringLiteral("limitsWords"));
+    limitsWords_->setWordWrap(true);
+    limitsWords_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    middle->addWidget(limitsWords_);
+    connect(limits_, &QTableWidget::itemChanged, this, [this] { refreshLimitsWords(); });
     auto button = [this](const char* caption, const char* name, auto slot) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));

@@ -70,6 +70,7 @@ public:
     QTableWidget* massGrid() const { return grid_; }
     SearchLimitsGrid* limitsGrid() const { return limits_; }
     QLabel* countLabel() const { return countLabel_; }
+    QLabel* limitsWords() const { return limitsWords_; }
     QLabel* databaseLabel() const { return databaseLabel_; }
     QPushButton* rawFastaButton() const { return rawFasta_; }
     QWidget* fastaPanel() const { return fastaPanel_; }
@@ -85,6 +86,7 @@ public slots:
 private:
     void buildControls();
     void refreshCount();
+    void refreshLimitsWords();
     void sortByMass();
     void showMasses(const std::vector<double>& masses);
 
@@ -96,6 +98,7 @@ private:
     QTableWidget* grid_ = nullptr;
     SearchLimitsGrid* limits_ = nullptr;
     QLabel* countLabel_ = nullptr;
+    QLabel* limitsWords_ = nullptr;
     QLabel* databaseLabel_ = nullptr;
     QPushButton* rawFasta_ = nullptr;
     QWidget* fastaPanel_ = nullptr;

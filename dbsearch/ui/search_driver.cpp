@@ -4,6 +4,7 @@
 #include <QProgressDialog>
 
 #include "core/mass_table.h"
+#include "core/isoelectric_point.h"
 #include "core/settings.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/digest_search.h"
@@ -36,6 +37,7 @@ DigestSearchContext programContext() {
     context.enzymes = EnzymeList::fromSettings(settings);
     context.massFile = settings.massFile;
     context.digestFolder = settings.folders.digestFolder;
+    context.pkSet = PkSetFromAdvanced(settings.defaults.advanced);
     context.threads = 0;
     return context;
 }

@@ -13,9 +13,21 @@ namespace korva {
 namespace {
 
 const char* const kRowNames[] = {"Low mass", "High mass", "Precision", "Minimum", "Mono mass",
-                                 "Overlaps", "Min. hits", "Mass type", "Residue tp"};
+                                 "Overlaps", "Min. hits", "Mass type", "Residue type"};
 const char* const kUnits[] = {"kDa.", "kDa.", "ppm", "Da.", "Da.", "", "", "", ""};
 const char* const kMassTypes[] = {"M-H", "M", "M+H"};
+// The value cells keep their short codes (the list offers them, stored searches name them); the unit cell
+// beside says what the code means.
+const char* const kMassTypeWords[] = {"deprotonated", "neutral", "protonated"};
+
+const char* residueTypeWords(QChar letter) {
+    switch (letter.toLatin1()) {
+        case 'S': return "sequence";
+        case 'C': return "composition";
+        case 'N': return "N-terminus";
+        default: return "";
+    }
+}
 
 class LimitsDelegate : public QStyledItemDelegate {
 public:
@@ -72,7 +84,21 @@ SearchLimitsGrid::SearchLimitsGrid(QWidget* parent) : QTableWidget(RowCount, 3, 
     }
     resizeColumnsToContents();
     horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
+        if (changed->column() == 1 && (changed->row() == MassType || changed->row() == ResidueType)) explainCodes();
+    });
     setLimits(shown_);
+}
+
+void SearchLimitsGrid::explainCodes() {
+    QString kind;
+    for (int type = 0; type < 3; ++type)
+        if (item(MassType, 1)->text() == QLatin1String(kMassTypes[type])) kind = QString::fromLatin1(kMassTypeWords[type]);
+    const QString residue = item(ResidueType, 1)->text();
+    const QString residueWords = residue.isEmpty() ? QString() : QString::fromLatin1(residueTypeWords(residue.at(0)));
+    // Changing a unit cell is an itemChanged of its own: only real changes, or this would run again and again.
+    if (item(MassType, 2)->text() != kind) item(MassType, 2)->setText(kind);
+    if (item(ResidueType, 2)->text() != residueWords) item(ResidueType, 2)->setText(residueWords);
 }
 
 void SearchLimitsGrid::setLimits(const SearchLimits& limits) {

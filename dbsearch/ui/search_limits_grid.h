@@ -23,6 +23,9 @@ public:
     void setResidueType(char letter);
 
 private:
+    // The unit cells of "Mass type" and "Residue type" in words ("neutral", "sequence").
+    void explainCodes();
+
     SearchLimits shown_;
 };
 

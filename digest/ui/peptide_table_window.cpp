@@ -286,7 +286,9 @@ void TPeptideForm::rebuildRows() {
     model_->setTrailingLines(std::move(linked));
     model_->reset();
     table_->clearSpans();
-    for (int row = model_->peptideRows() + 1; row < model_->rowCount(); ++row) table_->setSpan(row, 0, 1, model_->columnCount());
+    if (model_->columnCount() > 1)
+        for (int row = model_->peptideRows() + 1; row < model_->rowCount(); ++row)
+            table_->setSpan(row, 0, 1, model_->columnCount());
     table_->resizeColumnsToContents();
     // The linked-peptide lines span the row from the number section: they must not widen it.
     int numberWidth = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Num")) + 16;
@@ -733,9 +735,13 @@ std::optional<DigestRequest> requestFor(DigestCommand command, int missed) {
 
 qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener) {
     if (!opener) return nullptr;
-    const DigestCommand command = DigestCommandOf(opener->property(kDigestCommandProperty).toInt());
+    // Opened by kind without a digest command: the cleavage dialog, never the imported-list route, which only
+    // the import of a peptide list asks for.
+    const QVariant asked = opener->property(kDigestCommandProperty);
+    const DigestCommand command = DigestCommandOf(asked.isValid() ? asked.toInt() : 1);
     const int missed = opener->property(kDigestMissedProperty).toInt();
-    const int slot = opener->property(kDigestSlotProperty).toInt();
+    const QVariant askedSlot = opener->property(kDigestSlotProperty);
+    const int slot = askedSlot.isValid() ? askedSlot.toInt() : SequenceWindowSlot(WindowKind::Peptides);
     const std::optional<DigestRequest> request = requestFor(command, missed);
     if (!request || (request->specificity.empty() && !request->manual())) return nullptr;
     SequenceRecord& record = opener->record();

@@ -532,10 +532,10 @@ void Tms_fragmentForm::refresh() {
     if (updating_) return;
     updating_ = true;
     const QString text = qt::fromCp1252(session_->peptide());
-    if (peptide_->text() != text && !peptide_->hasFocus()) peptide_->setText(text);
-    else if (peptide_->text().toUpper().remove(QLatin1Char(' ')) != text && peptide_->hasFocus()) {
-        // The field keeps what is typed; the session holds the residues it could use.
-    }
+    // The field keeps what is being typed (blanks and letters the table has no residue for included) as long as
+    // it stands for the peptide shown; a peptide that came from elsewhere (a selection, a peptide window)
+    // replaces it, focus or not, or the field would go on naming another peptide than the table's.
+    if (session_->peptideOf(qt::toCp1252(peptide_->text())) != session_->peptide()) peptide_->setText(text);
     peptide_->setEnabled(!session_->modificationsActive());
     status_->setText(qt::fromCp1252(session_->modificationStatus()));
     massType_->setChecked(session_->massType() == kMonoMass);
@@ -553,8 +553,11 @@ void Tms_fragmentForm::refresh() {
     setWindowTitle(qt::fromCp1252(session_->caption()));
 
     model_->refresh();
-    for (int row = 0; row < model_->rowCount(); ++row)
-        table_->setSpan(row, 0, 1, model_->isTextRow(row) ? model_->columnCount() : 1);
+    // Only the text rows span; a span of one cell is no span, and asking for one makes the view complain.
+    table_->clearSpans();
+    if (model_->columnCount() > 1)
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (model_->isTextRow(row)) table_->setSpan(row, 0, 1, model_->columnCount());
     table_->resizeColumnsToContents();
 
     massListEntries_ = session_->massList();

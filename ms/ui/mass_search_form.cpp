@@ -153,6 +153,8 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip
     auto* button = new QToolButton(parent);
     button->setText(text);
     button->setToolTip(tip);
+    // Screen readers say the tooltip, not "P" or "Cp".
+    button->setAccessibleName(tip.section(QLatin1Char(':'), 0, 0));
     button->setCheckable(checkable);
     return button;
 }
@@ -220,10 +222,12 @@ void TmsSearchForm::build() {
     settingsBar->addWidget(four_);
     settingsBar->addStretch(1);
     layout->addLayout(settingsBar);
-    const std::pair<const char*, CheckCommand> checks[] = {{"&Check perfect fits", CheckCommand::PerfectFits},
-                                                           {"Check &all hits", CheckCommand::All},
-                                                           {"Cl&ear all hits", CheckCommand::None},
-                                                           {"&Invert checks", CheckCommand::Invert}};
+    // The one- and two-letter captions are the window's own; their tooltips say what each does.
+    const std::pair<const char*, CheckCommand> checks[] = {
+        {"Check perfect fits: tick the hits whose both ends fit the cleavage", CheckCommand::PerfectFits},
+        {"Check all hits: tick every hit", CheckCommand::All},
+        {"Clear all hits: untick every hit", CheckCommand::None},
+        {"Invert checks: tick the unticked hits and untick the others", CheckCommand::Invert}};
     const char* checkGlyphs[] = {"P", "A", "0", "~"};
     for (int i = 0; i < 4; ++i) {
         QToolButton* button = toolButton(this, QString::fromLatin1(checkGlyphs[i]), QString::fromLatin1(checks[i].first).remove('&'));
@@ -236,19 +240,19 @@ void TmsSearchForm::build() {
         bar->addWidget(button);
         return button;
     };
-    addCommand("MS", "&MS/MS of current peptide", [this] { openFragments(); });
-    highlightButton_ = toolButton(this, QStringLiteral("H"), QStringLiteral("Highlight parent sequence"), true);
+    addCommand("MS", "MS/MS fragmentation of the current hit's peptide", [this] { openFragments(); });
+    highlightButton_ = toolButton(this, QStringLiteral("H"), QStringLiteral("Highlight parent sequence: underline the ticked hits in the sequence window"), true);
     connect(highlightButton_, &QToolButton::toggled, this, [this](bool on) { setHighlightParent(on); });
     bar->addWidget(highlightButton_);
-    overlaps_ = toolButton(this, QStringLiteral("O"), QStringLiteral("Color overlaps"), true);
+    overlaps_ = toolButton(this, QStringLiteral("O"), QStringLiteral("Color overlaps: paint overlapping peptides of the report in different colours"), true);
     connect(overlaps_, &QToolButton::toggled, this, [this](bool on) { setColourOverlaps(on); });
     bar->addWidget(overlaps_);
-    addCommand("R", "&Redo", [this] { redo(); });
-    addCommand("Cp", "&Copy to clipboard", [this] { copyToClipboard(); });
-    addCommand("Ex", "&Export ASCII", [this] { exportAsciiAsked(); });
-    addCommand("Mv", "Copy mass values", [this] { copyMassValues(); });
-    addCommand("Pr", "&Print", [this] { print(); });
-    addCommand("F", "Select &font", [this] { selectFont(); });
+    addCommand("R", "Redo: search again", [this] { redo(); });
+    addCommand("Cp", "Copy to clipboard: the hit list, the ticked lines only if asked", [this] { copyToClipboard(); });
+    addCommand("Ex", "Export ASCII: save the hits as a text file", [this] { exportAsciiAsked(); });
+    addCommand("Mv", "Copy mass values: the measured masses to the clipboard", [this] { copyMassValues(); });
+    addCommand("Pr", "Print the results", [this] { print(); });
+    addCommand("F", "Select the font of the lists", [this] { selectFont(); });
     addCommand("G", "Show mass values as graph", [this] { openGraph(); });
     addCommand("SS", "Search disulfide-linked peptides", [this] { searchLinked(); })->setEnabled(!bonds_.empty());
     pmf_ = toolButton(this, QStringLiteral("pmf"), QStringLiteral("Tryptic notes in the report"), true);
@@ -257,10 +261,10 @@ void TmsSearchForm::build() {
         if (pages_->currentIndex() == 1) showReport();
     });
     bar->addWidget(pmf_);
-    addCommand("Df", "MS di&ff", [this] { openDifferenceTable(); });
+    addCommand("Df", "MS diff: the mass difference table of the measured masses", [this] { openDifferenceTable(); });
     // Waiting for the multi-window search and the modification table editor.
-    addCommand("W", "Search all &windows", [] {})->setEnabled(false);
-    addCommand("Ed", "E&dit...", [] {})->setEnabled(false);
+    addCommand("W", "Search all windows: the multi-window mass search (not built yet)", [] {})->setEnabled(false);
+    addCommand("Ed", "Edit: the modification table editor (not built yet)", [] {})->setEnabled(false);
     bar->addStretch(1);
     layout->addLayout(bar);
 

@@ -21,6 +21,7 @@
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "core/ui/terminus_dialog.h"
+#include "core/ui/window_commands.h"
 #include "platform/message_sink.h"
 #include "platform/qt/picture.h"
 #include "platform/qt/qt_text.h"
@@ -91,6 +92,26 @@ QColor annotationColour(const tAnnotList& annotations) {
     }
 }
 
+// The button's letter says what annotation there is, but only a button that opens it may look live: without an
+// annotation window it is off, greyed like any other, and its tooltip says why.
+void showAnnotationState(QToolButton* button, const tAnnotList& annotations) {
+    const bool made = windowFactory().has(WindowKind::Annotation);
+    button->setEnabled(made);
+    QPalette palette = button->palette();
+    const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, annotationColour(annotations));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    button->setPalette(palette);
+    if (made) {
+        button->setToolTip(QStringLiteral("Sequence annotation"));
+        return;
+    }
+    const WindowCommand* command = commandRegistry().forKind(WindowKind::Annotation);
+    const std::string why = command ? UnavailableReason(*command) : std::string("not built yet");
+    button->setToolTip(QStringLiteral("Sequence annotation: ") + QString::fromStdString(why));
+}
+
 }  // namespace
 
 TSeqWindow::TSeqWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending, parent) {
@@ -119,6 +140,8 @@ TSeqWindow::TSeqWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending
     splitter_->setStretchFactor(0, 1);
     layout->addWidget(splitter_, 1);
 
+    // Result windows keep the record they were made from; once an edit leaves it behind they say so.
+    connect(this, &TSeqWindow::sequenceChanged, this, [this] { markStaleChildren(); });
     connect(box_, &SequencePaintBox::residueHovered, this, [this](int n) {
         mouseResidue_ = n;
         refreshPanels(n);
@@ -171,14 +194,11 @@ void TSeqWindow::buildTopPanel() {
 
     annotationButton_ = makeButton(panel, "annotationButton", QStringLiteral("a"), "Sequence annotation", false);
     {
-        QPalette palette = annotationButton_->palette();
-        palette.setColor(QPalette::ButtonText, annotationColour(annotations_));
-        annotationButton_->setPalette(palette);
         QFont bold = annotationButton_->font();
         bold.setBold(true);
         annotationButton_->setFont(bold);
     }
-    annotationButton_->setEnabled(windowFactory().has(WindowKind::Annotation));
+    showAnnotationState(annotationButton_, annotations_);
     connect(annotationButton_, &QToolButton::clicked, this, [this] { openResult(WindowKind::Annotation); });
 
     infoButton_ = makeButton(panel, "infoButton", QStringLiteral("i"), "Sequence information", false);
@@ -214,7 +234,7 @@ void TSeqWindow::buildTopPanel() {
     // Room for the widest text each panel shows, so the row does not jump as the mouse moves.
     const QFontMetrics fm(selected_->font());
     selected_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("[Trp9999A-Trp9999A]")) + 8);
-    peptideMass_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("99999999.99 Da[3]")) + 8);
+    peptideMass_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("99999999.99 Da (sum of 3)")) + 8);
     proteinMass_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("9999999.99 Da")) + 8);
     proteinMass_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(proteinMass_, &QWidget::customContextMenuRequested, this,
@@ -603,9 +623,7 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
                     setChanged(true);
                 }
             }
-            QPalette palette = annotationButton_->palette();
-            palette.setColor(QPalette::ButtonText, annotationColour(annotations_));
-            annotationButton_->setPalette(palette);
+            showAnnotationState(annotationButton_, annotations_);
             return true;
         }
         case Notification::DigestWithPreset: {
@@ -621,6 +639,9 @@ bool TSeqWindow::handleNotice(const qt::Notice& notice) {
             setProperty(kDigestMissedProperty, digest.missedCleavages);
             setProperty(kDigestSlotProperty, slot);
             openResult(WindowKind::Peptides, slot);
+            // The command belongs to this one digest: a later opening by kind alone must not repeat it.
+            for (const char* name : {kDigestCommandProperty, kDigestMissedProperty, kDigestSlotProperty})
+                setProperty(name, QVariant());
             box_->setShowCleavages((displayFlags_ & kCleavagesShown) != 0);
             return true;
         }

@@ -80,6 +80,11 @@ QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
     TSeqWindow* self = &window;
     if (entry.run) {
         QObject::connect(action, &QAction::triggered, self, [self, run = entry.run] { run(*self); });
+        // A command that opens its kind through a route of its own (a dialog first) is live as the kind is.
+        if (entry.kind) {
+            followKind(action, *entry.kind);
+            action->setProperty("korvaWindowKind", static_cast<int>(*entry.kind));
+        }
     } else if (entry.kind) {
         const WindowKind kind = *entry.kind;
         QObject::connect(action, &QAction::triggered, self, [self, kind] {
@@ -94,6 +99,12 @@ QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
         action->setToolTip(caption + QStringLiteral(": not built yet"));
     }
     return action;
+}
+
+// A digest goes through the window's own digest notice, which says which page of the cleavage dialog opens;
+// opening the peptide window by kind alone would take the route of an imported peptide list.
+void askForDigest(TSeqWindow& window, int dialogPage) {
+    qt::sendNotice(&window, qt::DigestNotice{.command = dialogPage}.encode());
 }
 
 // Windows of other libraries register while the program starts: menus look again each time they open.
@@ -330,8 +341,8 @@ void TSeqWindow::buildMenus(QMenuBar* bar) {
     addEntry(*this, colour, {"Cle&ar marked residues", {}, {}, ClearMarkedResidues});
 
     addMenu(*this, bar, "&Cleavage", "cleavageMenu",
-            {{"&Automatic Digest...", Q(Qt::Key_F8), K::Peptides, {}},
-             {"&Other cleavage...", Q(Qt::SHIFT | Qt::Key_F8), K::Peptides, {}},
+            {{"&Automatic Digest...", Q(Qt::Key_F8), K::Peptides, [](TSeqWindow& w) { askForDigest(w, 1); }},
+             {"&Other cleavage...", Q(Qt::SHIFT | Qt::Key_F8), K::Peptides, [](TSeqWindow& w) { askForDigest(w, 2); }},
              {"&Cleavage analysis", {}, K::CleavageAnalysis, {}},
              {"M&S/MS fragmentation", {}, K::Fragments, {}},
              {"&Ladder sequence", {}, K::Ladder, {}},
@@ -423,7 +434,7 @@ void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bo
     addEntry(*this, underline, {"Underline &Highlighted residues", {}, {}, [](TSeqWindow& w) { RunUnderlineCommand(w, UnderlineCommand::Selection); }});
     addEntry(*this, underline, {"&Clear all underlines", {}, {}, [](TSeqWindow& w) { RunUnderlineCommand(w, UnderlineCommand::ClearAll); }});
     addEntry(*this, underline, {"C&lear highlighted underlines", {}, {}, [](TSeqWindow& w) { RunUnderlineCommand(w, UnderlineCommand::ClearSelection); }});
-    addEntry(*this, &popup, {"Automatic &Digest", {}, WindowKind::Peptides, {}});
+    addEntry(*this, &popup, {"Automatic &Digest", {}, WindowKind::Peptides, [](TSeqWindow& w) { askForDigest(w, 1); }});
     addEntry(*this, &popup, {"&MS/MS fragmentation", {}, WindowKind::Fragments, {}});
     addEntry(*this, &popup, {"Create &Fragment Window", {}, {}, [](TSeqWindow& w) { CreateFragmentWindow(w); }});
     addEntry(*this, &popup, {"Peptide &info", {}, WindowKind::PeptideInformation, {}});

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "core/mass_table.h"
+#include "core/settings.h"
 #include "core/user_profiles.h"
 #include "platform/file_util.h"
 #include "tests/test_support.h"
@@ -25,6 +28,32 @@ TEST(Profiles, ListHoldsAtMostFiveProfilesWithTheDisplayHeader) {
     ProfileList profiles = ListProfiles(folder.path());
     EXPECT_EQ(profiles, (ProfileList{"korva", "anna", "Bert", "carl", "dora", "emil"}));
     EXPECT_EQ(ProfileCount(profiles), 5);
+}
+
+// The shipped high-resolution profile sits beside the default, under its own name, and searches a monoisotopic MH+
+// list at 10 ppm over every protein mass, with a floor that never widens a peptide's window.
+TEST(Profiles, TheShippedHighResolutionProfileIsListedAndSearchesAt10Ppm) {
+    const std::string name = "High resolution (MH+, monoisotopic, 10 ppm)";
+    const ProfileList profiles = ListProfiles(test::dataFolder());
+    EXPECT_NE(std::find(profiles.begin(), profiles.end(), name), profiles.end());
+    const std::string file = ProfileFile(test::dataFolder(), name);
+    EXPECT_EQ(ProfileDisplayName(file), name);
+    Settings settings;
+    ElementTable elements = defaultMassTable().elements;
+    ASSERT_TRUE(ReadSettings(settings, elements, file));
+    const DigestSearchParams& search = settings.digestSearch;
+    EXPECT_NEAR(search.tolerance.in(Tolerance::Unit::Ppm).value, 10, 1e-9);
+    EXPECT_LE(search.tolerance.floor, 200 * 10e-6);   // 10 ppm of the smallest mass searched
+    EXPECT_EQ(search.ionType, 2);   // M+H
+    EXPECT_GE(search.monoMassLimit, 5000);
+    EXPECT_EQ(search.lowMass, 0);
+    EXPECT_GE(search.highMass, 500);
+    // Everything else is the default settings file's.
+    Settings shipped;
+    ElementTable shippedElements = defaultMassTable().elements;
+    ASSERT_TRUE(ReadSettings(shipped, shippedElements, test::dataFolder() + "KORVA.INI"));
+    EXPECT_EQ(settings.enzymes[0].name, shipped.enzymes[0].name);
+    EXPECT_EQ(settings.digestSearch.minHits, shipped.digestSearch.minHits);
 }
 
 TEST(Profiles, EmptyFolderListsOnlyTheDefault) {

@@ -112,6 +112,24 @@ TEST_F(DigestResultTest, EntryHighlightsMatchedRuns) {
     }
 }
 
+// A result saved with the name file's first 10 header characters shows, retrieves and combines by the
+// indexer's accession.
+TEST_F(DigestResultTest, UniProtHeadersGiveTheIndexersAccession) {
+    SavedDigestResult r = f.search(masses());
+    r.table.slots[0].accession = "sp|P29972|";
+    std::string error;
+    const auto entry = ReadResultEntry(r.table.slots[0], r.database, f.table, error);
+    ASSERT_TRUE(entry) << error;
+    EXPECT_EQ(entry->record.id, "P29972");
+    EXPECT_EQ(CombinedList(r).front().accession, "P29972");
+    DigestResultModel model(r, settingsWith(0), f.table);
+    std::vector<std::string> messages;
+    model.open(messages);
+    const int row = rowOf(model, "P29972");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(model.cell(row, 5), "P29972");
+}
+
 TEST_F(DigestResultTest, SortingKeepsRanksAndRowsFollow) {
     DigestResultModel model(f.search(masses()), settingsWith(0), f.table);
     std::vector<std::string> messages;
@@ -193,6 +211,12 @@ TEST_F(DigestResultTest, SavedResultLoadsBackAndARebuiltDatabaseIsNoticed) {
     std::ofstream(f.folder.file("bad.pms"), std::ios::binary) << "not a result";
     EXPECT_FALSE(loaded.load(f.folder.file("bad.pms"), message));
     EXPECT_EQ(message, "Error reading file.\rMost likely caused by incompatible KORVA versions");
+}
+
+TEST(DigestResultTexts, PrecisionReadsBackInThePpmTyped) {
+    struct Case { double percent; const char* text; };
+    for (const Case& c : {Case{0.005, "50 ppm"}, Case{0.1, "1000 ppm"}, Case{0.00125, "12.5 ppm"}, Case{0.001, "10 ppm"}})
+        EXPECT_EQ(PrecisionText(Tolerance{Tolerance::Unit::Percent, c.percent, 0.5}), c.text) << c.percent;
 }
 
 TEST_F(DigestResultTest, ReportMatchesTheCheckedInText) {

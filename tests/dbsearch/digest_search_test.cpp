@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "core/isoelectric_point.h"
+#include "dbsearch/fasta_database.h"
 #include "tests/test_support.h"
 
 namespace korva {
@@ -126,6 +128,13 @@ TEST(DigestSearch, ThreeProteinsScoredAndRankedByHand) {
     EXPECT_EQ(r.record.rows[0].target, 1'000'000);
     EXPECT_EQ(r.record.rows[0].tolerance, 100);
     EXPECT_EQ(r.record.rows[1].windowLow, 1'999'800);
+    // The row carries the pI of its whole entry, as the detailed report computes it.
+    SequenceRecord entry;
+    std::string error;
+    ASSERT_TRUE(ReadEntryAt(fs::path(db.base).parent_path().string() + "/hand.fasta", 0, entry, error)) << error;
+    EXPECT_GT(p1.pI, 7);
+    EXPECT_DOUBLE_EQ(p1.pI, IsoelectricPoint(defaultMassTable(), entry, 1, entry.length, 1, false, false, 0, 0,
+                                             kSummaryPITolerance));
 }
 
 TEST(DigestSearch, ParameterEdges) {

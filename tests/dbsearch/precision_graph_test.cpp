@@ -54,6 +54,31 @@ TEST(PrecisionGraphTest, AxesSpan500To4000DaAndPlusMinus100Ppm) {
     }));
 }
 
+// Measured masses past 4000 Da widen the axis instead of piling up on its edge: 4273 and 4332 are two marks.
+TEST(PrecisionGraphTest, MassesBeyondTheAxisWidenIt) {
+    PrecisionPoints p;
+    p.matched = {{4273, 5, 1}, {4332, -5, 1}, {1200, 0, 1}};
+    p.unmatched = {350};
+    const PrecisionDrawing d = layOut(p);
+    EXPECT_EQ(d.lowDa, 0);
+    EXPECT_EQ(d.highDa, 4500);
+    EXPECT_LT(d.xOf(4273), d.xOf(4332));
+    EXPECT_LT(d.xOf(4332), d.plotRight);
+    EXPECT_GT(d.xOf(350), d.plotLeft);
+    std::vector<std::string> labels;
+    for (const GraphText& t : d.texts) labels.push_back(t.text);
+    for (const char* label : {"0", "4500"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    // A far wider range labels fewer, rounder masses.
+    p.matched.push_back({12100, 0, 1});
+    const PrecisionDrawing wide = layOut(p);
+    EXPECT_EQ(wide.highDa, 12500);
+    labels.clear();
+    for (const GraphText& t : wide.texts) labels.push_back(t.text);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "10000"), labels.end());
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), "4500"), labels.end());
+}
+
 TEST(PrecisionGraphTest, MarksEachKindWhereItBelongs) {
     PrecisionPoints p;
     p.peptides = {1000, 300, 5000};   // the last two lie off the axis: no mark

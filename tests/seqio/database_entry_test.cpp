@@ -74,6 +74,15 @@ TEST(FastaHeaders, AccessionAndNameOfTodaysHeaders) {
         EXPECT_EQ(parts.description, c.description);
         EXPECT_EQ(FastaListText(c.header), c.listed);
     }
+    // One accession rule, on a whole first word and on the 10 characters a digest database keeps of it alike.
+    struct Word { const char* word; const char* accession; };
+    for (const Word& w : {Word{">sp|P29972|AQP1_HUMAN", "P29972"}, Word{"sp|P29972|", "P29972"},
+                          Word{"sp|P29972", "P29972"}, Word{"P29972", "P29972"}, Word{">NP_000468.1", "NP_000468.1"},
+                          Word{"gi|4502027|ref|NP_000468.1|", "4502027"}, Word{">P1;CCHU", "CCHU"},
+                          Word{"tr|A0A024R161|X", "A0A024R161"}, Word{"  ", ""}}) {
+        EXPECT_EQ(HeaderAccession(w.word), w.accession) << w.word;
+        EXPECT_EQ(HeaderAccession(HeaderAccession(w.word)), w.accession) << w.word;
+    }
     EXPECT_EQ(RecordIdFromAccession("NP_000468.1"), "NP_000468");
     EXPECT_EQ(RecordIdFromAccession("P02768"), "P02768");
     EXPECT_EQ(RecordIdFromAccession("XP_0123456789.2"), "XP_0123456");

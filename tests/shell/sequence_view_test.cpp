@@ -217,7 +217,7 @@ TEST(Panels, ResidueSelectionsAndChargedLines) {
     panels = ComputePanels(table, *record, set, 0, true);
     EXPECT_EQ(panels.selected, "[Leu8-Ile9]");
     const double sum = PeptideMass(table, *record, 2, 4, kMonoMass) + PeptideMass(table, *record, 8, 9, kMonoMass);
-    std::snprintf(expected, sizeof expected, "%8.2f Da[2]", sum);
+    std::snprintf(expected, sizeof expected, "%8.2f Da (sum of 2)", sum);
     EXPECT_EQ(panels.peptideMass, expected);
     EXPECT_NEAR(panels.selectedMH[1], (sum + 2 * 1.00727647) / 2, 1e-9);
 

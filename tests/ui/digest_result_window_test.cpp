@@ -11,15 +11,18 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTableView>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "dbsearch/ui/precision_graph_widget.h"
 #include "core/settings.h"
 #include "platform/message_sink.h"
 #include "platform/qt/user_dialogs.h"
 #include "tests/dbsearch/digest_result_fixture.h"
+#include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
 namespace korva {
@@ -86,6 +89,29 @@ TEST_F(DigestResultWindowTest, OpensSortsAndFollowsTheActiveRow) {
     EXPECT_FALSE(window.graph()->points().peptides.empty());
     EXPECT_TRUE(sink.entries.empty());
     screenshot(window, "digest_results.png");
+}
+
+// An empty result says why in its footer: the proteins the mass range left out and the masses the Da floor
+// widened beyond the ppm asked, with their counts.
+TEST_F(DigestResultWindowTest, AnEmptyResultNamesTheLimitsThatKeptProteinsOut) {
+    SavedDigestResult empty = f.search({2999.5, 3999.5});
+    ASSERT_EQ(empty.table.filled, 0);
+    empty.record.tolerance = Tolerance{Tolerance::Unit::Percent, 0.001, 0.5};   // 10 ppm, 0.5 Da floor
+    empty.record.lowMass = 30;
+    empty.record.highMass = 80;
+    empty.record.minHits = 2;
+    empty.table.proteinsInDatabase = 20000;
+    empty.table.proteinsSearched = 20;
+    TpepMSResDlg window(empty, settings(), f.table, {});
+    window.show();
+    window.waitForOptimization();
+    EXPECT_EQ(window.table()->model()->rowCount(), 0);
+    const QString footer = window.statusText(2);
+    EXPECT_TRUE(footer.contains(QStringLiteral("No protein with 2 or more hits"))) << footer.toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("19980 of 20000 proteins outside 30-80 kDa not searched")))
+        << footer.toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("2 of 2 masses within the 0.50 Da floor, wider than 10 ppm")))
+        << footer.toStdString();
 }
 
 TEST_F(DigestResultWindowTest, ReportStepsThroughTheProteins) {
@@ -265,6 +291,36 @@ TEST_F(DigestResultWindowTest, PrintsTheTableToPdf) {
     for (const char* expected : {"Peptide mass database search", "Searchdata info: fixture", "Input data (5; M):",
                                  "Proteins total / searched: 3 / 3", "Opt.Sc.", "P1", "P3"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// An empty working folder is no dead end: the dialog says so, and results saved elsewhere are added.
+TEST_F(DigestResultWindowTest, CombineDialogAddsResultsFromAnyFolder) {
+    std::string error;
+    ASSERT_TRUE(SavePms(f.folder.file("a.pms"), f.search(masses()), error));
+    ASSERT_TRUE(SavePms(f.folder.file("b.PMS"), f.search({f.runMass(2, 2, 1)}), error));
+    test::ScratchFolder empty;
+    TCombineSearchDlg dialog(empty.path());
+    EXPECT_EQ(dialog.files()->count(), 0);
+    EXPECT_TRUE(dialog.filesCaption().contains(QStringLiteral("no results (*.pms) in"))) << dialog.filesCaption().toStdString();
+    QStringList folders;
+    qt::setDialogHookForTesting([&](const qt::DialogRequest& request) -> std::optional<qt::DialogAnswer> {
+        folders << request.folder;
+        qt::DialogAnswer answer;
+        answer.path = QString::fromStdString(f.folder.file(folders.size() == 1 ? "a.pms" : "b.PMS"));
+        return answer;
+    });
+    QPushButton* add = dialog.findChild<QPushButton*>(QStringLiteral("addFilesButton"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    add->click();
+    qt::setDialogHookForTesting(nullptr);
+    ASSERT_EQ(dialog.files()->count(), 2);
+    EXPECT_EQ(dialog.filesCaption(), QStringLiteral("Select files"));
+    // The second request starts where the first file was found.
+    EXPECT_EQ(folders.value(1), QString::fromStdString(std::filesystem::path(f.folder.file("a.pms")).parent_path().string()));
+    dialog.combine();
+    EXPECT_EQ(dialog.status(), QStringLiteral("Combining done"));
+    EXPECT_GT(dialog.combined()->count(), 0);
 }
 
 TEST_F(DigestResultWindowTest, CombineDialogCombinesTheSelectedFiles) {

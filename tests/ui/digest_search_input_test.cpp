@@ -260,6 +260,37 @@ TEST_F(DigestSearchInputWindows, TheMainWindowsCommandRunsTheSearch) {
     std::filesystem::current_path(launch);
 }
 
+// The shipped limits (neutral average masses, 1000 ppm with a 0.5 Da floor, 30-80 kDa) find nothing for a modern
+// monoisotopic MH+ list; the dialog says in words what the search will do, and follows each change.
+TEST_F(DigestSearchInputWindows, LimitsAreShownInWordsAsTheSearchAppliesThem) {
+    DigestSearchSetup setup;
+    ApplySearchParams(DigestSearchParams{}, setup.record);
+    setup.record.database = online + ".DA2";
+    setup.digestFolder = folder.path();
+    TpepMSsrcDlg dialog(setup);
+    const QString shipped = dialog.limitsWords()->text();
+    for (const char* words : {"Masses are M (neutral), all matched as average masses.",
+                              "Tolerance 1000 ppm, never less than 0.50 Da: 0.50 Da applies to every mass below 500 Da.",
+                              "Only proteins of 30 to 80 kDa are searched."})
+        EXPECT_TRUE(shipped.contains(QLatin1String(words))) << shipped.toStdString();
+    // The codes of the grid say what they mean beside them.
+    SearchLimitsGrid* grid = dialog.limitsGrid();
+    EXPECT_EQ(grid->item(SearchLimitsGrid::ResidueType, 0)->text(), QStringLiteral("Residue type"));
+    EXPECT_EQ(grid->item(SearchLimitsGrid::MassType, 1)->text(), QStringLiteral("M"));
+    EXPECT_EQ(grid->item(SearchLimitsGrid::MassType, 2)->text(), QStringLiteral("neutral"));
+    EXPECT_EQ(grid->item(SearchLimitsGrid::ResidueType, 2)->text(), QStringLiteral("sequence"));
+    SearchLimits limits = dialog.limitsGrid()->limits();
+    limits.precisionPpm = 10;
+    limits.massType = kMassTypePlusH;
+    limits.monoMass = 4000;
+    dialog.limitsGrid()->setLimits(limits);
+    const QString changed = dialog.limitsWords()->text();
+    EXPECT_TRUE(changed.contains(QLatin1String("Masses are M+H (protonated), monoisotopic below 4000 Da, average above.")))
+        << changed.toStdString();
+    EXPECT_TRUE(changed.contains(QLatin1String("0.50 Da applies to every mass below 50000 Da."))) << changed.toStdString();
+    EXPECT_EQ(grid->item(SearchLimitsGrid::MassType, 2)->text(), QStringLiteral("protonated"));
+}
+
 TEST_F(DigestSearchInputWindows, CopyPasteRoundTripAndPreScreen) {
     RecordingSink sink;
     ScopedMessageSink scope(sink);

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
@@ -205,6 +207,88 @@ TEST_F(DigestFromSequenceWindow, AutomaticDigestOpensAPeptideTable) {
     activateSequence();
     window->action("actionAutomaticDigest")->trigger();
     EXPECT_EQ(peptides(2), nullptr);
+}
+
+// Each menu route of the sequence window opens the cleavage dialog on the page it names, for a protein read from
+// FastA (no peptide boundaries of its own), and opening the peptide window by kind alone never takes the route
+// of an imported peptide list.
+TEST_F(DigestFromSequenceWindow, EveryMenuRouteOpensTheCleavageDialogOnItsPage) {
+    ASSERT_NE(sequence, nullptr);
+    QMenu* cleavage = sequence->findChild<QMenu*>(QStringLiteral("cleavageMenu"));
+    ASSERT_NE(cleavage, nullptr);
+    auto item = [&](const QString& caption) -> QAction* {
+        for (QAction* action : cleavage->actions())
+            if (action->text() == caption) return action;
+        return nullptr;
+    };
+    int shownPage = -1;
+    modal = [&](QDialog& dialog) {
+        auto& box = dynamic_cast<TCleaveBox&>(dialog);
+        shownPage = box.pages()->currentIndex();
+        return int(QDialog::Rejected);
+    };
+    struct Route { const char* caption; int page; };
+    for (const Route& route : {Route{"&Automatic Digest...", 0}, Route{"&Other cleavage...", 1}}) {
+        QAction* action = item(QString::fromLatin1(route.caption));
+        ASSERT_NE(action, nullptr) << route.caption;
+        EXPECT_TRUE(action->isEnabled()) << route.caption;
+        dialogs.clear();
+        shownPage = -1;
+        action->trigger();
+        EXPECT_EQ(dialogs, QStringList{QStringLiteral("Cleavage")}) << route.caption;
+        EXPECT_EQ(shownPage, route.page) << route.caption;
+        EXPECT_EQ(peptides(1), nullptr) << route.caption;
+    }
+    for (const auto& entry : sink.entries) EXPECT_EQ(entry.text.find("Imported peptide list"), std::string::npos);
+
+    // A quick digest before leaves nothing behind for a later opening by kind.
+    activateSequence();
+    window->findChild<QAction*>(QStringLiteral("actionQuickDigest2"))->trigger();
+    ASSERT_NE(peptides(1), nullptr);
+    dialogs.clear();
+    sequence->openResult(WindowKind::Peptides, 2);
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("Cleavage")});
+    EXPECT_EQ(peptides(2), nullptr);
+}
+
+// An edit of the sequence leaves its peptide window behind: the caption says so, and a redo digests the edited
+// sequence into the same slot.
+TEST_F(DigestFromSequenceWindow, AnEditMarksThePeptideWindowStaleAndRedoDigestsTheEditedSequence) {
+    ASSERT_NE(sequence, nullptr);
+    activateSequence();
+    window->findChild<QAction*>(QStringLiteral("actionMissedCleavage"))->setChecked(false);
+    window->findChild<QAction*>(QStringLiteral("actionQuickDigest2"))->trigger();   // Lys-C
+    TPeptideForm* before = peptides(1);
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(before->isStale());
+    const QString caption = before->windowTitle();
+
+    // A highlight or a repaint is no edit.
+    qt::sendNotice(sequence, {qt::Notification::MassesChanged, 0, 0, {}});
+    EXPECT_FALSE(before->isStale());
+
+    SetResidues(sequence->record(), "MGSEWKGKLKRPAKDDEFGKWK");
+    qt::sendNotice(sequence, {qt::Notification::MassesChanged, 0, 0, {}});
+    EXPECT_TRUE(before->isStale());
+    EXPECT_EQ(before->windowTitle(), QString::fromLatin1(kStaleCaption) + caption);
+
+    modal = [](QDialog& dialog) {
+        auto& box = dynamic_cast<TCleaveBox&>(dialog);
+        box.autoEnzymeBox()->setCurrentRow(0);   // Trypsin
+        box.partialEdit()->setValue(0);
+        box.accept();
+        return int(QDialog::Accepted);
+    };
+    QPointer<TPeptideForm> old = before;
+    ASSERT_TRUE(before->redo());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    TPeptideForm* after = peptides(1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_FALSE(after->isStale());
+    EXPECT_EQ(after->windowTitle(), QStringLiteral("[1] Trypsin -> protein"));
+    const int sequenceColumn = after->model()->sequenceSection();
+    EXPECT_EQ(after->model()->index(0, sequenceColumn).data().toString(), QStringLiteral("Met-Gly-Ser-Glu-Trp-Lys"));
 }
 
 TEST_F(DigestFromSequenceWindow, PeptideFormSortsFiltersAndCopies) {

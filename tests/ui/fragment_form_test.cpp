@@ -87,6 +87,57 @@ TEST_F(FragmentForm, OpensOnASelectionAndFollowsTheNextOne) {
     EXPECT_EQ(opened->peptideField()->text().size(), 24);
 }
 
+// A peptide window opens the window on the whole protein and then hands over its peptide: the field must follow
+// even while it has the focus (a new window gives it the focus), and keeps what is typed while it stands for the
+// peptide shown.
+TEST_F(FragmentForm, PeptideFieldHoldsThePeptideTheTableShowsEvenWithTheFocus) {
+    auto record = sequence("MKWVTFISLLFLFSSAYSRGVFRR");
+    std::unique_ptr<Tms_fragmentForm> form;
+    {
+        ScopedParentSequence parent(record.get());
+        form = std::make_unique<Tms_fragmentForm>(1, 24);
+    }
+    form->show();
+    form->activateWindow();
+    form->peptideField()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->peptideField()->hasFocus());
+    form->handleNotice({qt::Notification::SelectionChanged, 19, 24, {}});
+    EXPECT_EQ(form->peptideField()->text(), "RGVFRR");
+    EXPECT_EQ(form->session().peptide(), "RGVFRR");
+
+    // Typing: the field keeps blanks and the letters typed; the session the residues.
+    form->peptideField()->setText("RG VFR");
+    form->setPeptideText("RG VFR");
+    EXPECT_EQ(form->peptideField()->text(), "RG VFR");
+    EXPECT_EQ(form->session().peptide(), "RGVFR");
+}
+
+// Redrawing the table asks the view for no span of a single cell, which it would answer with a warning each
+// time (hundreds in one session).
+TEST_F(FragmentForm, RedrawingTheTableGivesNoQtWarnings) {
+    auto record = sequence("MKWVTFISLLFLFSSAYSRGVFRR");
+    std::unique_ptr<Tms_fragmentForm> form;
+    {
+        ScopedParentSequence parent(record.get());
+        form = std::make_unique<Tms_fragmentForm>(1, 24);
+    }
+    // Shown before listening: the offscreen platform has a warning of its own for a first window.
+    form->show();
+    QApplication::processEvents();
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg) warnings << text;
+    });
+    form->handleNotice({qt::Notification::SelectionChanged, 2, 9, {}});
+    form->setMultiCharge(true, 3);
+    form->setPeptideText("GKW");
+    QApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(FragmentForm, TypedPeptideChargesAndMassType) {
     Tms_fragmentForm form;
     form.setPeptideText("GK");

@@ -412,7 +412,9 @@ TEST_F(MainWindowTest, ProfilesAreCreatedChosenAndRemovedButNeverOutsideTheList)
     QStringList items;
     for (QAction* item : users->actions())
         if (!item->isSeparator()) items << item->text();
-    EXPECT_EQ(items, QStringList({"&Default", "&1 alice_la", "&New user", "&Remove user"}));
+    // The shipped high-resolution profile stands beside the user's own.
+    const QString shipped = QStringLiteral("High resolution (MH+, monoisotopic, 10 ppm)");
+    EXPECT_EQ(items, QStringList({"&Default", "&1 alice_la", "&2 " + shipped, "&New user", "&Remove user"}));
 
     // A name that would leave the program folder is refused; nothing is written.
     answers = {text("../evil")};
@@ -434,13 +436,13 @@ TEST_F(MainWindowTest, ProfilesAreCreatedChosenAndRemovedButNeverOutsideTheList)
     EXPECT_EQ(window->windowTitle(), "KORVA 7.00.1  [Default]");
     answers = {text("ALICE_LA")};
     window->action("actionRemoveUser")->trigger();
-    EXPECT_EQ(requests.back().label, "Enter name of user to remove (/alice_la):");
+    EXPECT_EQ(requests.back().label, QStringLiteral("Enter name of user to remove (/alice_la/") + shipped + "):");
     EXPECT_FALSE(fileExists(folder.file("alice_la.ini")));
     EXPECT_TRUE(told("User ALICE_LA has been removed") || told("User alice_la has been removed"));
     items.clear();
     for (QAction* item : users->actions())
         if (!item->isSeparator()) items << item->text();
-    EXPECT_EQ(items, QStringList({"&Default", "&New user", "&Remove user"}));
+    EXPECT_EQ(items, QStringList({"&Default", "&1 " + shipped, "&New user", "&Remove user"}));
 }
 
 TEST_F(MainWindowTest, ASixthProfileIsRefused) {

@@ -272,6 +272,21 @@ TEST_F(ResultFlow, SearchChecksReportUnderlinesAndRepeats) {
     EXPECT_EQ(hitRanges(), (std::vector<std::pair<int, int>>{{3, 19}, {20, 23}, {25, 28}, {20, 28}}));
     EXPECT_EQ(form->resultList()->count(), static_cast<int>(form->lines().size()));
 
+    // The one- and two-letter buttons say what they do.
+    for (QToolButton* button : form->findChildren<QToolButton*>()) {
+        if (button->text().size() > 3 || button->text().isEmpty()) continue;
+        EXPECT_GT(button->toolTip().size(), 10) << button->text().toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
+    }
+
+    // Before anything is ticked the report says so, and counts no mass with a hit as not identified.
+    form->pages()->setCurrentIndex(1);
+    const QString unticked = form->reportView()->toPlainText();
+    EXPECT_TRUE(unticked.contains(QStringLiteral("Nothing is ticked yet: "))) << unticked.toStdString();
+    EXPECT_TRUE(unticked.contains(QStringLiteral("- Mass values with hits, none ticked:"))) << unticked.toStdString();
+    EXPECT_FALSE(unticked.contains(QStringLiteral("Not identified: 5"))) << unticked.toStdString();
+    form->pages()->setCurrentIndex(0);
+
     // Checks, then the report page and its coverage.
     form->check(CheckCommand::PerfectFits);
     int checked = 0;
@@ -282,8 +297,11 @@ TEST_F(ResultFlow, SearchChecksReportUnderlinesAndRepeats) {
     form->pages()->setCurrentIndex(1);
     const QString report = form->reportView()->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Residue coverage: 56%  [25 of 44]"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("Peptide hits: 3   Modified: 0    Not identified: 2")));
-    EXPECT_TRUE(report.contains(QStringLiteral("   1234.57")));
+    // 1115.61 has its hit 20-28, unticked by the user: told apart from 1234.57, which nothing explains.
+    EXPECT_TRUE(report.contains(QStringLiteral("Peptide hits: 3   Modified: 0    Not identified: 1    Hits not ticked: 1")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("- Mass values with hits, none ticked:\n   1115.61\n")));
+    EXPECT_TRUE(report.contains(QStringLiteral("- Mass values not identified:\n   1234.57")));
     screenshot(*form, "mass_search_report.png");
     ASSERT_TRUE(form->saveCoverageMap(QString::fromStdString(folder.file("map.cov")), false));
     EXPECT_TRUE(test::readFile(folder.file("map.cov")).starts_with("COVERAGE MAP\r\nALBU\r\n"));

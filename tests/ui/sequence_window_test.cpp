@@ -117,6 +117,24 @@ protected:
     std::function<int(QDialog&)> modal;
 };
 
+// Without an annotation window the "a" button is off and looks it, whatever annotation the sequence carries; its
+// tooltip says why. A Swiss-Prot entry's green shows only on a button that opens it.
+TEST_F(SequenceWindowTest, TheAnnotationButtonIsOffAndSaysWhyWithoutAnAnnotationWindow) {
+    ASSERT_FALSE(windowFactory().has(WindowKind::Annotation));
+    TSeqWindow* window = open(kLysozyme);
+    const QString entry = QStringLiteral("ID   LYSC_HUMAN\nAC   P61626;\nDE   Lysozyme C\nOS   Homo sapiens\nSQ   SEQUENCE\n");
+    qt::sendNotice(window, {qt::Notification::AnnotationChanged, 0, 0, entry});
+    ASSERT_EQ(window->annotations().kind, kAnnotationSwissProt);
+    auto* button = qobject_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::Annotation));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->toolTip().startsWith(QStringLiteral("Sequence annotation: "))) << button->toolTip().toStdString();
+    EXPECT_GT(button->toolTip().size(), QStringLiteral("Sequence annotation: ").size());
+    EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
+    EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 128, 0));
+}
+
 TEST_F(SequenceWindowTest, CaptionPanelsAndToggles) {
     TSeqWindow* window = open(kLysozyme, "Lysozyme C", "P00698");
     EXPECT_EQ(window->windowTitle(), "[P00698] Lysozyme C[*]");
@@ -126,13 +144,13 @@ TEST_F(SequenceWindowTest, CaptionPanelsAndToggles) {
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::NTerminus), "Hydrogen");
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "");
 
-    // Hovering shows the residue; a drag shows the range and the peptide mass with its selection number.
+    // Hovering shows the residue; a drag shows the range and the peptide mass.
     SequencePaintBox* box = window->paintBox();
     mouse(box, QEvent::MouseMove, 6);
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "[Cys6]");
     drag(box, 1, 5);
     EXPECT_EQ(panel(window, TSeqWindow::TopWidget::Selected), "[Lys1-Arg5]");
-    EXPECT_TRUE(panel(window, TSeqWindow::TopWidget::PeptideMass).endsWith("Da[1]"));
+    EXPECT_TRUE(panel(window, TSeqWindow::TopWidget::PeptideMass).endsWith(" Da"));
 
     auto* mass = static_cast<QToolButton*>(window->topWidget(TSeqWindow::TopWidget::MassToggle));
     EXPECT_EQ(mass->text(), "Av.");
