@@ -141,13 +141,13 @@ void tCovSeq::swapLevels(int l) {
     usedLevels_ = (usedLevels_ & ~(3u << l)) | (a << (l + 1)) | (b << l);
 }
 
-CoverageCounts tCovSeq::countCoverage(int first, int last) {
+CoverageCounts tCovSeq::countCoverage(int first, int last, uint32_t levelMask) {
     if (first < 1 || last < first || last > record_.length) {
         first = 1;
         last = record_.length;
     }
     uint32_t shownLanes = 0;
-    const uint32_t shown = shownLevels();
+    const uint32_t shown = shownLevels() & levelMask;
     for (int l = 0; l < kCoverageLevels; ++l)
         if (shown & (1u << l)) shownLanes |= kLevelLanes << (kCoverageLanes * l);
     counts_.assign(static_cast<size_t>(record_.length), 0);
@@ -176,6 +176,7 @@ CoverageReadResult tCovSeq::read(std::string_view text, bool newMap) {
     const std::vector<std::string_view> lines = CoverageLines(text);
     if (lines.empty() || lines[0] != kCoverageFileHeader) {
         result.messages.push_back({MessageKind::Error, std::string(kNotACoverageMap)});
+        result.messageLines.push_back(1);
         return result;
     }
     result.recognized = true;
@@ -188,16 +189,21 @@ CoverageReadResult tCovSeq::read(std::string_view text, bool newMap) {
             for (char c : lines[2])
                 if (static_cast<unsigned char>(c) > ' ') letters += c;
         if (!SetResidues(record_, letters))
+        {
             result.messages.push_back(
                 {MessageKind::Warning, format("The sequence was cut to %d residues.", static_cast<int>(kMaxResidues))});
+            result.messageLines.push_back(3);
+        }
         AssignChains(record_, false);
         lanes_.assign(static_cast<size_t>(record_.length), 0);
         counts_.assign(static_cast<size_t>(record_.length), 0);
     }
+    int firstSkipped = 0;
     int current = nextFreeLevel(-1);
     if (lines.size() < 4 || CoverageWords(lines[3]).empty() || CoverageWords(lines[3])[0] != "LEVEL" ||
         current >= kCoverageLevels) {
         result.messages.push_back({MessageKind::Information, std::string(kNoCoverageLevel)});
+        result.messageLines.push_back(4);
         return result;
     }
     // The first level line moves to the first free level; each further one to the next free level after it, so
@@ -211,6 +217,7 @@ CoverageReadResult tCovSeq::read(std::string_view text, bool newMap) {
             const int next = started ? nextFreeLevel(current) : nextFreeLevel(-1);
             if (next >= kCoverageLevels) {
                 result.messages.push_back({MessageKind::Information, std::string(kNinthCoverageLevel)});
+                result.messageLines.push_back(static_cast<int>(i) + 1);
                 break;
             }
             started = true;
@@ -229,21 +236,21 @@ CoverageReadResult tCovSeq::read(std::string_view text, bool newMap) {
             element.first = integerOr0(words[1]);
             element.last = integerOr0(words[2]);
             if (element.first <= 0) continue;
-            if (current < 0) {
-                ++result.skippedElements;
-                continue;
-            }
             if (words.size() > 3) element.label = fieldValue(words[3]);
             if (words.size() > 4) element.comment = fieldValue(words[4]);
-            element.shown = true;
-            if (!addElement(current, std::move(element))) ++result.skippedElements;
+            if (current < 0 || !addElement(current, std::move(element))) {
+                ++result.skippedElements;
+                if (firstSkipped == 0) firstSkipped = static_cast<int>(i) + 1;
+            }
         }
     }
-    if (result.skippedElements > 0)
+    if (result.skippedElements > 0) {
         result.messages.push_back(
             {MessageKind::Warning,
              format("%d element(s) outside the sequence or past %d on a level were skipped.", result.skippedElements,
                     kMaxCoverageElements)});
+        result.messageLines.push_back(firstSkipped);
+    }
     return result;
 }
 

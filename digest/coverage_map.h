@@ -77,6 +77,7 @@ struct CoverageReadResult {
     int levelsRead = 0;
     int skippedElements = 0;
     std::vector<Message> messages;
+    std::vector<int> messageLines;   // per message the 1-based line it is about (for skipped elements the first)
 };
 
 class tCovSeq {
@@ -115,8 +116,9 @@ public:
     void swapLevels(int l);
 
     // Coverage counts of residues first..last (the whole sequence when the range is not inside it), counting
-    // only lanes of levels with shown elements. Counts of residues outside the range are 0.
-    CoverageCounts countCoverage(int first = 0, int last = 0);
+    // only lanes of levels with shown elements (and of those only the levels of `levelMask`, bit L for level L).
+    // Counts of residues outside the range are 0.
+    CoverageCounts countCoverage(int first = 0, int last = 0, uint32_t levelMask = 0xFF);
     // Per residue the number of shown-level lanes that cover it, as of the last countCoverage.
     const std::vector<uint8_t>& residueCounts() const { return counts_; }
 

@@ -12,6 +12,7 @@ CommandSpec infoCommand();
 CommandSpec isotopesCommand();
 CommandSpec digestCommand();
 CommandSpec retentionCommand();
+CommandSpec coverageCommand();
 CommandSpec modsCommand();
 CommandSpec translateCommand();
 CommandSpec listCommand();
@@ -40,6 +41,7 @@ const std::vector<CommandSpec>& commands() {
         isotopesCommand(),
         digestCommand(),
         retentionCommand(),
+        coverageCommand(),
         modsCommand(),
         translateCommand(),
         listCommand(),

@@ -172,6 +172,12 @@ TEST(CoverageFile, ReaderMessages) {
         const CoverageReadResult result = map->read(c.text, true);
         EXPECT_EQ(result.messages, c.messages) << c.what;
         EXPECT_EQ(result.levelsRead, c.levels) << c.what;
+        EXPECT_EQ(result.messageLines.size(), result.messages.size()) << c.what;
+    }
+    {
+        auto map = mapOf("");
+        EXPECT_EQ(map->read(cases[4].text, true).messageLines, std::vector<int>{20});
+        EXPECT_EQ(map->read(cases[5].text, true).messageLines, std::vector<int>{5});
     }
     // Not a map: nothing changes.
     auto map = mapOf("GASK", "kept");
