@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -213,13 +212,6 @@ TEST_F(CoverageWindowTest, PicturesPrintAndScrollOfALongMap) {
     QApplication::processEvents();
     const QImage shot = window->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-
-    // One screen of the map paints within a frame.
-    QImage canvas(800, 600, QImage::Format_RGB32);
-    const auto start = std::chrono::steady_clock::now();
-    window->mapView()->render(&canvas, QPoint(), QRegion(0, 5000, 800, 600));
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    RecordProperty("paint_ms", std::to_string(ms));
 
     const qt::PictureSpec picture = window->picture();
     EXPECT_TRUE(qt::svgPicture(picture).contains("<svg"));
