@@ -261,9 +261,9 @@ TSeqCovDlg::TSeqCovDlg(const SequenceRecord* record, QWidget* parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setColumnWidth(0, 24);
-    grid_->setColumnWidth(1, 150);
+    grid_->setColumnWidth(1, 110);
     grid_->setColumnWidth(2, 32);
-    grid_->setFixedWidth(230);
+    grid_->setFixedWidth(180);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { selectLevel(row); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         selectLevel(row);
