@@ -109,6 +109,8 @@ public:
     // none is) and computes its mass and retention. False, and nothing changes, when the level is full or the
     // range is not inside the sequence.
     bool addElement(int l, CoverageElement element);
+    // Shows or hides element k of level l (a filter of the owner); counts and drawing follow.
+    void setShown(int l, size_t k, bool shown) { levels_[l].elements[k].shown = shown; }
     // Whether first..last can be an element of this map.
     bool fits(int first, int last) const;
 

@@ -69,6 +69,9 @@ TEST(CoverageMap, HiddenLevelsAreNotCountedAndClearingRemovesLanes) {
     map->addElement(2, hidden);
     EXPECT_EQ(map->countCoverage().covered(), 8);
     EXPECT_EQ(map->shownLevels(), 1u);
+    map->setShown(2, 0, true);
+    EXPECT_EQ(map->countCoverage().covered(), 12);
+    map->setShown(2, 0, false);
     map->clearLevel(0);
     EXPECT_EQ(map->laneMask(3), 0u);
     EXPECT_EQ(map->laneMask(6), 1u << 8);
