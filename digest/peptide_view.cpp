@@ -1,5 +1,6 @@
 #include "digest/peptide_view.h"
 
+#include "digest/coverage_map.h"
 #include "digest/digest_session.h"
 
 #include <algorithm>
@@ -372,16 +373,20 @@ std::string MassListText(std::span<const PeptideRecord> peptides, MassType type,
 std::string CoverageFileText(std::string_view sequenceName, std::string_view residues, std::string_view enzymeName,
                              std::span<const PeptideRecord> peptides,
                              const std::function<std::string(const PeptideRecord&)>& label) {
-    std::string text = "COVERAGE MAP\r\n";
-    text += std::string(sequenceName) + "\r\n" + std::string(residues) + "\r\n";
-    text += "LEVEL\t" + std::string(enzymeName) + "\tPeptide\t255\r\n";
-    char buffer[64];
+    CoverageLevel level;
+    level.title = enzymeName;
+    level.kind = "Peptide";
+    level.colour = 255;
     int row = 0;
     for (const PeptideRecord& p : peptides) {
-        std::snprintf(buffer, sizeof buffer, "#%d\t%d\t%d\t", row++, p.start, p.end);
-        text += buffer + label(p) + "\t\r\n";
+        CoverageElement e;
+        e.number = row++;
+        e.first = p.start;
+        e.last = p.end;
+        e.label = label(p);
+        level.elements.push_back(std::move(e));
     }
-    return text;
+    return CoverageFileText(sequenceName, residues, std::span<const CoverageLevel>(&level, 1));
 }
 
 }  // namespace korva

@@ -1,5 +1,7 @@
 #include "ms/mass_search_texts.h"
 
+#include "digest/coverage_map.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -325,27 +327,32 @@ constexpr std::array<int, 4> kLayerColours = {0x0000FF, 0x00A000, 0xFF0000, 0x00
 
 std::string MassSearchCoverageFile(std::string_view sequenceName, std::string_view residues,
                                    const MassSearchReport& report, bool multipleLevels) {
-    std::string text = "COVERAGE MAP\r\n" + std::string(sequenceName) + "\r\n" + std::string(residues) + "\r\n";
-    auto element = [&](int number, const MassSearchReportLine& p) {
+    auto element = [](int number, const MassSearchReportLine& p) {
         const MassSearchLine& line = *p.line;
-        return format("#%d\t%d\t%d\t%d-%d\t%.4f\r\n", number, line.start, line.end, line.start, line.end, line.measured);
+        CoverageElement e;
+        e.number = number;
+        e.first = line.start;
+        e.last = line.end;
+        e.label = format("%d-%d", line.start, line.end);
+        e.comment = format("%.4f", line.measured);
+        return e;
     };
+    std::vector<CoverageLevel> levels;
     if (!multipleLevels) {
-        text += format("LEVEL\t%s\t%s\t%d\r\n", "Mass search", "Peptide", kLayerColours[0]);
+        CoverageLevel& level = levels.emplace_back();
+        level = {"Mass search", "Peptide", kLayerColours[0], {}};
         int number = 0;
-        for (const MassSearchReportLine& p : report.peptides) text += element(number++, p);
-        return text;
+        for (const MassSearchReportLine& p : report.peptides) level.elements.push_back(element(number++, p));
+        return CoverageFileText(sequenceName, residues, levels);
     }
     for (int layer = 0; layer < 4; ++layer) {
+        CoverageLevel level{format("Mass search %d", layer + 1), "Peptide", kLayerColours[layer], {}};
         int number = 0;
-        for (const MassSearchReportLine& p : report.peptides) {
-            if (p.layer != layer) continue;
-            if (number == 0)
-                text += format("LEVEL\tMass search %d\t%s\t%d\r\n", layer + 1, "Peptide", kLayerColours[layer]);
-            text += element(number++, p);
-        }
+        for (const MassSearchReportLine& p : report.peptides)
+            if (p.layer == layer) level.elements.push_back(element(number++, p));
+        if (!level.elements.empty()) levels.push_back(std::move(level));
     }
-    return text;
+    return CoverageFileText(sequenceName, residues, levels);
 }
 
 std::string MassSearchReportCopy(const ReportHeader& header, std::string_view residues, const MassSearchReport& report) {

@@ -206,6 +206,11 @@ std::optional<std::string> Invocation::rawOption(std::string_view name) const {
     return it->second.back();
 }
 
+std::vector<std::string> Invocation::rawOptionValues(std::string_view name) const {
+    auto it = options_.find(name);
+    return it == options_.end() ? std::vector<std::string>() : it->second;
+}
+
 std::optional<std::string> Invocation::pathOption(std::string_view name) const {
     auto it = options_.find(name);
     if (it == options_.end()) return std::nullopt;

@@ -107,6 +107,8 @@ public:
     std::vector<std::string> optionValues(std::string_view name) const;
     // The value as given, bytes untouched: for a file name in a message.
     std::optional<std::string> rawOption(std::string_view name) const;
+    // Every value of a repeated option as given, in command-line order (file names keep their bytes).
+    std::vector<std::string> rawOptionValues(std::string_view name) const;
     // A command option naming a file: its value as given, made absolute with inputPath.
     std::optional<std::string> pathOption(std::string_view name) const;
     bool flag(std::string_view name) const { return options_.find(name) != options_.end(); }

@@ -13,6 +13,7 @@ CommandSpec infoCommand();
 CommandSpec isotopesCommand();
 CommandSpec digestCommand();
 CommandSpec retentionCommand();
+CommandSpec coverageCommand();
 CommandSpec modsCommand();
 CommandSpec translateCommand();
 CommandSpec listCommand();
@@ -44,6 +45,7 @@ const std::vector<CommandSpec>& commands() {
         isotopesCommand(),
         digestCommand(),
         retentionCommand(),
+        coverageCommand(),
         modsCommand(),
         translateCommand(),
         listCommand(),

@@ -2,6 +2,7 @@
 
 #include "core/ui/base_seq_window.h"
 #include "core/ui/window_commands.h"
+#include "digest/ui/coverage_window.h"
 #include "digest/ui/peptide_table_window.h"
 #include "platform/qt/notifications.h"
 
@@ -22,6 +23,11 @@ void RegisterDigestCommands() {
                            .run = [](tBaseSeq* active) {
                                qt::sendNotice(active, qt::DigestNotice{.command = 1}.encode());
                            }});
+    RegisterWindowCommand({.name = "actionCoverage",
+                           .caption = "Coverage analysis",
+                           .owner = "digest windows",
+                           .kind = WindowKind::CoverageMap,
+                           .make = MakeCoverageWindow});
 }
 
 }  // namespace korva

@@ -1,5 +1,5 @@
 #pragma once
-// The window commands of the digest windows: "Automatic digest".
+// The window commands of the digest windows: "Automatic digest" and "Coverage analysis".
 
 namespace korva {
 
