@@ -22,6 +22,7 @@ CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
+CommandSpec gelCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
 CommandSpec pmfCommand();
@@ -50,6 +51,7 @@ const std::vector<CommandSpec>& commands() {
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),
+        gelCommand(),
         matchCommand(),
         motifCommand(),
         pmfCommand(),
