@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/cys_option.h"
 #include "app/korva/sequence_input.h"
 #include "app/korva/table_writer.h"
 #include "core/chains.h"
@@ -63,8 +64,8 @@ private:
     std::unique_ptr<TableStream> out_;
 };
 
-int runDatabase(Invocation& call, const std::string& path, const std::string& shown, const GelEnvironment& env,
-                bool tableOnly) {
+int runDatabase(Invocation& call, const std::string& path, const std::string& shown, const MassTable& table,
+                const GelEnvironment& env, bool tableOnly) {
     if (path != "-") {
         requireInputFile(path, shown);
         if (CheckGelDatabase(path) != GelFileCheck::Accepted)
@@ -72,8 +73,6 @@ int runDatabase(Invocation& call, const std::string& path, const std::string& sh
     }
     FastaReader reader;
     if (!reader.open(path)) throw InputError("cannot read " + shown + ": " + reader.error());
-    call.loadEngine();
-    const MassTable& table = globalMassTable();
     GelRows rows(call, tableOnly);
     FastaEntry entry;
     uint64_t entries = 0;
@@ -116,19 +115,17 @@ int runGel(Invocation& call) {
     if (!fasta && arguments.empty()) throw UsageError("missing SEQUENCE... or --fasta FILE");
     if (tableOnly && call.json()) throw UsageError("--table and --json exclude each other");
 
-    GelEnvironment env;
-    if (fasta) {
-        const std::string path = *fasta == "-" ? std::string("-") : *call.pathOption("--fasta");
-        // The pK set comes from the settings, which the database's reading needs loaded first.
-        call.loadEngine();
-        env.pkSet = PkSetFromAdvanced(globalSettings().defaults.advanced);
-        return runDatabase(call, path, *fasta, env, tableOnly);
-    }
-
-    std::vector<std::string> items = call.inputItems();
+    // A file name is made absolute before the engine's start-up changes the current folder.
+    const std::string path = !fasta ? std::string() : *fasta == "-" ? std::string("-") : *call.pathOption("--fasta");
+    std::vector<std::string> items = fasta ? std::vector<std::string>{} : call.inputItems();
     call.loadEngine();
-    const MassTable& table = globalMassTable();
-    env.pkSet = PkSetFromAdvanced(globalSettings().defaults.advanced);
+    MassTable table = globalMassTable();
+    applyCysOption(call, table);
+    GelEnvironment env;
+    env.pkSet = choice(call, "--pk-set", PkSetFromAdvanced(globalSettings().defaults.advanced), {}, kStandardPkSet,
+                       kUserPkSet, "1, 2, 3 or 4");
+    if (fasta) return runDatabase(call, path, *fasta, table, env, tableOnly);
+
     std::vector<GelSequence> sequences;
     auto record = std::make_unique<SequenceRecord>();
     for (const std::string& item : items) {
@@ -177,7 +174,7 @@ CommandSpec gelCommand() {
             "while j*T is below the length, the N-trim j*T+1..L and the C-trim 1..L-j*T; with --phospho K, the\n"
             "intact protein carrying 1..K phosphates (each adds HPO3 and an acidic group of pK 1.0). --tails adds\n"
             "every N-terminal tail s..L and C-terminal tail 1..e. mass: average, in Da; pI: cysteines not\n"
-            "titrated, the settings' pK set, solved to 0.001.\n"
+            "titrated, the settings' pK set unless --pk-set, solved to 0.001.\n"
             "--fasta reads a FastA database as the window loads it (LF or CR LF, .gz read directly, the header\n"
             "test of the window): residues A..Y after raising lower case, any length; entries without residues\n"
             "are left out and counted on stderr; at most the first 100000 entries are read (the rest counted on\n"
@@ -192,6 +189,8 @@ CommandSpec gelCommand() {
                 {"--phospho", "K", "phosphorylated forms with 1..K phosphates, K = 0..4 (default 0)"},
                 {"--tails", "", "also every N- and C-terminal tail"},
                 {"--table", "", "the window's table export of the variants"},
+                {"--pk-set", "N", "1 standard, 2 free amino acids, 3 third set, 4 user defined (mass file)"},
+                {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
             },
         .run = runGel,
     };

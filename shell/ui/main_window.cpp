@@ -107,8 +107,6 @@ std::vector<WindowCommand> plannedCommands() {
         planned("actionMassCalculator", "Mass calculator", none, "mass spectrometry windows", {}, N::Nothing, "Mass calc",
                 {"accessories-calculator", "calculator"}),
         planned("actionCoverage", "Coverage analysis", none, "digest windows", K::CoverageMap),
-        planned("actionSimulatedGel", "&Simulated 2D gel", none, "graph windows", K::SimulatedGel, N::SequenceWindow, "2D gel",
-                {nullptr, "gel"}),
         planned("actionSecondaryStructure", "Secondary structure", none, "graph windows", K::SecondaryStructure,
                 N::SequenceWindow, "2nd str", {nullptr, "structure"}),
         planned("actionTitration", "Titration (charge vs pH)", none, "graph windows", K::ChargeVersusPh, N::SequenceWindow,
