@@ -278,15 +278,22 @@ void TGel2DForm::waitForLoading() {
 // --- Imports ---------------------------------------------------------------------------------------------------
 
 void TGel2DForm::importSequences() {
+    std::vector<const SequenceRecord*> records;
+    for (QWidget* child : qt::router().children()) {
+        // Only sequence windows are documents; the result windows show copies of theirs.
+        auto* window = qobject_cast<tBaseSeq*>(child);
+        if (window && window->isDocument() && window != this) records.push_back(&window->record());
+    }
+    importRecords(records);
+}
+
+void TGel2DForm::importRecords(const std::vector<const SequenceRecord*>& records) {
     imported_.clear();
     const MassTable& table = globalMassTable();
     const GelEnvironment env{PkSetFromAdvanced(globalSettings().defaults.advanced)};
-    for (QWidget* child : qt::router().children()) {
+    for (const SequenceRecord* record : records) {
         if (imported_.size() >= kGelMaxImported) break;
-        // Only sequence windows are documents; the result windows show copies of theirs.
-        auto* window = qobject_cast<tBaseSeq*>(child);
-        if (!window || !window->isDocument() || window == this) continue;
-        imported_.emplace_back(table, window->record(), env);
+        imported_.emplace_back(table, *record, env);
     }
     const bool any = !imported_.empty();
     trimButton_->setEnabled(any);
@@ -450,16 +457,21 @@ void TGel2DForm::paintGel(QPainter& painter, const QRect& area, bool printing, b
     for (const GelSequence& s : imported_) {
         const auto at = place(s.spot().pI, s.spot().mass);
         if (tails_ && at) {
-            for (GelSpotKind kind : {GelSpotKind::NTail, GelSpotKind::CTail}) {
-                QPolygon line;
-                line << *at;
-                for (const GelVariant& t : s.tails()) {
-                    if (t.kind != kind || t.spot.mass < geometry_.limits().massMin) continue;
-                    if (const auto p = place(t.spot.pI, t.spot.mass)) line << *p;
-                }
-                painter.setPen(QPen(ink(kindColour(kind)), 1));
-                painter.drawPolyline(line);
+            // One pass: the N-tails come first in the list, then the C-tails.
+            QPolygon lines[2];
+            lines[0] << *at;
+            lines[1] << *at;
+            const int32_t massMin = geometry_.limits().massMin;
+            for (const GelVariant& t : s.tails()) {
+                if (t.spot.mass < massMin) continue;
+                QPolygon& line = lines[t.kind == GelSpotKind::NTail ? 0 : 1];
+                // Thousands of ranges fall on a few hundred pixels; a point on the last one adds nothing.
+                if (const auto p = place(t.spot.pI, t.spot.mass); p && *p != line.back()) line << *p;
             }
+            painter.setPen(QPen(ink(kGreen), 1));
+            painter.drawPolyline(lines[0]);
+            painter.setPen(QPen(ink(kFuchsia), 1));
+            painter.drawPolyline(lines[1]);
         }
         if (at) {
             dot(*at, ink(kRed));

@@ -40,6 +40,8 @@ public:
     bool loading() const { return job_.running(); }
     void waitForLoading();
     void importSequences();
+    // Imports these records (at most kGelMaxImported) in place of the held ones.
+    void importRecords(const std::vector<const SequenceRecord*>& records);
     void askForScale();
     void resetScale();
     // "Save trim graph as &table": asks for a file; the path written, empty when nothing was.
