@@ -24,6 +24,7 @@ CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
+CommandSpec gelCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
 CommandSpec pmfCommand();
@@ -56,6 +57,7 @@ const std::vector<CommandSpec>& commands() {
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),
+        gelCommand(),
         matchCommand(),
         motifCommand(),
         pmfCommand(),

@@ -6,6 +6,7 @@
 #include "core/mass_table.h"
 #include "graphs/residue_profiles.h"
 #include "graphs/ui/charge_windows.h"
+#include "graphs/ui/gel_form.h"
 #include "graphs/ui/hydrophobicity_chart.h"
 #include "graphs/ui/user_graph_dialog.h"
 #include "core/ui/window_commands.h"
@@ -92,6 +93,15 @@ void RegisterGraphCommands() {
                                if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
                                return new TuserGraphForm(globalUserGraph());
                            }});
+    // Opened from the main window alone, a new gel each time; it imports the sequence windows itself.
+    RegisterWindowCommand({.name = "actionSimulatedGel",
+                           .caption = "&Simulated 2D gel",
+                           .iconText = "2D gel",
+                           .ownIcon = "gel",
+                           .needs = CommandNeeds::Nothing,
+                           .owner = owner,
+                           .kind = WindowKind::SimulatedGel,
+                           .make = MakeGelWindow});
 }
 
 }  // namespace korva

@@ -2,6 +2,9 @@
 // "Set graph scale": the x and y limits of a graph, preset from the axes in use. Limits typed the wrong way round
 // come back swapped. The window size field exists for graphs that smooth, and is hidden in every use so far.
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 #include "graphs/graph_geometry.h"
 
@@ -10,10 +13,25 @@ class QLabel;
 
 namespace korva::graphs {
 
+// What a window changes of the dialog: the group captions and the values each field takes (a value typed outside
+// is held to them).
+struct ScaleDialogOptions {
+    struct Limits {
+        int low = -9999;
+        int high = 99999;
+    };
+    QString xCaption = QStringLiteral("X-axis");
+    QString yCaption = QStringLiteral("Y-axis");
+    Limits firstLimits{-9999, 9999};
+    Limits lastLimits{-9999, 9999};
+    Limits lowLimits{-99999, 99999};
+    Limits highLimits{-99999, 99999};
+};
+
 class ScaleDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ScaleDialog(const GraphRange& current, QWidget* parent = nullptr);
+    explicit ScaleDialog(const GraphRange& current, QWidget* parent = nullptr, const ScaleDialogOptions& options = {});
     // The limits as typed, reversed ones swapped; an empty field keeps the preset.
     GraphRange range() const;
 
@@ -25,6 +43,7 @@ public:
 
 private:
     GraphRange preset_;
+    ScaleDialogOptions options_;
     QLineEdit* first_;
     QLineEdit* last_;
     QLineEdit* low_;
