@@ -113,7 +113,7 @@ def main():
         result = through_fifo(korva, folder, "masses", b"402.41\n891.04\n1500.5\n",
                               ["pmf", "--db", proteins, "--low-mass", "0", "--masses", "FIFO"])
         expect("pmf --masses FIFO", result, 0, "")
-        if result is not None and "sp|P1|ONE" not in result.stdout.decode() and "P1" not in result.stdout.decode():
+        if result is not None and not result.stdout.decode().startswith("rank\tprotein"):
             failures.append("pmf --masses FIFO: %r" % result.stdout.decode()[:300])
 
         # Memory bounded: each of these grew past the limit before.

@@ -86,6 +86,7 @@ protected:
     void paintPrintedGraph(QPainter& painter, const QRectF& page, double line, bool colour) override;
     bool followSelection(int, int) override { return false; }
     std::string printName() const override { return "2D-gel"; }
+    QString printTitle() const override { return QStringLiteral("Simulated 2-D gel"); }
 
 private:
     friend class GelCanvas;

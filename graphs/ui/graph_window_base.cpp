@@ -61,7 +61,7 @@ qt::PrintBody GraphWindowBase::printBody() {
         painter.setFont(caption);
         painter.setPen(Qt::black);
         const double line = QFontMetricsF(caption, painter.device()).height();
-        painter.drawText(QRectF(area.left(), area.top(), area.width(), line), Qt::AlignHCenter, window->windowTitle());
+        painter.drawText(QRectF(area.left(), area.top(), area.width(), line), Qt::AlignHCenter, window->printTitle());
         QFont text = caption;
         text.setPixelSize(kTextPixels);
         painter.setFont(text);

@@ -58,6 +58,8 @@ protected:
     virtual bool followSelection(int first, int last) = 0;
     // The print job's name after "KORVA - ": the window's caption unless a window says otherwise.
     virtual std::string printName() const;
+    // The title centred above the printed graph: the window's caption unless a window says otherwise.
+    virtual QString printTitle() const { return windowTitle(); }
 
 private:
     qt::PictureSpec picture();

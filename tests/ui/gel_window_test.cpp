@@ -208,6 +208,7 @@ TEST_F(GelWindowTest, OpensWithoutSequenceWindowsAndShowsImportsWithTheirForms) 
     EXPECT_EQ(test::readFile(folder.file("gel.pdf")).substr(0, 4), "%PDF");
     if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
         const std::string text = test::commandOutput("pdftotext -layout '" + folder.file("gel.pdf") + "' -");
+        EXPECT_NE(text.find("Simulated 2-D gel"), std::string::npos) << text;
         EXPECT_NE(text.find("Database:"), std::string::npos) << text;
         EXPECT_NE(text.find("pI range: 3.0 - 10.0"), std::string::npos) << text;
         EXPECT_NE(text.find("Mass range: 10.0 - 200.0 kDa"), std::string::npos) << text;

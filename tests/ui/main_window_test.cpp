@@ -986,6 +986,8 @@ TEST_F(MainWindowTest, ChangedWindowsShowAStarAndTheWindowMenuListsTheWindows) {
 }
 
 TEST_F(MainWindowTest, DisabledCommandsSayWhy) {
+    // The built graph windows carry pictures of their own, as the planned commands they replaced did.
+    RegisterGraphCommands();
     auto window = makeWindow();
     EXPECT_EQ(window->action("actionSave")->toolTip(), "Save: needs an active sequence window");
     EXPECT_EQ(window->action("actionClose")->toolTip(), "Close: needs an open window");
