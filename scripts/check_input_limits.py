@@ -115,6 +115,15 @@ def main():
         expect("pmf --masses FIFO", result, 0, "")
         if result is not None and not result.stdout.decode().startswith("rank\tprotein"):
             failures.append("pmf --masses FIFO: %r" % result.stdout.decode()[:300])
+        with open(os.path.join(folder, "masses.txt"), "wb") as f:
+            f.write(b"402.41\n891.04\n1500.5\n")
+        with open(os.path.join(folder, "masses.txt"), "rb") as masses:
+            expect("pmf --masses - (standard input)",
+                   run(korva, ["pmf", "--db", proteins, "--low-mass", "0", "--masses", "-"], stdin=masses), 0, "")
+        piped = subprocess.Popen(["cat", os.path.join(folder, "masses.txt")], stdout=subprocess.PIPE)
+        expect("pmf --masses - (a pipe)",
+               run(korva, ["pmf", "--db", proteins, "--low-mass", "0", "--masses", "-"], stdin=piped.stdout), 0, "")
+        piped.wait()
 
         # Memory bounded: each of these grew past the limit before.
         bomb = os.path.join(folder, "bomb.mzML")

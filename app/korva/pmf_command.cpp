@@ -361,7 +361,7 @@ CommandSpec pmfCommand() {
         .options =
             {
                 {"--db", "DIGESTDB|FASTA", "the digest database (BASE or BASE.DA2) or a FastA file"},
-                {"--masses", "FILE", "read the masses from a peak list file of any format"},
+                {"--masses", "FILE", "read the masses from a peak list file of any format (\"-\": standard input)"},
                 {"--pml", "FILE", "one search per block of a mass list file; rows led by the block's name"},
                 {"--block", "NAME", "search only this block of the --pml file (may be repeated)"},
                 {"--enzyme", "NAME|N", "enzyme of the settings' list for a FastA database"},

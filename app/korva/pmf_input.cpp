@@ -98,7 +98,8 @@ std::vector<PmfSearch> readPmfSearches(Invocation& call, const DigestSearchRecor
         return searches;
     }
     if (file) {
-        const std::string path = call.inputPath(*file);
+        // "-" is standard input, read once like any stream.
+        const std::string path = *file == "-" ? std::string("/dev/stdin") : call.inputPath(*file);
         requireInputFile(path, *file);
         const MassListReading reading = ReadMassListFile(path);
         notices.flush(*file);
