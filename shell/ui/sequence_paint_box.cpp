@@ -30,6 +30,8 @@ QColor settingsColour(int n) {
 }
 
 constexpr int kCol4Modified = 4, kCol5Underlined = 5, kCol6Highlighted = 6, kCol11Ticks = 11, kCol12Marks = 12;
+// Pixels below the letters of a line for its decade ticks and the drop of its cross-link brackets.
+constexpr int kMarkRoom = 4;
 const QColor kBracketColours[] = {Qt::red, QColor(224, 128, 0), QColor(224, 0, 128), QColor(224, 224, 224)};
 
 QFont sequenceFont() {
@@ -82,7 +84,8 @@ void SequencePaintBox::setShowCleavages(bool on) {
 void SequencePaintBox::relayout() {
     const QFontMetrics fm(font());
     metrics_.charWidth = std::max(fm.horizontalAdvance(QLatin1Char('H')), 1);
-    metrics_.lineHeight = std::max(fm.height(), 1);
+    // Room below the letters for the decade ticks and the cross-link brackets, so neither reaches the next line.
+    metrics_.lineHeight = std::max(fm.height(), 1) + kMarkRoom;
     metrics_.leftMargin = 2;
     metrics_.paintHeight = height();
     metrics_.paintWidth = width();
@@ -217,14 +220,14 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
                 painter.drawText(x + 3 * cw, y + QFontMetrics(small).ascent(), QString::number(p / 10));
                 painter.setFont(font());
             } else {
-                painter.drawLine(x + cw / 2, y + lh - 2, x + cw / 2, y + lh);
+                painter.drawLine(x + cw / 2, y + lh - kMarkRoom, x + cw / 2, y + lh - 1);
             }
         }
     }
     const bool reduced = CysState(table) != 0;
     for (const LinkBracket& b : CrossLinkBrackets(record_, reduced)) {
-        const QPoint a = residuePoint(b.first) + QPoint(cell / 2, lh - 1);
-        const QPoint c = residuePoint(b.second) + QPoint(cell / 2, lh - 1);
+        const QPoint a = residuePoint(b.first) + QPoint(cell / 2, lh - kMarkRoom - 1);
+        const QPoint c = residuePoint(b.second) + QPoint(cell / 2, lh - kMarkRoom - 1);
         if (std::max(a.y(), c.y()) < 0 || std::min(a.y(), c.y()) > height) continue;
         painter.setPen(QPen(kBracketColours[b.colour], 2));
         const int drop = 3;
