@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -302,9 +303,24 @@ bool TSeqWindow::sideWidgetVisible() const { return side_ && side_->isVisibleTo(
 
 void TSeqWindow::setSideWidgetVisible(bool visible) {
     if (!side_) return;
+    const bool changed = side_->isVisibleTo(this) != visible;
+    const int boxWidth = box_->width();
     side_->setVisible(visible);
     if (frameButton_->isChecked() != visible) frameButton_->setChecked(visible);
+    if (changed && isVisible()) {
+        // The tree takes its room beside the sequence, not from it: the window widens by the tree's width, as far
+        // as the area it lives in allows, and the sequence keeps the width its lines were broken for.
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+        QWidget* area = frame != this ? frame->parentWidget() : nullptr;
+        const int side = side_->sizeHint().width() + splitter_->handleWidth();
+        int width = frame->width() + (visible ? side : -side);
+        if (area) width = std::min(width, area->width() - std::max(frame->x(), 0));
+        frame->resize(std::max(width, frame->minimumSizeHint().width()), frame->height());
+        if (visible) splitter_->setSizes({side_->sizeHint().width(), boxWidth});
+    }
     fitWindow();
+    // The lines break anew once the layout has given the box its width; the height follows them.
+    QTimer::singleShot(0, this, [this] { fitWindow(); });
 }
 
 void TSeqWindow::setThreeLetter(bool on) {
