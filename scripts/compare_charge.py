@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from compare_pi import side_chain_pk, terminal_pk
+from compare_pi import iep_runs, side_chain_pk
 from protein_sets import KNOWN, random_proteins
 
 SWISS_TEST_FILE = "/usr/share/EMBOSS/test/swiss/seq.dat"
@@ -46,25 +46,11 @@ def swiss_proteins(path):
 
 
 def iep_curves(iep, proteins, sides, folder):
-    """{name: {pH in tenths: charge}} from iep, one run per pair of terminal pK values."""
-    groups = {}
-    for name, sequence in proteins.items():
-        groups.setdefault(terminal_pk(sequence), []).append(name)
+    """{name: {pH in tenths: charge}} from iep."""
     curves = {}
-    for index, ((amino, carboxyl), names) in enumerate(sorted(groups.items())):
-        pk_file = os.path.join(folder, "pk%d.dat" % index)
-        with open(pk_file, "w") as handle:
-            handle.write("Amino\t%.2f\nCarboxyl\t%.2f\n" % (amino, carboxyl))
-            for code, value in sorted(sides.items()):
-                handle.write("%s\t%.2f\n" % (code, value))
-        fasta = os.path.join(folder, "group%d.fasta" % index)
-        with open(fasta, "w") as handle:
-            for name in names:
-                handle.write(">%s\n%s\n" % (name, proteins[name]))
-        run = subprocess.run([iep, "-sequence", fasta, "-pkdata", pk_file, "-step", "0.1", "-outfile", "stdout",
-                              "-auto"], capture_output=True, text=True, check=True)
+    for output in iep_runs(iep, proteins, sides, folder, "0.1"):
         current = None
-        for line in run.stdout.splitlines():
+        for line in output.splitlines():
             header = re.match(r"IEP of (\S+) from", line)
             if header:
                 current = curves.setdefault(header.group(1), {})

@@ -49,12 +49,11 @@ def terminal_pk(sequence):
     return amino, carboxyl
 
 
-def iep_points(iep, proteins, sides, folder):
-    """{name: pI} from iep, one run per pair of terminal pK values."""
+def iep_runs(iep, proteins, sides, folder, step):
+    """Runs iep once per pair of terminal pK values (it takes one pK file a run); yields each run's output."""
     groups = {}
     for name, sequence in proteins.items():
         groups.setdefault(terminal_pk(sequence), []).append(name)
-    points = {}
     for index, ((amino, carboxyl), names) in enumerate(sorted(groups.items())):
         pk_file = os.path.join(folder, "pk%d.dat" % index)
         with open(pk_file, "w") as handle:
@@ -65,9 +64,16 @@ def iep_points(iep, proteins, sides, folder):
         with open(fasta, "w") as handle:
             for name in names:
                 handle.write(">%s\n%s\n" % (name, proteins[name]))
-        run = subprocess.run([iep, "-sequence", fasta, "-pkdata", pk_file, "-step", "1", "-outfile", "stdout",
+        run = subprocess.run([iep, "-sequence", fasta, "-pkdata", pk_file, "-step", step, "-outfile", "stdout",
                               "-auto"], capture_output=True, text=True, check=True)
-        for match in re.finditer(r"IEP of (\S+) from .*\n\s*Isoelectric Point = ([-0-9.]+)", run.stdout):
+        yield run.stdout
+
+
+def iep_points(iep, proteins, sides, folder):
+    """{name: pI} from iep."""
+    points = {}
+    for output in iep_runs(iep, proteins, sides, folder, "1"):
+        for match in re.finditer(r"IEP of (\S+) from .*\n\s*Isoelectric Point = ([-0-9.]+)", output):
             points[match.group(1)] = float(match.group(2))
     return points
 

@@ -266,17 +266,9 @@ int runCharge(Invocation& call) {
     SequenceInput input(call, {.otherFileOptions = {"--in"}, .residueLimit = kMaxPlainResidues, .fastaRecords = false});
     // Usage is checked before anything is read; the pK set of the settings is known only after start-up.
     readOptions(call);
-    if (input.otherFileOption() == "--in") {
-        const std::optional<std::string> in = call.rawOption("--in");
-        const std::string path = *call.pathOption("--in");
-        requireInputFile(path, *in);
-        switch (FileKind(path)) {
-            case LibraryFileKind::SingleRecordLibrary:
-            case LibraryFileKind::MultiRecordLibrary: return runLibrary(call, path, *in);
-            case LibraryFileKind::Missing: throw InputError("cannot read " + *in + " (missing or empty)");
-            default: input.open(path); break;
-        }
-    }
+    if (input.otherFileOption() == "--in")
+        if (const std::optional<std::string> library = openInOrFindLibrary(call, input))
+            return runLibrary(call, *library, *call.rawOption("--in"));
     call.loadEngine();
     const ChargeOptions options = readOptions(call);
     const MassTable& table = globalMassTable();

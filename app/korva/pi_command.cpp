@@ -204,19 +204,9 @@ int runLibrary(Invocation& call, const std::string& path, const std::string& sho
 
 int runPI(Invocation& call) {
     SequenceInput input(call, {.otherFileOptions = {"--in"}, .residueLimit = kMaxPlainResidues, .fastaRecords = false});
-    if (input.otherFileOption() == "--in") {
-        // File names keep the system's bytes: engine text (CP1252) would name another file.
-        const std::optional<std::string> in = call.rawOption("--in");
-        const std::string path = *call.pathOption("--in");
-        requireInputFile(path, *in);
-        switch (FileKind(path)) {
-            case LibraryFileKind::SingleRecordLibrary:
-            case LibraryFileKind::MultiRecordLibrary: return runLibrary(call, path, *in);
-            case LibraryFileKind::Missing: throw InputError("cannot read " + *in + " (missing or empty)");
-            // FastA, Swiss-Prot/EMBL, GenBank, compressed or large: the sequence source tells them apart.
-            default: input.open(path); break;
-        }
-    }
+    if (input.otherFileOption() == "--in")
+        if (const std::optional<std::string> library = openInOrFindLibrary(call, input))
+            return runLibrary(call, *library, *call.rawOption("--in"));
     call.loadEngine();
     const MassTable& table = globalMassTable();
     PIRun run(call, table, readOptions(call, table));

@@ -4,6 +4,7 @@
 
 #include "platform/text_case.h"
 #include "platform/text_codec.h"
+#include "seqio/library_file.h"
 
 namespace korva::cli {
 
@@ -111,6 +112,20 @@ std::string absolutePath(const std::string& name) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(name, error);
     return error ? name : absolute.string();
+}
+
+std::optional<std::string> openInOrFindLibrary(Invocation& call, SequenceInput& input) {
+    // File names keep the system's bytes: engine text (CP1252) would name another file.
+    const std::optional<std::string> in = call.rawOption("--in");
+    const std::string path = *call.pathOption("--in");
+    requireInputFile(path, *in);
+    switch (FileKind(path)) {
+        case LibraryFileKind::SingleRecordLibrary:
+        case LibraryFileKind::MultiRecordLibrary: return path;
+        case LibraryFileKind::Missing: throw InputError("cannot read " + *in + " (missing or empty)");
+        // FastA, Swiss-Prot/EMBL, GenBank, compressed or large: the sequence source tells them apart.
+        default: input.open(path); return std::nullopt;
+    }
 }
 
 }  // namespace korva::cli

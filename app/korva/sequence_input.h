@@ -22,6 +22,7 @@
 // (Invocation::loadEngine) changes the current folder: a relative name opened after it names another file.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,5 +118,10 @@ private:
 // A file name from the command line, absolute against the current folder (unchanged when that cannot be found).
 // Only for names read before Invocation::loadEngine; later ones go through Invocation::inputPath.
 std::string absolutePath(const std::string& name);
+
+// For a command whose --in FILE may also be a korva library it reads record by record: the library's path when
+// --in names one, else nothing, the file then opened in `input` as a sequence file. Throws InputError when the
+// file cannot be read.
+std::optional<std::string> openInOrFindLibrary(Invocation& call, SequenceInput& input);
 
 }  // namespace korva::cli

@@ -585,14 +585,14 @@ QString TGel2DForm::saveGraph() {
     static const char* kExtensions[] = {"bmp", "png", "svg"};
     const QString path =
         withExtension(answer->path, QString::fromLatin1(kExtensions[std::clamp(answer->filterIndex, 0, 2)]));
-    const qt::PictureSpec spec{[this](QPainter& painter, const QRect& area) { paintPicture(painter, area); },
-                               canvas_->size().isEmpty() ? QSize(760, 500) : canvas_->size(),
-                               QStringLiteral("Simulated 2D gel")};
+    const qt::PictureSpec picture{[this](QPainter& painter, const QRect& area) { paintPicture(painter, area); },
+                                  canvas_->size().isEmpty() ? QSize(760, 500) : canvas_->size(),
+                                  QStringLiteral("Simulated 2D gel")};
     bool written = false;
     if (QFileInfo(path).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0)
-        written = qt::pngPicture(spec).save(path, "BMP");
+        written = qt::pngPicture(picture).save(path, "BMP");
     else
-        written = qt::writePicture(path, spec);
+        written = qt::writePicture(path, picture);
     if (!written) {
         showError("Cannot write " + qt::toCp1252(path));
         return {};
