@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
 # Times `korva charge --fasta --step 0.1` over 4,000 generated peptides next to EMBOSS iep -step 0.1 on the same
 # file (both print the charge every tenth of a pH unit for every peptide).
-# Environment: KORVA_BUILD_DIR (default build-bench), ENTRIES (default 4000), RUNS (default 5, best is kept),
+# Environment: KORVA (a korva binary to time; otherwise one is built in KORVA_BUILD_DIR, default build-bench), ENTRIES (default 4000), RUNS (default 5, best is kept),
 # KEEP=1 keeps the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${KORVA_BUILD_DIR:-build-bench}"
 entries="${ENTRIES:-4000}"
 runs="${RUNS:-5}"
 
-if [ ! -x "$build/bin/korva" ] || [ "${KORVA_BUILD_DIR:-}" = "" ]; then
-  cmake -S . -B "$build" -G Ninja -DKORVA_ENGINE_ONLY=ON -DKORVA_TESTS=OFF -DKORVA_BENCH=ON \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target korva -j "${KORVA_JOBS:-2}" >/dev/null
-fi
-korva="$build/bin/korva"
+source bench/lib.sh
+korva=$(korva_for_bench)
 
 work=$(mktemp -d)
 [ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
@@ -34,15 +29,6 @@ with open(sys.argv[1], "w") as out:
 PY
 echo "file: $entries peptides"
 
-best_seconds() {   # best wall time of RUNS runs of a command, output discarded
-  local best=999999 start end
-  for _ in $(seq "$runs"); do
-    start=$(date +%s.%N); "$@" >/dev/null 2>&1; end=$(date +%s.%N)
-    best=$(python3 -c "print('%.3f' % min($best, $end - $start))")
-  done
-  echo "$best"
-}
-
 rows=$("$korva" charge --fasta "$fasta" --step 0.1 | tail -n +2 | wc -l)
 [ "$rows" = "$((entries * 141))" ] || { echo "korva charge printed $rows rows for $entries peptides"; exit 1; }
 korva_s=$(best_seconds "$korva" charge --fasta "$fasta" --step 0.1)
@@ -50,7 +36,7 @@ echo "korva charge --step 0.1: ${korva_s} s"
 if command -v iep >/dev/null; then
   iep_s=$(best_seconds iep -sequence "$fasta" -step 0.1 -outfile "$work/out.iep" -auto)
   echo "iep -step 0.1:           ${iep_s} s"
-  python3 -c "import sys; print('iep / korva: %.1fx' % (float(sys.argv[1]) / float(sys.argv[2])))" "$iep_s" "$korva_s"
+  print_ratio "iep / korva" "$iep_s" "$korva_s"
 else
   echo "iep is not installed: korva timed alone"
 fi
