@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 
+#include "platform/qt/screen_fit.h"
+
 namespace korva::qt {
 
 ChildWindow::ChildWindow(QWidget* parent) : QWidget(parent) {}
@@ -59,6 +61,12 @@ QMdiSubWindow* ChildWindow::showInArea(ChildWindow* window) {
     sub->move(step, step);
     window->show();
     if (chosen.isValid()) sub->resize(chosen + (sub->size() - window->size()));
+    // A window laid out for a larger area, or shown at a larger scale, keeps its frame inside the area: its status
+    // panels and lower buttons would otherwise sit below the area's edge.
+    if (const QRect available = area->viewport()->rect(); !available.isEmpty()) {
+        const QRect inside = FitWindowToScreen(sub->geometry(), QSize(0, 0), available);
+        if (inside != sub->geometry()) sub->setGeometry(inside);
+    }
     area->setActiveSubWindow(sub);
     return sub;
 }

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -118,6 +120,20 @@ protected:
     std::vector<QString> dialogs;
     std::filesystem::path launchFolder_;
 };
+
+// A main window smaller than the gel asks for: the gel's frame, status panels and all, stays inside the area.
+TEST_F(GelWindowTest, OpensWithinASmallMainWindow) {
+    main->resize(500, 400);
+    QApplication::processEvents();
+    main->action("actionSimulatedGel")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(gels().size(), 1u);
+    auto* frame = qobject_cast<QMdiSubWindow*>(gels().front()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(frame->geometry()))
+        << frame->geometry().width() << "x" << frame->geometry().height() << " in "
+        << frame->mdiArea()->viewport()->width() << "x" << frame->mdiArea()->viewport()->height();
+}
 
 TEST_F(GelWindowTest, OpensWithoutSequenceWindowsAndShowsImportsWithTheirForms) {
     QAction* command = main->action("actionSimulatedGel");
