@@ -80,6 +80,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        // The gel is drawn as on paper, its labels black: the card stays white whatever a style sheet says.
+        painter.fillRect(rect(), Qt::white);
         owner_->paintGel(painter, rect(), false, true, 0);
     }
     void mousePressEvent(QMouseEvent* event) override { owner_->canvasMouse(event); }
