@@ -9,6 +9,7 @@
 #include "core/mass_table.h"
 #include "core/settings.h"
 #include "platform/message_sink.h"
+#include "platform/qt/contrast.h"
 #include "platform/qt/qt_text.h"
 #include "shell/sequence_info_tree.h"
 #include "shell/ui/sequence_window.h"
@@ -47,11 +48,11 @@ void setTexts(QTreeWidgetItem* item, const InfoNode& node) {
     for (int k = 0; k < item->childCount(); ++k) setTexts(item->child(k), node.children[static_cast<size_t>(k)]);
 }
 
-void addChildren(QTreeWidgetItem* item, const InfoNode& node, int depth) {
+void addChildren(QTreeWidgetItem* item, const InfoNode& node, int depth, const QColor& deepInk) {
     for (const InfoNode& child : node.children) {
         auto* added = new QTreeWidgetItem(item, {qt::fromCp1252(child.text)});
-        if (depth >= 2) added->setForeground(0, kDeepLines);
-        addChildren(added, child, depth + 1);
+        if (depth >= 2) added->setForeground(0, deepInk);
+        addChildren(added, child, depth + 1, deepInk);
     }
 }
 
@@ -93,7 +94,7 @@ void SequenceInfoPanel::fill(const InfoNode& root) {
     const bool first = topLevelItemCount() == 0;
     clear();
     auto* top = new QTreeWidgetItem(this, {qt::fromCp1252(root.text)});
-    addChildren(top, root, 1);
+    addChildren(top, root, 1, qt::ReadableOn(kDeepLines, palette().color(QPalette::Base)));
     top->setExpanded(true);
     for (int k = 0; k < top->childCount(); ++k)
         top->child(k)->setExpanded(first || open.contains(top->child(k)->text(0)));

@@ -18,6 +18,7 @@
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
 #include "core/settings.h"
+#include "platform/qt/contrast.h"
 
 namespace korva {
 
@@ -164,7 +165,7 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
         run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
         painter.drawGlyphRun(QPointF(0, 0), run);
     };
-    const QColor numberInk(0, 0, 128);
+    const QColor numberInk = qt::ReadableOn(QColor(0, 0, 128), palette().color(QPalette::Base));
     const QColor textInk = palette().color(QPalette::Text);
     const std::array<QColor, 4> inks = {textInk, settingsColour(kCol4Modified), settingsColour(kCol5Underlined),
                                         settingsColour(kCol6Highlighted)};

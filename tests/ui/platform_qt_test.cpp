@@ -15,6 +15,7 @@
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/contrast.h"
 #include "platform/qt/screen_fit.h"
 #include "platform/qt/user_dialogs.h"
 #include "tests/test_support.h"
@@ -184,6 +185,22 @@ TEST(FileDialogs, StartWhereAFileOfTheirKindWasLastChosen) {
     // A folder removed since is no place to start.
     std::filesystem::remove_all(folder.file("sequences"));
     EXPECT_EQ(startFolder(library), QString::fromStdString(folder.path()));
+}
+
+TEST(Contrast, FixedInksStayAsTheyAreOnLightAndReadOnDark) {
+    const QColor navy(0, 0, 128), blue(0, 0, 255);
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_EQ(ReadableOn(navy, Qt::white), navy);   // a light desktop sees the colours it always had
+    EXPECT_EQ(ReadableOn(blue, Qt::white), blue);
+    for (const QColor& background : {QColor(0x2b, 0x2b, 0x2b), QColor(0x1e, 0x1e, 0x1e), QColor(Qt::black)}) {
+        for (const QColor& ink : {navy, blue}) {
+            const QColor shown = ReadableOn(ink, background);
+            EXPECT_GE(ContrastRatio(shown, background), 4.5) << background.name().toStdString();
+            EXPECT_GT(shown.blueF(), shown.redF());   // still blue, lighter
+        }
+    }
+    // A pale ink on a white card goes darker.
+    EXPECT_GE(ContrastRatio(ReadableOn(QColor(200, 200, 255), Qt::white), Qt::white), 4.5);
 }
 
 TEST(ScreenFit, WindowsAreShrunkAndMovedOntoTheScreen) {
