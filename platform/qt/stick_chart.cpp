@@ -8,6 +8,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <optional>
 
 namespace korva::qt {
 
@@ -105,15 +106,55 @@ std::vector<QGraphicsSimpleTextItem*> StickChart::visibleLabels() const {
     return items;
 }
 
+std::vector<std::optional<QPointF>> PlaceLabelBoxes(const std::vector<LabelRequest>& labels, const QRectF& area) {
+    // Taller sticks claim their place first: they are the peaks a reader looks for. A label that would cover one
+    // already placed climbs a row at a time above its stick; one that finds no free row below the top of the plot
+    // is left out until a zoom gives it room, so no two labels are ever drawn over each other.
+    std::vector<std::size_t> order(labels.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return labels[a].anchor.y() < labels[b].anchor.y();  // smaller y = taller stick on screen
+    });
+    std::vector<std::optional<QPointF>> places(labels.size());
+    std::vector<QRectF> taken;
+    taken.reserve(labels.size());
+    for (std::size_t i : order) {
+        const LabelRequest& l = labels[i];
+        const double left = std::clamp(l.anchor.x() - l.size.width() / 2, area.left(),
+                                       std::max(area.left(), area.right() - l.size.width()));
+        double top = std::max(area.top(), l.anchor.y() - l.size.height() - 1);
+        for (;;) {
+            const QRectF box(QPointF(left, top), l.size);
+            const auto clash = std::find_if(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(box); });
+            if (clash == taken.end()) {
+                taken.push_back(box);
+                places[i] = box.topLeft();
+                break;
+            }
+            const double above = clash->top() - l.size.height();
+            if (above < area.top() - 0.5) break;
+            top = above;
+        }
+    }
+    return places;
+}
+
 void StickChart::placeLabels() {
     const QRectF area = chart()->plotArea();
+    std::vector<LabelRequest> requests;
+    std::vector<Labelled*> shown;
     for (Labelled& l : labels_) {
-        const bool inside = l.point.x() >= xAxis_->min() && l.point.x() <= xAxis_->max();
-        l.item->setVisible(inside && area.isValid());
+        const bool inside = area.isValid() && l.point.x() >= xAxis_->min() && l.point.x() <= xAxis_->max();
+        l.item->setVisible(false);
         if (!inside) continue;
-        const QPointF at = chart()->mapToPosition(l.point);
-        const QRectF box = l.item->boundingRect();
-        l.item->setPos(at.x() - box.width() / 2, std::max(area.top(), at.y() - box.height() - 1));
+        requests.push_back({chart()->mapToPosition(l.point), l.item->boundingRect().size()});
+        shown.push_back(&l);
+    }
+    const std::vector<std::optional<QPointF>> places = PlaceLabelBoxes(requests, area);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (!places[i]) continue;
+        shown[i]->item->setPos(*places[i]);
+        shown[i]->item->setVisible(true);
     }
 }
 

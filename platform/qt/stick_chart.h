@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "platform/qt/picture.h"
@@ -23,6 +24,14 @@ struct ChartStick {
     double height = 0;
     QString label;   // empty = no label
 };
+
+// A label to place: the top of its stick on screen and the size of its text.
+struct LabelRequest {
+    QPointF anchor;
+    QSizeF size;
+};
+// Where each label goes (top left) inside the plot area so that no two overlap; nullopt for a label left out.
+std::vector<std::optional<QPointF>> PlaceLabelBoxes(const std::vector<LabelRequest>& labels, const QRectF& area);
 
 class StickChart : public QChartView {
     Q_OBJECT

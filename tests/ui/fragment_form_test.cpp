@@ -284,6 +284,25 @@ TEST_F(FragmentForm, GraphShowsAMeasuredSpectrumWithItsMatchedIons) {
 namespace korva {
 namespace {
 
+TEST_F(FragmentForm, GraphLabelsOfALongPeptideNeverCoverEachOther) {
+    // a13/z13 and z11/z12 fall within a few m/z of each other on a 15-residue peptide and were drawn as one smudge.
+    Tms_fragmentForm form;
+    form.setPeptideText("LVNEVTEFAKTCVADK");
+    TmsmsGraph* graph = form.openGraph();
+    ASSERT_NE(graph, nullptr);
+    graph->resize(900, 500);
+    graph->show();
+    QApplication::processEvents();
+    const auto labels = graph->chart()->visibleLabels();
+    ASSERT_GT(labels.size(), 10u);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(labels[i]->sceneBoundingRect().intersects(labels[j]->sceneBoundingRect()))
+                << labels[i]->text().toStdString() << " / " << labels[j]->text().toStdString();
+    if (const char* shots = std::getenv("KORVA_SCREENSHOTS"))
+        graph->savePicture(QString::fromUtf8(shots) + "/msms_graph_labels.png");
+}
+
 TEST_F(FragmentForm, PrintGoesThroughTheSharedPrintingOptionsWithItsOwnOrientation) {
     Tms_fragmentForm form;
     form.setPeptideText("PEPTIDEK");

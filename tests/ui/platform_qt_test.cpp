@@ -17,6 +17,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/contrast.h"
 #include "platform/qt/screen_fit.h"
+#include "platform/qt/stick_chart.h"
 #include "platform/qt/user_dialogs.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
@@ -201,6 +202,40 @@ TEST(Contrast, FixedInksStayAsTheyAreOnLightAndReadOnDark) {
     }
     // A pale ink on a white card goes darker.
     EXPECT_GE(ContrastRatio(ReadableOn(QColor(200, 200, 255), Qt::white), Qt::white), 4.5);
+}
+
+TEST(StickLabels, NeighboursClimbAboveEachOtherAndNoneOverlap) {
+    const QRectF area(0, 0, 400, 300);
+    const QSizeF size(30, 12);
+    struct Case {
+        const char* what;
+        std::vector<QPointF> anchors;
+        std::vector<bool> placed;
+    };
+    const Case cases[] = {
+        {"apart: each above its stick", {{50, 200}, {200, 200}}, {true, true}},
+        {"two ions on one peak: the second climbs", {{100, 200}, {105, 200}}, {true, true}},
+        {"three near the top: the third finds no row", {{100, 13}, {104, 26}, {108, 26}}, {true, true, false}},
+        {"at the right edge: kept inside", {{399, 100}}, {true}},
+    };
+    for (const Case& c : cases) {
+        std::vector<LabelRequest> requests;
+        for (const QPointF& a : c.anchors) requests.push_back({a, size});
+        const auto places = PlaceLabelBoxes(requests, area);
+        std::vector<QRectF> boxes;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(places[i].has_value(), c.placed[i]) << c.what << " label " << i;
+            if (!places[i]) continue;
+            const QRectF box(*places[i], size);
+            EXPECT_TRUE(area.contains(box)) << c.what << " label " << i;
+            EXPECT_LE(box.bottom(), c.anchors[i].y()) << c.what << ": a label never covers its own stick";
+            for (const QRectF& other : boxes) EXPECT_FALSE(other.intersects(box)) << c.what << " label " << i;
+            boxes.push_back(box);
+        }
+    }
+    // The taller stick (smaller y on screen) keeps the place right above it.
+    const auto places = PlaceLabelBoxes({{{100, 250}, size}, {{102, 150}, size}}, area);
+    EXPECT_DOUBLE_EQ(places[1]->y(), 150 - 12 - 1);
 }
 
 TEST(ScreenFit, WindowsAreShrunkAndMovedOntoTheScreen) {
