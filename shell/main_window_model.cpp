@@ -65,6 +65,12 @@ std::string OpenRefusalText(LibraryFileKind kind, const std::string& path) {
 
 WindowSize MainWindowSize(int savedWidth, int savedHeight, WindowSize available, WindowSize smallest) {
     WindowSize size = savedWidth > 0 && savedHeight > 0 ? WindowSize{savedWidth, savedHeight} : kFirstMainWindowSize;
+    // On a first start the children (a sequence beside its digest, a search beside its results) need room: take
+    // nine tenths of a screen larger than the first size.
+    if (savedWidth <= 0 || savedHeight <= 0) {
+        size.width = std::max(size.width, available.width * 9 / 10);
+        size.height = std::max(size.height, available.height * 9 / 10);
+    }
     // A screen smaller than the smallest useful window still gets a window that fits it.
     if (available.width > 0) size.width = std::min(size.width, available.width);
     if (available.height > 0) size.height = std::min(size.height, available.height);
@@ -232,6 +238,45 @@ std::vector<TileRect> TileChildren(int clientWidth, int spaceHeight, int childre
     const int half = width / 2;
     const int height = spaceHeight / 2;
     for (int k = 0; k < 4; ++k) rects.push_back({(k % 2) * half, (k / 2) * height, half, height});
+    return rects;
+}
+
+std::vector<TileRect> TileWindows(int clientWidth, int clientHeight, const std::vector<WindowSize>& needs) {
+    std::vector<TileRect> rects;
+    const int n = static_cast<int>(needs.size());
+    if (n == 0 || clientWidth <= 0 || clientHeight <= 0) return rects;
+    // The cell of window k in a grid of `columns`: the last row, when not full, spreads over the whole width.
+    const auto cell = [&](int columns, int k) {
+        const int rows = (n + columns - 1) / columns;
+        const int row = k / columns;
+        const int inRow = row == rows - 1 ? n - row * columns : columns;
+        const int width = clientWidth / inRow, height = clientHeight / rows;
+        return TileRect{(k % columns) * width, row * height, width, height};
+    };
+    int bestColumns = 1;
+    double bestShare = -1;
+    for (int columns = 1; columns <= n; ++columns) {
+        double share = 1e9;
+        for (int k = 0; k < n; ++k) {
+            const TileRect c = cell(columns, k);
+            share = std::min(share, std::min(c.width / std::max(1.0, double(needs[k].width)),
+                                             c.height / std::max(1.0, double(needs[k].height))));
+        }
+        // Past a full share nothing is gained: more columns only make the windows narrower.
+        share = std::min(share, 1.0);
+        if (share > bestShare + 1e-9) {
+            bestShare = share;
+            bestColumns = columns;
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        TileRect r = cell(bestColumns, k);
+        r.width = std::min(clientWidth, std::max(r.width, needs[k].width));
+        r.height = std::min(clientHeight, std::max(r.height, needs[k].height));
+        r.left = std::min(r.left, clientWidth - r.width);
+        r.top = std::min(r.top, clientHeight - r.height);
+        rects.push_back(r);
+    }
     return rects;
 }
 

@@ -43,7 +43,8 @@ struct WindowSize {
 };
 // The main window's first size when nothing was saved.
 constexpr WindowSize kFirstMainWindowSize{1100, 720};
-// The main window's size: the saved one when both sides are positive, else the first size; either way no
+// The main window's size: the saved one when both sides are positive, else nine tenths of the screen but at least
+// the first size; either way no
 // larger than the space a window may take on the screen (`available`, its frame already taken off) and no
 // smaller than `smallest`.
 WindowSize MainWindowSize(int savedWidth, int savedHeight, WindowSize available, WindowSize smallest = {320, 240});
@@ -133,5 +134,12 @@ std::vector<TileRect> TileChildren(int clientWidth, int spaceHeight, int childre
 // again at the top-left corner.
 std::vector<TileRect> CascadeWindows(int clientWidth, int clientHeight, const std::vector<WindowSize>& sizes, int step,
                                      WindowSize smallest);
+
+// Tile: the windows, in order, in a grid of equal cells filling the client area row by row, the last row's
+// windows sharing its whole width. Of the grids with 1..n columns the one is taken in which the window worst
+// served by its cell still gets the largest share of the size it `needs` to show its content (ties: fewer
+// columns). A window whose cell is smaller than it needs gets what it needs, as far as the client area allows,
+// and is moved back inside the area: it then overlaps a neighbour rather than showing an empty frame.
+std::vector<TileRect> TileWindows(int clientWidth, int clientHeight, const std::vector<WindowSize>& needs);
 
 }  // namespace korva

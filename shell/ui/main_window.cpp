@@ -313,7 +313,7 @@ void MainWindow::createActions() {
         {"actionCallVantor", "Call Vantor", {}, [self] { self->startSibling(SiblingProgram::Vantor); }},
         // Window
         {"actionCascade", "&Cascade", QKeySequence(Qt::CTRL | Qt::Key_F5), [self] { self->cascadeWindows(); }, N::Child, nullptr, {nullptr, "cascade", false}},
-        {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->mdi_->tileSubWindows(); }, N::Child, nullptr, {nullptr, "tile", false}},
+        {"actionTile", "&Tile", QKeySequence(Qt::SHIFT | Qt::Key_F5), [self] { self->tileWindows(); }, N::Child, nullptr, {nullptr, "tile", false}},
         {"actionFitSequenceWindow", "&Fit sequence window", {}, [self] {
              if (auto* window = qobject_cast<TSeqWindow*>(self->activeSequenceWindow())) window->fitWindow();
          }, N::Sequence},

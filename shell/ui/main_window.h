@@ -137,6 +137,8 @@ private:
     void listWindows();
     // Cascade that keeps each window a readable size.
     void cascadeWindows();
+    // Window > Tile: a grid in which each child gets at least the room its content needs, as far as the area allows.
+    void tileWindows();
     void showAbout();
     void storeWindowState();
     void shutDownOnce();

@@ -1,5 +1,8 @@
 // The main window's tool area, mass-file box, Cys button, user profiles, sibling programs, help and window
 // arrangement.
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -427,6 +430,48 @@ void MainWindow::cascadeWindows() {
         active->raise();
         mdi_->setActiveSubWindow(active);
     }
+}
+
+namespace {
+
+// What a child needs to show its content: its layout's minimum, and for a list or table a few rows more than the
+// view's own minimum (which is a bare header), in frame coordinates.
+WindowSize ContentNeed(QMdiSubWindow* frame) {
+    QWidget* content = frame->widget();
+    QSize need = frame->minimumSizeHint();
+    if (content) {
+        need = need.expandedTo(content->minimumSizeHint() + (frame->size() - content->size()));
+        int extra = 0;
+        for (QAbstractItemView* view : content->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible()) continue;
+            int row = std::max(view->fontMetrics().height() + 6, view->sizeHintForRow(0));
+            if (auto* table = qobject_cast<QTableView*>(view)) row = table->verticalHeader()->defaultSectionSize();
+            const int rows = 6 * row;
+            extra = std::max(extra, rows - view->minimumSizeHint().height() + 4);
+        }
+        need.rheight() += std::max(0, extra);
+    }
+    need = need.expandedTo(QSize(360, 200));
+    return {need.width(), need.height()};
+}
+
+}  // namespace
+
+void MainWindow::tileWindows() {
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    std::vector<QMdiSubWindow*> frames;
+    std::vector<WindowSize> needs;
+    for (QMdiSubWindow* frame : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (frame->isMinimized() || frame->isHidden()) continue;
+        if (frame->isMaximized()) frame->showNormal();
+        frames.push_back(frame);
+        needs.push_back(ContentNeed(frame));
+    }
+    const QSize client = mdi_->viewport()->size();
+    const std::vector<TileRect> rects = TileWindows(client.width(), client.height(), needs);
+    for (size_t k = 0; k < frames.size() && k < rects.size(); ++k)
+        frames[k]->setGeometry(rects[k].left, rects[k].top, rects[k].width, rects[k].height);
+    if (active) mdi_->setActiveSubWindow(active);
 }
 
 void MainWindow::tileSequenceWindow() {

@@ -190,7 +190,8 @@ TEST(WindowSizes, TheMainWindowNeverOutgrowsTheScreen) {
         int savedWidth, savedHeight;
         WindowSize available, expected;
     };
-    for (const Case& c : {Case{0, 0, {1584, 944}, {1100, 720}},      // first start on a large screen
+    for (const Case& c : {Case{0, 0, {1584, 944}, {1425, 849}},      // first start on a large screen
+                          Case{0, 0, {1200, 760}, {1100, 720}},      // nine tenths would be below the first size
                           Case{0, 0, {1050, 600}, {1050, 600}},      // a scaled screen smaller than the first size
                           Case{5000, 4000, {1584, 944}, {1584, 944}},   // saved on a larger screen
                           Case{900, 500, {1584, 944}, {900, 500}},
@@ -200,6 +201,32 @@ TEST(WindowSizes, TheMainWindowNeverOutgrowsTheScreen) {
         EXPECT_EQ(MainWindowSize(c.savedWidth, c.savedHeight, c.available), c.expected)
             << c.savedWidth << "x" << c.savedHeight << " on " << c.available.width << "x" << c.available.height;
     }
+}
+
+TEST(WindowSizes, TileGivesEachWindowTheRoomItsContentNeeds) {
+    // Two small windows side by side, each half of the area.
+    EXPECT_EQ(TileWindows(1000, 600, {{300, 200}, {300, 200}}),
+              (std::vector<TileRect>{{0, 0, 1000, 300}, {0, 300, 1000, 300}}));
+    // A wide peptide list (900 px of buttons) and a sequence: rows, not columns, so both show their content.
+    EXPECT_EQ(TileWindows(1400, 800, {{900, 300}, {560, 220}}),
+              (std::vector<TileRect>{{0, 0, 1400, 400}, {0, 400, 1400, 400}}));
+    // Three windows: the last row's window takes the whole width.
+    EXPECT_EQ(TileWindows(1200, 800, {{560, 300}, {560, 300}, {560, 300}}),
+              (std::vector<TileRect>{{0, 0, 600, 400}, {600, 0, 600, 400}, {0, 400, 1200, 400}}));
+    // More than fits: every window keeps the size it needs and stays inside the area, overlapping.
+    const std::vector<TileRect> crowded = TileWindows(800, 500, std::vector<WindowSize>(6, {600, 300}));
+    ASSERT_EQ(crowded.size(), 6u);
+    for (const TileRect& r : crowded) {
+        EXPECT_EQ(r.width, 600);
+        EXPECT_EQ(r.height, 300);
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.left + r.width, 800);
+        EXPECT_LE(r.top + r.height, 500);
+    }
+    // Larger than the area itself: clipped to it.
+    EXPECT_EQ(TileWindows(500, 400, {{900, 900}}), (std::vector<TileRect>{{0, 0, 500, 400}}));
+    EXPECT_TRUE(TileWindows(500, 400, {}).empty());
 }
 
 TEST(WindowSizes, CascadeKeepsSizesStepsByATitleBarAndStartsOverAtTheEdge) {

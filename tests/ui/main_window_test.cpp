@@ -10,6 +10,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QPushButton>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
@@ -677,6 +682,32 @@ TEST_F(MainWindowTest, TileSequenceWindowBringsAMinimisedOrMaximisedWindowAcross
         EXPECT_EQ(frame->geometry(), QRect(0, client.height() - frame->height() - 10, client.width(), frame->height()));
         EXPECT_GT(frame->height(), 100);
     }
+}
+
+TEST_F(MainWindowTest, TileLeavesEveryTableWithRowsToSee) {
+    auto window = makeWindow();
+    window->resize(1000, 700);
+    window->show();
+    for (int k = 0; k < 3; ++k) window->openFile(folder.file("EXAMPLES.SEQ"), true, 6 + k);
+    // A list window with a wide button row above its table, as the peptide and mass search windows have.
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    auto* buttons = new QHBoxLayout;
+    for (int k = 0; k < 10; ++k) buttons->addWidget(new QPushButton(QStringLiteral("Button %1").arg(k)));
+    layout->addLayout(buttons);
+    auto* table = new QTableWidget(40, 4);
+    layout->addWidget(table);
+    window->mdiArea()->addSubWindow(list)->show();
+    QApplication::processEvents();
+
+    window->action("actionTile")->trigger();
+    QApplication::processEvents();
+    const QRect client(QPoint(0, 0), window->mdiArea()->viewport()->size());
+    for (QMdiSubWindow* frame : window->mdiArea()->subWindowList()) {
+        EXPECT_TRUE(client.contains(frame->geometry())) << frame->windowTitle().toStdString();
+        EXPECT_GE(frame->width(), frame->widget()->minimumSizeHint().width()) << frame->windowTitle().toStdString();
+    }
+    EXPECT_GE(table->viewport()->height(), 5 * table->verticalHeader()->defaultSectionSize());
 }
 
 TEST_F(MainWindowTest, PrivateResultFilesAreReadFromTheNoticeAndRemoved) {
