@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -23,7 +25,10 @@
 #include "core/program_folders.h"
 #include "core/settings.h"
 #include "core/ui/window_commands.h"
+#include "indexer/database_format.h"
+#include "indexer/index_builder.h"
 #include "platform/message_sink.h"
+#include "platform/qt/background_job.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 
@@ -214,13 +219,57 @@ void TdbSearchForm::chooseDatabase() {
     qt::DialogRequest request;
     request.kind = qt::DialogRequest::Kind::OpenFile;
     request.title = QStringLiteral("Open database");
-    request.filters = {QStringLiteral("database (*.trg *.TRG)"), QStringLiteral("all files (*)")};
+    request.filters = {QStringLiteral("database (*.trg *.TRG)"),
+                       QStringLiteral("FastA database, indexed or not (*.fasta *.fa *.faa *.seq *.SEQ *.dat *.DAT)"),
+                       QStringLiteral("all files (*)")};
     std::error_code ec;
     if (!startFolder_.empty() && std::filesystem::is_directory(startFolder_, ec))
         request.folder = QString::fromStdString(startFolder_);
     const std::optional<qt::DialogAnswer> answer = qt::askUser(this, request);
     if (!answer || answer->path.isEmpty()) return;
-    openDatabase(DatabaseBaseOf(answer->path.toStdString()));
+    const std::string path = answer->path.toStdString();
+    openDatabase(DatabaseBaseOf(path));
+    if (db_.opened || !std::filesystem::is_regular_file(path, ec)) return;
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".trg" || extension == ".TRG") return;
+    // A FastA file nobody indexed yet: searching needs the word index, which the indexer builds in a minute for
+    // a large database; offering it here saves the trip through another program.
+    if (!confirm("The database " + std::filesystem::path(path).filename().string() +
+                 " has no index yet: a search needs one.\rIndex it now?"))
+        return;
+    if (indexDatabase(path)) openDatabase(DatabaseBaseOf(path));
+}
+
+bool TdbSearchForm::indexDatabase(const std::string& path) {
+    QProgressDialog progress(QStringLiteral("Indexing ") + QString::fromStdString(std::filesystem::path(path).filename().string()),
+                             QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setWindowTitle(QStringLiteral("Index database"));
+    progress.setMinimumDuration(300);
+    progress.setValue(0);
+    qt::BackgroundJob job;
+    QEventLoop wait;
+    IndexResult result;
+    job.start(
+        [path, &progress](qt::JobControl& control) {
+            IndexOptions options;
+            options.databaseType = proposedDatabaseTypeOfFile(path, databaseTextFormatOfFile(path));
+            options.progress = [&control, &progress](const IndexProgress& p) {
+                const int value = p.total > 0 ? static_cast<int>(p.done * 1000 / p.total) : 0;
+                control.post([&progress, value] { progress.setValue(std::clamp(value, 0, 999)); });
+                return !control.cancelled();
+            };
+            return buildWordIndex(path, options);
+        },
+        [&](IndexResult done) {
+            result = std::move(done);
+            wait.quit();
+        });
+    connect(&progress, &QProgressDialog::canceled, &wait, [&job] { job.cancel(); });
+    if (job.running()) wait.exec();
+    progress.reset();
+    if (result.status == IndexStatus::Done) return true;
+    if (result.status != IndexStatus::Cancelled) showError(result.error);
+    return false;
 }
 
 void TdbSearchForm::openDatabase(const std::string& base) {

@@ -71,7 +71,10 @@ public:
     QListView* resultList() const { return list_; }
 
 private:
+    // "Open database": an index, or a FastA file, which is offered to be indexed when it has no index yet.
     void chooseDatabase();
+    // Builds the word index of a FastA file with a progress dialog; false when it failed or was cancelled.
+    bool indexDatabase(const std::string& path);
     void retrieveRow(int row);
     void refreshRecent();
     void updateButtons();

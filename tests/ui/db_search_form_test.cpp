@@ -14,6 +14,7 @@
 #include "dbsearch/ui/db_search_form.h"
 #include "indexer/index_builder.h"
 #include "platform/message_sink.h"
+#include "platform/qt/user_dialogs.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -123,6 +124,35 @@ TEST_F(DbSearchForm, AHundredThousandHitsReadOnlyTheRowsShown) {
     EXPECT_EQ(f->results().index(f->results().rowCount() - 1).data().toString(), "100000 Common kinase");
     // For looking at the window by eye.
     if (const char* shot = std::getenv("KORVA_SCREENSHOT")) f->grab().save(QString::fromLocal8Bit(shot));
+}
+
+TEST_F(DbSearchForm, AFastaFileWithoutIndexIsOfferedToBeIndexed) {
+    const std::string fasta = folder.write("proteins.fasta", ">sp|P69905|HBA_HUMAN Hemoglobin subunit alpha\nMVLSPADKTNV\n"
+                                                             ">sp|P02768|ALBU_HUMAN Serum albumin\nMKWVTF\n");
+    qt::setDialogHookForTesting([&](const qt::DialogRequest&) {
+        qt::DialogAnswer answer;
+        answer.path = QString::fromStdString(fasta);
+        return std::optional<qt::DialogAnswer>(answer);
+    });
+    RecordingSink sink;
+    ScopedMessageSink scoped(sink);
+    sink.scriptAnswers({MessageAnswer::No, MessageAnswer::Yes});
+    auto f = form();
+    QPushButton* open = f->findChild<QPushButton*>("openBtn");
+    // Declined: nothing is written beside the file and the form stays without a database.
+    open->click();
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(sink.entries[0].text, "The database proteins.fasta has no index yet: a search needs one.\rIndex it now?");
+    EXPECT_FALSE(f->database().opened);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("proteins.TRG")) || std::filesystem::exists(folder.file("proteins.trg")));
+    // Accepted: indexed, opened and searchable.
+    open->click();
+    EXPECT_TRUE(f->database().opened);
+    type(*f, "Edit1", "ALBUMIN");
+    f->search();
+    EXPECT_EQ(f->results().hits().size(), 1u);
+    qt::setDialogHookForTesting({});
 }
 
 }  // namespace
