@@ -19,6 +19,7 @@
 #include "ms/ui/ms_commands.h"
 #include "ms/ui/msms_setup_dialog.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/screen_fit.h"
@@ -58,6 +59,7 @@ void registerFeatures() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    korva::qt::ApplyColourSchemeFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("KORVA 7.0"));
     QApplication::setOrganizationName(QStringLiteral("korva"));
     QApplication::setWindowIcon(korva::qt::korvaIcon());

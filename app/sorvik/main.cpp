@@ -11,6 +11,7 @@
 #include "indexer/index_builder.h"
 #include "indexer/ui/indexer_window.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/gui_message_sink.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/screen_fit.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    korva::qt::ApplyColourSchemeFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("Sorvik"));
     QApplication::setWindowIcon(korva::qt::sorvikIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("sorvik"));

@@ -1,7 +1,9 @@
 #include "graphs/ui/base_chart_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChart>
+#include <QStyle>
 #include <QChartView>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -34,6 +36,8 @@
 #include "graphs/ui/graph_colours.h"
 #include "graphs/ui/scale_dialog.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
+#include "platform/qt/contrast.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
 
@@ -126,6 +130,7 @@ TBaseChartForm::TBaseChartForm(QWidget* parent) : GraphWindowBase(parent) {
         // The legend lists only the first series unless a derived window fills the others.
         chart_->legend()->markers(line).front()->setVisible(i == 0);
     }
+    qt::FollowPalette(chart_, palette());
     applySeriesColours();
 
     view_ = new ChartView(chart_, this);
@@ -193,7 +198,8 @@ void TBaseChartForm::applySeriesColours() {
     for (int i = 0; i < kChartSeries; ++i) {
         const QColor colour = graphs::settingsColour(7 + i);
         QLineSeries* line = series_[static_cast<size_t>(i)];
-        line->setPen(QPen(graphs::halfBright(colour), wide_ ? 2 : 1));
+        // The settings' dark curve colours vanish on a dark chart: lightened there just enough to read.
+        line->setPen(QPen(qt::ReadableOn(graphs::halfBright(colour), chart_->backgroundBrush().color()), wide_ ? 2 : 1));
         for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setBrush(colour);
     }
 }
@@ -354,6 +360,13 @@ QRectF TBaseChartForm::selectionBand() const { return bandItem_->isVisible() ? b
 
 QStringList TBaseChartForm::zeroLineLabels() const { return zeroLabels_; }
 
+std::vector<QRectF> TBaseChartForm::zeroLineLabelBoxes() const {
+    std::vector<QRectF> boxes;
+    for (QGraphicsItem* item : zeroItems_->childItems())
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item)) boxes.push_back(text->mapRectToParent(text->boundingRect()));
+    return boxes;
+}
+
 void TBaseChartForm::updateZeroLine() {
     for (QGraphicsItem* item : zeroItems_->childItems()) {
         zeroItems_->removeFromGroup(item);
@@ -372,24 +385,49 @@ void TBaseChartForm::updateZeroLine() {
     const bool atZero = axisY_->min() < 0 && axisY_->max() > 0;
     // Hidden labels would let the chart take their room and squeeze the axis title to an ellipsis; clear ones
     // keep the layout.
-    axisX_->setLabelsBrush(atZero ? QBrush(Qt::transparent) : QBrush(Qt::black));
+    const QColor ink = chart_->titleBrush().color();
+    axisX_->setLabelsBrush(atZero ? QBrush(Qt::transparent) : QBrush(ink));
     zeroLineMode_ = atZero;
     if (!atZero) return;
-    // Below zero the residue numbers would sit far from the curve's middle: they go to the zero line.
+    // Below zero the residue numbers would sit far from the curve's middle: they go to the zero line, on the
+    // side of it the curves leave free there (below when both are free), so that no curve runs through a number.
     const QRectF plot = chart_->plotArea();
     const QPointF left = chart_->mapToPosition(QPointF(axisX_->min(), 0), series_[0]);
     auto* line = new QGraphicsLineItem(plot.left(), left.y(), plot.right(), left.y());
     line->setPen(QPen(Qt::gray, 1));
     zeroItems_->addToGroup(line);
+    std::vector<QLineF> curve;   // the visible curves' segments on screen
+    for (QLineSeries* s : series_) {
+        if (!s->isVisible()) continue;
+        const QList<QPointF> points = s->points();
+        for (qsizetype i = 1; i < points.size(); ++i)
+            if (points[i].x() >= axisX_->min() && points[i - 1].x() <= axisX_->max())
+                curve.emplace_back(chart_->mapToPosition(points[i - 1], s), chart_->mapToPosition(points[i], s));
+    }
+    const auto crosses = [&](const QRectF& box) {
+        const QLineF edges[] = {{box.topLeft(), box.topRight()}, {box.topRight(), box.bottomRight()},
+                                {box.bottomRight(), box.bottomLeft()}, {box.bottomLeft(), box.topLeft()}};
+        for (const QLineF& segment : curve) {
+            if (box.contains(segment.p1()) || box.contains(segment.p2())) return true;
+            for (const QLineF& edge : edges)
+                if (segment.intersects(edge) == QLineF::BoundedIntersection) return true;
+        }
+        return false;
+    };
     const QFont font = axisX_->labelsFont();
     for (double x = std::ceil(axisX_->min() / step) * step; x <= axisX_->max() + step * 1e-9; x += step) {
         const QPointF at = chart_->mapToPosition(QPointF(x, 0), series_[0]);
         auto* text = new QGraphicsSimpleTextItem(QString::number(x, 'f', 0));
         text->setFont(font);
-        text->setPos(at.x() - text->boundingRect().width() / 2, at.y() + 2);
+        text->setBrush(ink);
+        const QSizeF size = text->boundingRect().size();
+        const QRectF below(QPointF(at.x() - size.width() / 2, at.y() + 2), size);
+        const QRectF above(QPointF(at.x() - size.width() / 2, at.y() - 2 - size.height()), size);
+        text->setPos(crosses(below) && !crosses(above) ? above.topLeft() : below.topLeft());
         zeroItems_->addToGroup(text);
         zeroLabels_ << text->text();
         auto* tick = new QGraphicsLineItem(at.x(), at.y(), at.x(), at.y() + 3);
+        tick->setPen(QPen(ink, 1));
         zeroItems_->addToGroup(tick);
     }
 }
@@ -436,7 +474,10 @@ void TBaseChartForm::paintPrintedGraph(QPainter& painter, const QRectF& page, do
     const double height = std::min(page.height() - top - 3 * line, page.width() * shown.height() / shown.width());
     const QRectF target(page.left(), top, page.width(), height);
     if (!colour) setBlackAndWhite(true);
+    // Paper stays white under a dark desktop.
+    qt::FollowPalette(chart_, QApplication::style()->standardPalette());
     chart_->scene()->render(&painter, target, chart_->sceneBoundingRect());
+    qt::FollowPalette(chart_, palette());
     if (!colour) setBlackAndWhite(false);
     painter.drawText(QRectF(page.left(), target.bottom() + line / 2, page.width(), 2 * line), Qt::AlignLeft | Qt::AlignTop,
                      printInfoLine());

@@ -83,6 +83,8 @@ public:
     QRectF selectionBand() const;
     // The labels drawn at the zero line (a chart whose y axis goes below 0); empty otherwise.
     QStringList zeroLineLabels() const;
+    // Where the zero-line labels are drawn, in chart coordinates.
+    std::vector<QRectF> zeroLineLabelBoxes() const;
     // Whether the residue numbers are drawn at the zero line instead of under the axis.
     bool residueLabelsAtZero() const { return zeroLineMode_; }
     bool seriesWidthWide() const { return wide_; }

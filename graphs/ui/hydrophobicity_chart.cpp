@@ -68,7 +68,7 @@ void ThydroChart::fillSeries(int index, const SequenceRecord& record, const QStr
 }
 
 void ThydroChart::recompute() {
-    fillSeries(0, record_, qt::fromCp1252(record_.name).left(15));
+    fillSeries(0, record_, qt::fromCp1252(record_.name).left(50));
     auto scratch = std::make_unique<SequenceRecord>();
     for (size_t i = 0; i < imported_.size(); ++i) {
         SetResidues(*scratch, imported_[i].second);

@@ -16,6 +16,7 @@
 
 #include "ms/ui/mass_search_form.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/qt_text.h"
 
 namespace korva {
@@ -53,6 +54,7 @@ TMsPrecisGraph::TMsPrecisGraph(TmsSearchForm* form, QWidget* parent) : qt::Child
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
     }
+    qt::FollowPalette(chart_, palette());
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(view_, 1);

@@ -1,5 +1,7 @@
 #include "platform/qt/stick_chart.h"
 
+#include "platform/qt/colour_scheme.h"
+
 #include <QChart>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
@@ -19,6 +21,7 @@ StickChart::StickChart(QWidget* parent) : QChartView(new QChart, parent) {
     yAxis_ = new QValueAxis(this);
     chart()->addAxis(xAxis_, Qt::AlignBottom);
     chart()->addAxis(yAxis_, Qt::AlignLeft);
+    FollowPalette(chart(), palette());
     xAxis_->setLabelFormat(QStringLiteral("%.0f"));
     yAxis_->setLabelFormat(QStringLiteral("%.0f"));
     connect(chart(), &QChart::plotAreaChanged, this, &StickChart::placeLabels);

@@ -29,6 +29,7 @@
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/qt/print_service.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/stick_chart.h"
 #include "platform/qt/user_dialogs.h"
@@ -179,6 +180,7 @@ QWidget* TSeqInfoDlg::compositionPage() {
     auto* chart = new QChart;
     chart->addSeries(series);
     chart->legend()->setAlignment(Qt::AlignRight);
+    qt::FollowPalette(chart, palette());
     pie_ = new QChartView(chart, page);
     pie_->setObjectName(QStringLiteral("compositionPie"));
     pie_->setRenderHint(QPainter::Antialiasing);

@@ -224,6 +224,38 @@ TEST_F(GraphWindowsTest, SelectionBandCoversTheSelectedResidues) {
     EXPECT_EQ(band.bottom(), chart->chart()->plotArea().bottom());
 }
 
+TEST_F(GraphWindowsTest, ResidueNumbersOnTheZeroLineStayOffTheCurve) {
+    TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
+    auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
+    ASSERT_NE(chart, nullptr);
+    chart->resize(900, 500);
+    chart->show();
+    QApplication::processEvents();
+    chart->fullScale();
+    QApplication::processEvents();
+    ASSERT_TRUE(chart->residueLabelsAtZero());
+    // The curve on screen, sampled every pixel along each segment.
+    std::vector<QPointF> curve;
+    const QList<QPointF> points = chart->series(0)->points();
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF a = chart->chart()->mapToPosition(points[i - 1], chart->series(0));
+        const QPointF b = chart->chart()->mapToPosition(points[i], chart->series(0));
+        const int steps = std::max(1, static_cast<int>(QLineF(a, b).length()));
+        for (int k = 0; k <= steps; ++k) curve.push_back(a + (b - a) * k / steps);
+    }
+    const auto crossed = [&](const QRectF& box) {
+        return std::any_of(curve.begin(), curve.end(), [&](const QPointF& p) { return box.contains(p); });
+    };
+    const double zero = chart->chart()->mapToPosition(QPointF(0, 0), chart->series(0)).y();
+    const std::vector<QRectF> boxes = chart->zeroLineLabelBoxes();
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(chart->zeroLineLabels().size()));
+    for (const QRectF& box : boxes) {
+        // A number the curve runs through had no free side: its mirror image across the zero line is crossed too.
+        const QRectF mirror(box.left(), box.top() < zero ? zero + 2 : zero - 2 - box.height(), box.width(), box.height());
+        if (crossed(box)) EXPECT_TRUE(crossed(mirror)) << box.x();
+    }
+}
+
 TEST_F(GraphWindowsTest, ScaleZoomAndFullScale) {
     TSeqWindow* sequence = openSequence("ubiquitin", kUbiquitin);
     auto* chart = openGraph<ThydroChart>(sequence, WindowKind::Hydrophobicity);
