@@ -40,6 +40,8 @@
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/qt/colour_scheme.h"
+#include "platform/qt/contrast.h"
 #include "platform/qt/print_service.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
@@ -80,9 +82,23 @@ public:
         const MassSearchLine& line = lines[static_cast<size_t>(number)];
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        if (line.isHit() && *overlaps_) painter->fillRect(opt.rect, kOverlapColours[line.overlapColour()]);
-        if (line.kind == kLineModHeading || line.text.starts_with('C')) opt.palette.setColor(QPalette::Text, QColor(128, 128, 0));
-        if (line.kind == kLineHeading || line.text.starts_with('S')) opt.palette.setColor(QPalette::Text, QColor(0, 0, 200));
+        QColor paper = opt.palette.color(QPalette::Base);
+        if (line.isHit() && *overlaps_) {
+            // The overlap tints are light: on a dark desktop the row's text and check box are drawn as on a light
+            // one, or they would vanish into the tint.
+            paper = kOverlapColours[line.overlapColour()];
+            painter->fillRect(opt.rect, paper);
+            if (qt::IsDarkPalette(opt.palette)) {
+                const QPalette light = QApplication::style()->standardPalette();
+                for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::Window, QPalette::WindowText,
+                                                 QPalette::Button, QPalette::ButtonText})
+                    opt.palette.setColor(role, light.color(role));
+            }
+        }
+        if (line.kind == kLineModHeading || line.text.starts_with('C'))
+            opt.palette.setColor(QPalette::Text, qt::ReadableOn(QColor(128, 128, 0), paper));
+        if (line.kind == kLineHeading || line.text.starts_with('S'))
+            opt.palette.setColor(QPalette::Text, qt::ReadableOn(QColor(0, 0, 200), paper));
         const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         if (!line.isHit()) {
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -111,9 +127,9 @@ public:
         };
         draw(qt::fromCp1252(line.text) + QStringLiteral("  "), text, false, false);
         const int before = std::max(1, line.start - 2);
-        const QColor flank(120, 120, 120);
+        const QColor flank = qt::ReadableOn(QColor(120, 120, 120), paper);
         draw(qt::fromCp1252(std::string(residues.substr(before - 1, line.start - before))), flank, false, false);
-        const QColor green(0, 150, 0);
+        const QColor green = qt::ReadableOn(QColor(0, 150, 0), paper);
         draw(QStringLiteral("<"), line.flags & kLineNTermFits ? green : Qt::transparent, true, false);
         // The peptide gives way to the width: its head and tail around "..." when it does not fit.
         const int room = area.right() - x - metrics.horizontalAdvance(QStringLiteral(">WWW"));

@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QChart>
 #include <QLegend>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,16 +49,41 @@ QPalette DarkPalette() {
     return p;
 }
 
+namespace {
+
+// The desktop's style, with check boxes that stay visible on a dark palette: styles draw their frames in a shade
+// of the window colour, which on a dark desktop is almost the colour of the view behind them.
+class ReadableIndicatorStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if ((element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) || !IsDarkPalette(option->palette))
+            return;
+        painter->save();
+        QColor frame = option->palette.color(QPalette::Text);
+        frame.setAlphaF(option->state & State_Enabled ? 0.6f : 0.3f);
+        painter->setPen(QPen(frame, 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRect box = option->rect;
+        const int side = std::min(box.width(), box.height()) - 2;
+        painter->drawRect(QRect(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side - 1, side - 1));
+        painter->restore();
+    }
+};
+
+}  // namespace
+
 void ApplyColourSchemeFromEnvironment() {
     const char* scheme = std::getenv("KORVA_COLOUR_SCHEME");
-    if (!scheme) return;
-    if (std::strcmp(scheme, "dark") == 0) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(DarkPalette());
-    } else if (std::strcmp(scheme, "light") == 0) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(QApplication::style()->standardPalette());
-    }
+    const bool dark = scheme && std::strcmp(scheme, "dark") == 0;
+    const bool light = scheme && std::strcmp(scheme, "light") == 0;
+    QStyle* base = dark || light ? QStyleFactory::create(QStringLiteral("Fusion"))
+                                 : QStyleFactory::create(QApplication::style()->name());
+    if (base) QApplication::setStyle(new ReadableIndicatorStyle(base));
+    if (dark) QApplication::setPalette(DarkPalette());
+    else if (light) QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 void FollowPalette(QChart* chart, const QPalette& palette) {

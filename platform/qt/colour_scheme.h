@@ -13,8 +13,9 @@ bool IsDarkPalette(const QPalette& palette);
 // The Fusion style's colours turned dark, with the highlight and links kept blue.
 QPalette DarkPalette();
 
-// Applies KORVA_COLOUR_SCHEME from the environment: "dark" gives the Fusion style with DarkPalette(), "light" the
-// Fusion style with its own light palette; anything else leaves the desktop's choice. Call after QApplication.
+// The program's style: the desktop's, with check boxes kept visible on a dark palette; KORVA_COLOUR_SCHEME=dark in
+// the environment gives the Fusion style with DarkPalette(), "light" Fusion with its light palette. Call once,
+// after QApplication is made.
 void ApplyColourSchemeFromEnvironment();
 
 // A chart drawn in the colours of `palette`: background, plot area, titles, legend and every axis present. The

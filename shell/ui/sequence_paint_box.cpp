@@ -167,9 +167,22 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
     };
     const QColor numberInk = qt::ReadableOn(QColor(0, 0, 128), palette().color(QPalette::Base));
     const QColor textInk = palette().color(QPalette::Text);
-    const std::array<QColor, 4> inks = {textInk, settingsColour(kCol4Modified), settingsColour(kCol5Underlined),
-                                        settingsColour(kCol6Highlighted)};
-    std::array<std::vector<std::pair<int, int>>, 4> inked;   // plain, modified, underlined (and cleavage), highlighted
+    const QColor paper = palette().color(QPalette::Base);
+    // The settings' colours were chosen for white paper: each is kept where it reads on what it is drawn on (the
+    // view's background, or a residue's highlight) and lightened or darkened just enough where it does not.
+    const std::array<QColor, 4> inks = {textInk, qt::ReadableOn(settingsColour(kCol4Modified), paper),
+                                        qt::ReadableOn(settingsColour(kCol5Underlined), paper),
+                                        qt::ReadableOn(settingsColour(kCol6Highlighted), paper)};
+    // Cells grouped by the colour they are drawn in: the four inks first, then inks fitted to highlights.
+    std::vector<QColor> inkColours(inks.begin(), inks.end());
+    std::vector<std::vector<std::pair<int, int>>> inked(inks.size());
+    const auto inkIndex = [&](const QColor& colour) {
+        for (size_t i = 0; i < inkColours.size(); ++i)
+            if (inkColours[i] == colour) return static_cast<uint8_t>(i);
+        inkColours.push_back(colour);
+        inked.emplace_back();
+        return static_cast<uint8_t>(inkColours.size() - 1);
+    };
     std::vector<uint8_t> inkOf;
     std::vector<std::pair<int, int>> numberCells;
     for (int row = std::max(dirty.top() / lh, 0); row <= std::min(dirty.bottom() / lh, rows); ++row) {
@@ -187,13 +200,18 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
         inkOf.assign(static_cast<size_t>(line.last - line.first + 1), 0);
         for (const StyledResidue& r : line.styled) {
             const int x = x0 + (r.position - line.first) * cell;
-            if (r.background) painter.fillRect(QRect(x, y, cell, lh), settingsColour(r.background));
             uint8_t ink = 0;
             switch (r.ink) {
                 case ResidueInk::Modified: ink = 1; break;
                 case ResidueInk::Underlined: ink = 2; break;
                 case ResidueInk::Highlighted: ink = 3; break;
                 case ResidueInk::Plain: ink = r.cleavage ? 2 : 0; break;
+            }
+            if (r.background) {
+                const QColor behind = settingsColour(r.background);
+                painter.fillRect(QRect(x, y, cell, lh), behind);
+                const QColor fitted = qt::ReadableOn(ink == 0 ? QColor(Qt::black) : settingsColour(kCol4Modified + ink - 1), behind);
+                ink = inkIndex(fitted);
             }
             inkOf[static_cast<size_t>(r.position - line.first)] = ink;
             if (r.ink == ResidueInk::Underlined) {
@@ -207,10 +225,10 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
             const int k = p - line.first;
             inked[inkOf[static_cast<size_t>(k)]].emplace_back(x0 + k * cell, k * perCell);
         }
-        for (size_t ink = 0; ink < inked.size(); ++ink) drawCells(line.text, inked[ink], perCell, baseline, inks[ink]);
-        painter.setPen(settingsColour(kCol12Marks));
+        for (size_t ink = 0; ink < inked.size(); ++ink) drawCells(line.text, inked[ink], perCell, baseline, inkColours[ink]);
+        painter.setPen(qt::ReadableOn(settingsColour(kCol12Marks), paper));
         for (int p : line.marked) painter.drawRect(x0 + (p - line.first) * cell, y, cell - 1, lh - 1);
-        painter.setPen(settingsColour(kCol11Ticks));
+        painter.setPen(qt::ReadableOn(settingsColour(kCol11Ticks), paper));
         for (int p : line.decades) {
             const int x = x0 + (p - line.first) * cell;
             if (metrics_.threeLetter) {

@@ -24,6 +24,8 @@
 #include "core/ui/terminus_dialog.h"
 #include "core/ui/window_commands.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
+#include "platform/qt/contrast.h"
 #include "platform/qt/picture.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
@@ -69,8 +71,14 @@ QLabel* makePanel(QWidget* parent, const char* name, const char* hint) {
 void setPanelBackground(QLabel* panel, const QColor& colour) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::WindowText, colour.lightness() < 128 ? Qt::white : Qt::black);
     panel->setPalette(palette);
+}
+
+// The termini's quiet grey, a shade lighter than the window on a dark desktop rather than a light patch in it.
+QColor terminusPanelColour(const QWidget* window) {
+    const QColor base = window->palette().color(QPalette::Window);
+    return qt::IsDarkPalette(window->palette()) ? base.lighter(135) : kTerminusPanel;
 }
 
 QToolButton* makeButton(QWidget* parent, const char* name, const QString& text, const char* hint, bool checkable) {
@@ -341,7 +349,8 @@ void TSeqWindow::refreshToggles() {
     massButton_->setChecked(monoisotopic());
     massButton_->setText(monoisotopic() ? QStringLiteral("Mo.") : QStringLiteral("Av."));
     QPalette palette = massButton_->palette();
-    palette.setColor(QPalette::ButtonText, monoisotopic() ? Qt::red : Qt::blue);
+    palette.setColor(QPalette::ButtonText, qt::ReadableOn(monoisotopic() ? QColor(Qt::red) : QColor(Qt::blue),
+                                                          palette.color(QPalette::Button)));
     massButton_->setPalette(palette);
 }
 
@@ -369,8 +378,8 @@ void TSeqWindow::refreshPanels(int residue) {
     } else {
         nTerminus_->setText(qt::fromCp1252(record_.nTerminus.name));
         cTerminus_->setText(qt::fromCp1252(record_.cTerminus.name));
-        setPanelBackground(nTerminus_, kTerminusPanel);
-        setPanelBackground(cTerminus_, kTerminusPanel);
+        setPanelBackground(nTerminus_, terminusPanelColour(this));
+        setPanelBackground(cTerminus_, terminusPanelColour(this));
     }
     nTerminus_->setToolTip(QStringLiteral("N-term.: ") + qt::fromCp1252(record_.nTerminus.name));
     cTerminus_->setToolTip(QStringLiteral("C-term.: ") + qt::fromCp1252(record_.cTerminus.name));

@@ -23,6 +23,8 @@
 #include "core/sequence_record.h"
 #include "core/settings.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
+#include "platform/qt/contrast.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/user_dialogs.h"
 #include "seqio/library_browser.h"
@@ -133,6 +135,25 @@ TEST_F(SequenceWindowTest, TheAnnotationButtonIsOffAndSaysWhyWithoutAnAnnotation
     EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText),
               QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
     EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 128, 0));
+}
+
+// On a dark desktop the panels and toggles read as they do on a light one: no light patches, no dark ink.
+TEST_F(SequenceWindowTest, PanelsAndTogglesReadOnADarkPalette) {
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(qt::DarkPalette());
+    TSeqWindow* window = open(kLysozyme);
+    window->setMonoisotopic(true);
+    for (const char* name : {"nTerminusPanel", "cTerminusPanel"}) {
+        auto* panel = window->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_LT(panel->palette().color(QPalette::Window).lightness(), 128) << name;
+        EXPECT_GE(qt::ContrastRatio(panel->palette().color(QPalette::WindowText), panel->palette().color(QPalette::Window)), 4.5)
+            << name;
+    }
+    auto* mass = window->findChild<QToolButton*>(QStringLiteral("massButton"));
+    ASSERT_NE(mass, nullptr);
+    EXPECT_GE(qt::ContrastRatio(mass->palette().color(QPalette::ButtonText), mass->palette().color(QPalette::Button)), 4.5);
+    QApplication::setPalette(saved);
 }
 
 TEST_F(SequenceWindowTest, CaptionPanelsAndToggles) {
