@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,6 +193,25 @@ TSeqWindow::TSeqWindow(bool changed, QWidget* parent) : tBaseSeq(Source::Pending
     refreshPanels(0);
     if (settings.defaults.optionFlags & kOptionHighlightGlobal) applyHighlights(0);
     if (settings.defaults.advanced & kAdvancedFitWindow) fitWindow();
+    // Without a saved size the window takes the size its sequence needs once it is in its area, where that is
+    // known: sixty residues a line where the area is wide enough, and every line up to half the area's height.
+    else if (settings.defaults.seqWinX <= 0 && settings.defaults.seqWinY <= 0)
+        QTimer::singleShot(0, this, [this] { takeContentSize(); });
+}
+
+void TSeqWindow::takeContentSize() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* area = frame ? frame->parentWidget() : nullptr;
+    if (!frame || !area || frame->isMaximized() || frame->isMinimized()) return;
+    const int cell = threeLetter() ? kThreeLetterCell : 1;
+    const int line = box_->metrics().leftMargin + (kNumberColumns + 60 * cell + 2) * box_->metrics().charWidth;
+    const int chrome = frame->width() - box_->width() + box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    const int width = std::min(area->width() - frame->x(), std::max(frame->width(), line + chrome));
+    frame->resize(width, frame->height());
+    box_->relayout();
+    const int lineHeight = box_->metrics().lineHeight;
+    const int wanted = frame->height() - box_->height() + std::max(box_->layout().lines, 1) * lineHeight + 2 * lineHeight;
+    frame->resize(width, std::clamp(wanted, frame->height(), std::max(frame->height(), area->height() / 2)));
 }
 
 void TSeqWindow::buildTopPanel() {

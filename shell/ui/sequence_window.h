@@ -81,6 +81,9 @@ public:
     void setMonoisotopic(bool on);
     // Height to show every line ("Fit sequence window"); `width` > 0 sets the frame's width too.
     void fitWindow(int width = 0);
+    // The first size of a window without a saved one: the width of sixty residues (as far as the area allows)
+    // and the height of its lines (up to half the area).
+    void takeContentSize();
     // "&Increase font size" / "&Decrease font size" (points), "Change sequence &font" (fixed-pitch fonts only).
     void changeFontSize(int delta);
     void chooseFont();
