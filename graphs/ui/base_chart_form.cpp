@@ -199,7 +199,7 @@ void TBaseChartForm::applySeriesColours() {
         const QColor colour = graphs::settingsColour(7 + i);
         QLineSeries* line = series_[static_cast<size_t>(i)];
         // The settings' dark curve colours vanish on a dark chart: lightened there just enough to read.
-        line->setPen(QPen(qt::ReadableOn(graphs::halfBright(colour), chart_->backgroundBrush().color()), wide_ ? 2 : 1));
+        line->setPen(QPen(qt::ReadableOnDark(graphs::halfBright(colour), chart_->backgroundBrush().color()), wide_ ? 2 : 1));
         for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setBrush(colour);
     }
 }

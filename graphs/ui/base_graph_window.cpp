@@ -17,6 +17,7 @@
 #include "graphs/ui/scale_dialog.h"
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/contrast.h"
 #include "platform/qt/user_dialogs.h"
 
 namespace korva {
@@ -28,8 +29,9 @@ public:
         setMouseTracking(true);
         setMinimumSize(200, 120);
         setAutoFillBackground(true);
+        // The view's colours: white paper on a light desktop, as before, and a dark card on a dark one.
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
         setPalette(palette);
     }
 
@@ -137,7 +139,14 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
     const GraphTransform& transform = layout.transform;
     const int h = layout.text.height;
     const int w = layout.text.widthW;
-    painter.setPen(QPen(Qt::black, 1));
+    // Paper is white; the screen follows the desktop, the curves' colours lightened where they would not read.
+    const QColor ink = printing ? QColor(Qt::black) : canvas_->palette().color(QPalette::Text);
+    const QColor paper = printing ? QColor(Qt::white) : canvas_->palette().color(QPalette::Window);
+    const auto curveColour = [&](const QColor& own) {
+        if (!colour) return ink;
+        return printing ? own : qt::ReadableOnDark(own, paper);
+    };
+    painter.setPen(QPen(ink, 1));
 
     // Frame, and the zero line where y = 0 lies inside the plot.
     painter.drawLine(plot.left, plot.top, plot.left, plot.bottom());
@@ -147,7 +156,7 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
     if (baseline < plot.bottom() && baseline > plot.top) {
         painter.setPen(QPen(Qt::gray, 1));
         painter.drawLine(plot.left, baseline, plot.right(), baseline);
-        painter.setPen(QPen(Qt::black, 1));
+        painter.setPen(QPen(ink, 1));
     }
 
     // The x axis: ticks, labels, title.
@@ -191,7 +200,7 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
     for (int i = 1; i <= kGraphCurves; ++i) {
         if (!(curveMask_ & (1 << (i + 2)))) continue;
         const tGraph& graph = curve(i);
-        QPen pen(colour ? graph.colour : QColor(Qt::black), printing ? 2 : graph.lineWidth);
+        QPen pen(curveColour(graph.colour), printing ? 2 : graph.lineWidth);
         if (printing && i <= 4) pen.setStyle(kPrintStyles[i - 1]);
         painter.setPen(pen);
         if (!graph.sticks.empty()) {
@@ -224,13 +233,13 @@ void TBaseGraphWin::paintGraph(QPainter& painter, const QRect& area, bool printi
     for (int i = 1; i <= kGraphCurves; ++i) {
         const tGraph& graph = curve(i);
         if (!(curveMask_ & (1 << (i + 2))) || graph.legend.isEmpty()) continue;
-        QPen pen(colour ? graph.colour : QColor(Qt::black), printing ? 2 : std::max(1, graph.lineWidth));
+        QPen pen(curveColour(graph.colour), printing ? 2 : std::max(1, graph.lineWidth));
         if (printing && i <= 4) pen.setStyle(kPrintStyles[i - 1]);
         const int x = LegendX(plot, layout.text, i);
         const int y = plot.top + h;
         painter.setPen(pen);
         painter.drawLine(x, y, x + 3 * h, y);
-        painter.setPen(Qt::black);
+        painter.setPen(ink);
         painter.drawText(QPoint(x + 3 * h + w / 2, y + metrics.ascent() / 2 - 1), graph.legend);
     }
     painter.restore();

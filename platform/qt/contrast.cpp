@@ -36,4 +36,8 @@ QColor ReadableOn(const QColor& ink, const QColor& background) {
     return target;
 }
 
+QColor ReadableOnDark(const QColor& ink, const QColor& background) {
+    return luminance(background) < 0.5 ? ReadableOn(ink, background) : ink;
+}
+
 }  // namespace korva::qt

@@ -13,4 +13,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // numbers, blue tree entries) keep their meaning on a light desktop and stay readable on a dark one.
 QColor ReadableOn(const QColor& ink, const QColor& background);
 
+// The colours a user chose for white paper (curves, residue inks) as chosen on a light background, and made
+// readable as ReadableOn does on a dark one.
+QColor ReadableOnDark(const QColor& ink, const QColor& background);
+
 }  // namespace korva::qt

@@ -168,11 +168,11 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
     const QColor numberInk = qt::ReadableOn(QColor(0, 0, 128), palette().color(QPalette::Base));
     const QColor textInk = palette().color(QPalette::Text);
     const QColor paper = palette().color(QPalette::Base);
-    // The settings' colours were chosen for white paper: each is kept where it reads on what it is drawn on (the
-    // view's background, or a residue's highlight) and lightened or darkened just enough where it does not.
-    const std::array<QColor, 4> inks = {textInk, qt::ReadableOn(settingsColour(kCol4Modified), paper),
-                                        qt::ReadableOn(settingsColour(kCol5Underlined), paper),
-                                        qt::ReadableOn(settingsColour(kCol6Highlighted), paper)};
+    // The settings' colours were chosen for white paper: kept there, lightened just enough to read on a dark view,
+    // and on a residue's highlight darkened or lightened until they read on it.
+    const std::array<QColor, 4> inks = {textInk, qt::ReadableOnDark(settingsColour(kCol4Modified), paper),
+                                        qt::ReadableOnDark(settingsColour(kCol5Underlined), paper),
+                                        qt::ReadableOnDark(settingsColour(kCol6Highlighted), paper)};
     // Cells grouped by the colour they are drawn in: the four inks first, then inks fitted to highlights.
     std::vector<QColor> inkColours(inks.begin(), inks.end());
     std::vector<std::vector<std::pair<int, int>>> inked(inks.size());
@@ -226,9 +226,9 @@ void SequencePaintBox::paintLines(QPainter& painter, int top, int height, const 
             inked[inkOf[static_cast<size_t>(k)]].emplace_back(x0 + k * cell, k * perCell);
         }
         for (size_t ink = 0; ink < inked.size(); ++ink) drawCells(line.text, inked[ink], perCell, baseline, inkColours[ink]);
-        painter.setPen(qt::ReadableOn(settingsColour(kCol12Marks), paper));
+        painter.setPen(qt::ReadableOnDark(settingsColour(kCol12Marks), paper));
         for (int p : line.marked) painter.drawRect(x0 + (p - line.first) * cell, y, cell - 1, lh - 1);
-        painter.setPen(qt::ReadableOn(settingsColour(kCol11Ticks), paper));
+        painter.setPen(qt::ReadableOnDark(settingsColour(kCol11Ticks), paper));
         for (int p : line.decades) {
             const int x = x0 + (p - line.first) * cell;
             if (metrics_.threeLetter) {
