@@ -47,6 +47,22 @@ uint64_t nonZeroMask(const uint16_t* counts) {
     return mask;
 }
 
+// The same for 64 counts of 32 bits (16-byte aligned).
+uint64_t nonZeroMask(const int32_t* counts) {
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int block = 0; block < 16; ++block) {
+        const __m128i value = _mm_load_si128(reinterpret_cast<const __m128i*>(counts + 4 * block));
+        const auto zeros = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(value, zero))));
+        mask |= static_cast<uint64_t>(~zeros & 0xFu) << (4 * block);
+    }
+#else
+    for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(counts[k] != 0) << k;
+#endif
+    return mask;
+}
+
 }  // namespace
 
 double PeptideMass(const MassTable& table, const SequenceRecord& record, int first, int last, MassType type) {
@@ -184,9 +200,13 @@ ResidueTally TallyResidues(std::string_view residues) {
         ++other[bytes[i + 1]];
     }
     if (i < size) ++tally.count[bytes[i]];
-    for (int code = 0; code < 256; ++code) {
-        tally.count[code] += other[code];
-        if (tally.count[code] != 0) tally.codes[tally.codeCount++] = static_cast<uint8_t>(code);
+    // Summed to vectorise, the codes from bit masks: a test per code mispredicted on every one of the 256.
+    alignas(16) std::array<int32_t, 256> total;
+    for (size_t code = 0; code < 256; ++code) total[code] = tally.count[code] + other[code];
+    tally.count = total;
+    for (size_t base = 0; base < 256; base += 64) {
+        for (uint64_t present = nonZeroMask(total.data() + base); present != 0; present &= present - 1)
+            tally.codes[tally.codeCount++] = static_cast<uint8_t>(base + static_cast<size_t>(std::countr_zero(present)));
     }
     return tally;
 }
@@ -241,6 +261,27 @@ ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally
         for (int r = 0; r < rowCount; ++r) total[slot] += (*rows[r])[slot] * times[r];
     }
     addCounts(total, termini, 1);
+    return total;
+}
+
+CompositionPlan::CompositionPlan(const MassTable& table, const ElementCounts& termini) : termini_(termini) {
+    for (int code = 0; code < 256; ++code) {
+        first_[static_cast<size_t>(code)] = static_cast<uint16_t>(atoms_.size());
+        if (code < 33) continue;   // blanks and controls weigh nothing, as in PlainComposition
+        const ElementCounts& counts = table.entries[table.lookup[static_cast<size_t>(code)]].counts;
+        for (int slot = 1; slot <= kElementSlots; ++slot)
+            if (counts[slot] != 0) atoms_.push_back({static_cast<uint8_t>(slot), counts[slot]});
+    }
+    first_[256] = static_cast<uint16_t>(atoms_.size());
+}
+
+ElementCounts CompositionPlan::compose(const ResidueTally& tally) const {
+    ElementCounts total = termini_;
+    for (int k = 0; k < tally.codeCount; ++k) {
+        const uint8_t code = tally.codes[k];
+        const int32_t times = tally.count[code];
+        for (uint16_t a = first_[code]; a < first_[code + 1]; ++a) total[atoms_[a].slot] += atoms_[a].count * times;
+    }
     return total;
 }
 

@@ -56,6 +56,24 @@ ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally
 // The same with the terminal groups' atoms counted once beforehand, for a run over many sequences.
 ElementCounts PlainComposition(const MassTable& table, const ResidueTally& tally, const ElementCounts& termini);
 
+// PlainComposition for a run over a whole database: each code's atoms are listed once, as the few (element,
+// count) pairs its entry has, so a sequence costs a handful of additions per residue type instead of a pass over
+// every element slot. Holds a copy of what it needs; the table may change afterwards.
+class CompositionPlan {
+public:
+    CompositionPlan(const MassTable& table, const ElementCounts& termini);
+    ElementCounts compose(const ResidueTally& tally) const;
+
+private:
+    struct Atoms {
+        uint8_t slot;
+        int32_t count;
+    };
+    std::array<uint16_t, 257> first_{};   // code -> its pairs in atoms_[first_[code] .. first_[code + 1])
+    std::vector<Atoms> atoms_;
+    ElementCounts termini_{};
+};
+
 // Elemental composition of residues first..last (clamped to 1..length; all zero when nothing is left).
 ElementCounts ElementComposition(const MassTable& table, const SequenceRecord& record, int first, int last);
 // The same from the range's tally (TallyResidues of first..last).

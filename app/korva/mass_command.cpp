@@ -40,6 +40,7 @@ public:
         if (cTerminus_) record_->cTerminus = *cTerminus_;
         termini_ = ParseFormula(table_.elements, record_->nTerminus.formula);
         termini_ += ParseFormula(table_.elements, record_->cTerminus.formula);
+        plan_.emplace(table_, termini_);
         // Blanks and control bytes weigh nothing by design (readers drop them anyway).
         for (int code = 0; code < 256; ++code)
             weighable_[code] = code < 33 || table_.hasFormula(static_cast<char>(code));
@@ -138,7 +139,7 @@ private:
         row_[2] = static_cast<long long>(roundHalfEven(mass[kIntegerMass]));
         row_[3] = Fixed{mass[kAverageMass], kMassDecimals};
         row_[4] = Fixed{mass[kMonoMass], kMassDecimals};
-        row_[5] = FormulaFromCounts(table_.elements, PlainComposition(table_, tally, termini_));
+        row_[5] = FormulaFromCounts(table_.elements, plan_->compose(tally));
         out_.addRow(row_);
     }
 
@@ -187,6 +188,7 @@ private:
     std::optional<GroupSlot> nTerminus_;       // --nterm and --cterm as given
     std::optional<GroupSlot> cTerminus_;
     ElementCounts termini_{};                  // the atoms of the two terminal groups, for plain sequences
+    std::optional<CompositionPlan> plan_;      // their atoms with each code's, counted once for the run
     std::array<bool, 256> weighable_{};
     TableStream out_;
     std::vector<Cell> row_ = std::vector<Cell>(6, std::string());

@@ -208,9 +208,11 @@ TEST_F(SequenceRecordTest, PlainWeighingIsTheRecordsToTheBit) {
         ElementCounts termini = ParseFormula(table.elements, r->nTerminus.formula);
         termini += ParseFormula(table.elements, r->cTerminus.formula);
         const ElementCounts atoms = ElementComposition(table, *r, 1, r->length, recordTally);
+        const ElementCounts planned = CompositionPlan(table, termini).compose(tally);
         for (int slot = 1; slot <= kElementSlots; ++slot) {
             ASSERT_EQ(PlainComposition(table, tally, termini)[slot], atoms[slot]) << residues;
             ASSERT_EQ(PlainComposition(table, tally, r->nTerminus, r->cTerminus)[slot], atoms[slot]) << residues;
+            ASSERT_EQ(planned[slot], atoms[slot]) << residues;
         }
     }
 }
