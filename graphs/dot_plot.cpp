@@ -66,8 +66,15 @@ DotMatrixValues makeMatrix(DotPlotMatrix kind) {
     return values;
 }
 
-// Every matrix is symmetric, so a row of it serves as the column of a Y residue against all X residues.
-const int32_t* matrixRow(const DotMatrixValues& values, uint8_t index) { return values[index].data(); }
+// For each residue index r, the scores of r against every position of X in order: the inner loops then read
+// two straight rows instead of looking each pair up in the matrix, which lets them run on vector lanes.
+std::vector<int32_t> residueProfiles(const DotMatrixValues& values, const std::vector<uint8_t>& xIndex) {
+    const size_t stride = xIndex.size();
+    std::vector<int32_t> profiles(21 * stride);
+    for (size_t r = 0; r < 21; ++r)
+        for (size_t i = 0; i < stride; ++i) profiles[r * stride + i] = values[r][xIndex[i]];
+    return profiles;
+}
 
 }  // namespace
 
@@ -133,16 +140,17 @@ void ScanWindowScores(const std::vector<uint8_t>& xIndex, int lenX, const std::v
     std::vector<int32_t> current(static_cast<size_t>(lenX) + 2, 0);
     for (int i = first; i <= lastX; ++i) current[static_cast<size_t>(i)] = direct(i, first);
     if (!row(first, current.data())) return;
-    const uint8_t* x = xIndex.data();
+    const std::vector<int32_t> profiles = residueProfiles(values, xIndex);
+    const size_t stride = xIndex.size();
     for (int j = first + 1; j <= lastY; ++j) {
         std::swap(previous, current);
         // Along a diagonal the window gains the pair ahead and loses the pair behind.
-        const int32_t* gain = matrixRow(values, yIndex[static_cast<size_t>(j + h)]);
-        const int32_t* loss = matrixRow(values, yIndex[static_cast<size_t>(j - h - 1)]);
+        const int32_t* gain = profiles.data() + stride * yIndex[static_cast<size_t>(j + h)];
+        const int32_t* loss = profiles.data() + stride * yIndex[static_cast<size_t>(j - h - 1)];
         int32_t* out = current.data();
         const int32_t* in = previous.data();
         out[first] = direct(first, j);
-        for (int i = first + 1; i <= lastX; ++i) out[i] = in[i - 1] + gain[x[i + h]] - loss[x[i - h - 1]];
+        for (int i = first + 1; i <= lastX; ++i) out[i] = in[i - 1] + gain[i + h] - loss[i - h - 1];
         if (!row(j, out)) return;
     }
 }
@@ -229,6 +237,8 @@ void ScanChartScores(std::string_view x, std::string_view y, int length, DotPlot
         for (int k = 0; k < L; ++k) s += values[xi[i + k]][yIndex[static_cast<size_t>(j + k)]];
         return s;
     };
+    const std::vector<int32_t> profiles = residueProfiles(values, xIndex);
+    const size_t stride = xIndex.size();
     std::vector<int32_t> previous(static_cast<size_t>(lenX) + 2, 0);
     std::vector<int32_t> current(static_cast<size_t>(lenX) + 2, 0);
     for (int i = 1; i <= lenX; ++i) current[static_cast<size_t>(i)] = direct(i, 1);
@@ -236,12 +246,12 @@ void ScanChartScores(std::string_view x, std::string_view y, int length, DotPlot
     for (int j = 2; j <= lenY; ++j) {
         std::swap(previous, current);
         // Along a diagonal the forward window drops the pair it started on and takes in the pair after its end.
-        const int32_t* gain = matrixRow(values, yIndex[static_cast<size_t>(j + L - 1)]);
-        const int32_t* loss = matrixRow(values, yIndex[static_cast<size_t>(j - 1)]);
+        const int32_t* gain = profiles.data() + stride * yIndex[static_cast<size_t>(j + L - 1)];
+        const int32_t* loss = profiles.data() + stride * yIndex[static_cast<size_t>(j - 1)];
         int32_t* out = current.data();
         const int32_t* in = previous.data();
         out[1] = direct(1, j);
-        for (int i = 2; i <= lenX; ++i) out[i] = in[i - 1] + gain[xi[i + L - 1]] - loss[xi[i - 1]];
+        for (int i = 2; i <= lenX; ++i) out[i] = in[i - 1] + gain[i + L - 1] - loss[i - 1];
         if (!row(j, out)) return;
     }
 }

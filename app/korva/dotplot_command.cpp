@@ -1,5 +1,6 @@
 // korva dotplot: the dots of the dot-plot window (window scores centred on each pair, with their grey levels) or
 // the points of the dot-plot chart (short forward sums), for two sequences.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,17 +91,26 @@ int runPlot(Invocation& call, const Pair& pair) {
     TableStream out({"x", "y", "score", "level"}, call.out(), call.json());
     std::vector<Cell> row = {0LL, 0LL, 0LL, 0LL};
     const int h = parameters.window / 2;
+    // The lowest score with a level above 0; most pairs of a plot lie below it.
+    const int weakest = parameters.gray == 0 ? parameters.cutoff : parameters.cutoff - 5 * parameters.gray + 1;
     const int lenX = static_cast<int>(pair.x.size());
     ScanWindowScores(DotPlotIndex(pair.x), lenX, DotPlotIndex(pair.y), static_cast<int>(pair.y.size()),
                      parameters.window, parameters.matrix, [&](int j, const int32_t* scores) {
-                         for (int i = h + 1; i <= lenX - h; ++i) {
+                         for (int block = h + 1; block <= lenX - h; block += 32) {
+                             // A block's maximum runs on vector lanes; most blocks hold no dot at all.
+                             const int end = std::min(block + 32, lenX - h + 1);
+                             int32_t highest = 0;
+                             for (int i = block; i < end; ++i) highest = std::max(highest, scores[i]);
+                             if (highest < weakest) continue;
+                             for (int i = block; i < end; ++i) {
+                             if (scores[i] < weakest) continue;
                              const int level = DotLevel(scores[i], parameters.cutoff, parameters.gray);
-                             if (level == 0) continue;
                              row[0] = static_cast<long long>(i);
                              row[1] = static_cast<long long>(j);
                              row[2] = static_cast<long long>(scores[i]);
                              row[3] = static_cast<long long>(level);
                              out.addRow(row);
+                             }
                          }
                          return true;
                      });
