@@ -48,8 +48,11 @@ TDotPlotDlg::TDotPlotDlg(const std::vector<tBaseSeq*>& windows, Purpose purpose,
     layout->addWidget(first_, 1, 0);
     layout->addWidget(second_, 1, 1);
     for (tBaseSeq* window : windows_) {
-        first_->addItem(window->windowTitle());
-        second_->addItem(window->windowTitle());
+        // The caption as the frame shows it, without the placeholder of the changed mark.
+        QString caption = window->windowTitle();
+        caption.remove(QStringLiteral("[*]"));
+        first_->addItem(caption);
+        second_->addItem(caption);
     }
     if (!windows_.empty()) {
         first_->setCurrentRow(0);
