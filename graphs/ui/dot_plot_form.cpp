@@ -215,12 +215,16 @@ void TDotPlotForm::setCutoff(int cutoff) {
 void TDotPlotForm::setMagnification(int m) {
     if (m != 1 && m != 2) m = kDotPlotFit;
     if (m == magnification_) return;
+    const double before = scale();
     magnification_ = m;
     updatingControls_ = true;
     magBox_->setCurrentIndex(m == kDotPlotFit ? 2 : m - 1);
     updatingControls_ = false;
     // The cross stays on its residues.
-    if (cursor_.x() >= 0) cursor_ = QPoint(-1, -1);
+    if (cursor_.x() >= 0) {
+        const double ratio = scale() / before;
+        cursor_ = QPoint(static_cast<int>(cursor_.x() * ratio), static_cast<int>(cursor_.y() * ratio));
+    }
     pictureChanged();
 }
 
