@@ -249,6 +249,12 @@ TEST_F(DotPlotWindowsTest, ControlsRecomputeAndTheCursorReadsTheResiduesUnderIt)
     EXPECT_EQ(form->cursorPoint(), QPoint(342, 229));
     EXPECT_EQ(form->xLine().toStdString(), DotAlignmentLine('X', s, 171));
     EXPECT_EQ(form->yLine().toStdString(), DotAlignmentLine('Y', s, 114));
+    // Another magnification keeps the cross on its residues.
+    form->magnificationBox()->setCurrentIndex(0);
+    EXPECT_EQ(form->xLine().toStdString(), DotAlignmentLine('X', s, 171));
+    EXPECT_EQ(form->yLine().toStdString(), DotAlignmentLine('Y', s, 114));
+    form->magnificationBox()->setCurrentIndex(1);
+    EXPECT_EQ(form->yLine().toStdString(), DotAlignmentLine('Y', s, 114));
     form->copyAlignment();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               DotAlignmentCopyText(DotAlignmentLine('X', s, 171), DotAlignmentLine('Y', s, 114)));
