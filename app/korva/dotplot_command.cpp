@@ -43,7 +43,7 @@ struct Pair {
     std::string x, y;
 };
 
-Pair readPair(Invocation& call, SequenceInput& input) {
+Pair readPair(SequenceInput& input) {
     std::vector<std::string> residues;
     std::vector<std::string> labels;
     const bool complete = input.forEach([&](const InputSequence& sequence) {
@@ -57,7 +57,6 @@ Pair readPair(Invocation& call, SequenceInput& input) {
         if (residues[k].size() > static_cast<size_t>(kMaxResidues))
             throw InputError(cp1252ToUtf8(labels[k]) + ": " + std::to_string(residues[k].size()) +
                              " residues, more than the " + std::to_string(kMaxResidues) + " a sequence holds");
-    (void)call;
     return {std::move(residues[0]), std::move(residues[1])};
 }
 
@@ -149,7 +148,7 @@ int runChart(Invocation& call, const Pair& pair) {
 
 int runDotPlot(Invocation& call) {
     SequenceInput input(call, {.arguments = "X Y", .fastaRecords = false});
-    const Pair pair = readPair(call, input);
+    const Pair pair = readPair(input);
     return call.flag("--chart") ? runChart(call, pair) : runPlot(call, pair);
 }
 
