@@ -24,6 +24,7 @@ CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
+CommandSpec dotPlotCommand();
 CommandSpec gelCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
@@ -57,6 +58,7 @@ const std::vector<CommandSpec>& commands() {
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),
+        dotPlotCommand(),
         gelCommand(),
         matchCommand(),
         motifCommand(),

@@ -50,6 +50,7 @@ enum class WindowKind {
     ProteinMassSearch,
     SimulatedGel,
     DotPlot,
+    DotPlotChart,
     DatabaseSearch,
     CombineDigestSearch,
     MakeDigestDatabase,

@@ -6,6 +6,7 @@
 #include "core/mass_table.h"
 #include "graphs/residue_profiles.h"
 #include "graphs/ui/charge_windows.h"
+#include "graphs/ui/dot_plot_form.h"
 #include "graphs/ui/gel_form.h"
 #include "graphs/ui/hydrophobicity_chart.h"
 #include "graphs/ui/user_graph_dialog.h"
@@ -102,6 +103,7 @@ void RegisterGraphCommands() {
                            .owner = owner,
                            .kind = WindowKind::SimulatedGel,
                            .make = MakeGelWindow});
+    RegisterDotPlotCommands();
 }
 
 }  // namespace korva

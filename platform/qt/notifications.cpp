@@ -55,6 +55,8 @@ constexpr int64_t kRangeBase = 65536;
 Notice ChildClosedNotice::encode() const { return {Notification::ChildClosed, slot, 0, {}}; }
 ChildClosedNotice ChildClosedNotice::decode(const Notice& notice) { return {asInt(notice.wParam)}; }
 
+Notice OpenDotPlotNotice::encode() const { return {Notification::OpenDotPlot, 0, chart ? 1 : 0, {}}; }
+OpenDotPlotNotice OpenDotPlotNotice::decode(const Notice& notice) { return {notice.lParam == 1}; }
 Notice CommandLineFileNotice::encode() const { return {Notification::OpenCommandLineFile, 0, argumentIndex, {}}; }
 CommandLineFileNotice CommandLineFileNotice::decode(const Notice& notice) { return {asInt(notice.lParam)}; }
 

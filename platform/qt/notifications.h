@@ -77,6 +77,13 @@ struct CommandLineFileNotice {
     static CommandLineFileNotice decode(const Notice& notice);
 };
 
+// OpenDotPlot: the dot-plot window (false) or the dot-plot chart (true), after the pair is chosen.
+struct OpenDotPlotNotice {
+    bool chart = false;
+    Notice encode() const;
+    static OpenDotPlotNotice decode(const Notice& notice);
+};
+
 // OpenLastFile: the record of the last file to show; 0 asks which.
 struct LastFileNotice {
     int recordNumber = 0;

@@ -105,7 +105,6 @@ std::vector<WindowCommand> plannedCommands() {
                 {"accessories-calculator", "calculator"}),
         planned("actionSecondaryStructure", "Secondary structure", none, "graph windows", K::SecondaryStructure,
                 N::SequenceWindow, "2nd str", {nullptr, "structure"}),
-        planned("actionDotPlot", "Dot plot", none, "graph windows", K::DotPlot, N::AnyWindow, "Dot plot", {nullptr, "dotplot"}),
         planned("actionProteinExplorer", "Protein explorer", none, "sequence windows", K::ProteinExplorer, N::Nothing,
                 "Explorer", {nullptr, "explorer"}),
     };
@@ -781,9 +780,11 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
             // "Close window and redo analysis" of a tag window: the peak input again, on the table it left.
             runCommand("actionPeakAnalysis");
             return true;
-        case Notification::StartDigestMassSearch:
         case Notification::OpenDotPlot:
-            return false;   // their windows are not part of this build
+            runCommand(qt::OpenDotPlotNotice::decode(notice).chart ? "actionDotPlotChart" : "actionDotPlot");
+            return true;
+        case Notification::StartDigestMassSearch:
+            return false;   // its window is not part of this build
         default:
             return false;
     }

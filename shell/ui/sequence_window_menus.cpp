@@ -357,7 +357,7 @@ void TSeqWindow::buildMenus(QMenuBar* bar) {
              {"&Charge vs. pH", {}, K::ChargeVersusPh, {}},
              {"&Antigenic site prediction", {}, K::AntigenicSites, {}},
              {"&Dot-plot...", Q(Qt::CTRL | Qt::Key_F7), K::DotPlot, {}},
-             {"Dot-Plot chart", {}, {}, {}}});
+             {"Dot-Plot chart", {}, K::DotPlotChart, {}}});
 
     // The information tree is made at once when the settings ask for it, otherwise when first shown; the frame
     // button is live from the start either way.

@@ -157,8 +157,9 @@ TEST_F(SequenceMenusTest, MenuCaptionsAndShortcuts) {
         {"cleavageMenu", "&Other cleavage...", QKeySequence(Qt::SHIFT | Qt::Key_F8), false},
         {"cleavageMenu", "Create &Fragment Window", QKeySequence(Qt::CTRL | Qt::Key_F8), true},
         {"graphMenu", "&Secondary Structure...", QKeySequence(Qt::SHIFT | Qt::Key_F7), false},
-        {"graphMenu", "&Dot-plot...", QKeySequence(Qt::CTRL | Qt::Key_F7), false},
-        {"graphMenu", "Dot-Plot chart", {}, false},
+        // The dot plot's windows are there once the graph library has registered them (another test may have).
+        {"graphMenu", "&Dot-plot...", QKeySequence(Qt::CTRL | Qt::Key_F7), windowFactory().has(WindowKind::DotPlot)},
+        {"graphMenu", "Dot-Plot chart", {}, windowFactory().has(WindowKind::DotPlotChart)},
     };
     for (const Item& item : items) {
         auto* menu = window->findChild<QMenu*>(QString::fromLatin1(item.menu));
