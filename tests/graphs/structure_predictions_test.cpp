@@ -116,8 +116,8 @@ TEST(AntigenicSites, EveryEnabledPredictionMustAgree) {
     settings.runs = {7, 1, 3};
     AntigenicPrediction p = PredictAntigenicSites(residues, settings);
     ASSERT_EQ(p.sites.size(), 1u);
-    // Windows centred on 11+3-3 .. : mean above 0 from residue 8 (4 K of 7) to 25.
-    EXPECT_EQ(p.sites[0], (std::pair<int, int>{8, 25}));
+    // A window of 3 K and 4 L already averages above 0: 10..23.
+    EXPECT_EQ(p.sites[0], (std::pair<int, int>{10, 23}));
     // Antigenicity as well: K is poorly antigenic, so only windows of 3 to 5 K agree (the cut-off is automatic).
     settings.enabled = {true, true, false};
     p = PredictAntigenicSites(residues, settings);
