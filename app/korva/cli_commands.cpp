@@ -24,6 +24,9 @@ CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
+CommandSpec structureCommand();
+CommandSpec antigenicCommand();
+CommandSpec wheelCommand();
 CommandSpec gelCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
@@ -57,6 +60,9 @@ const std::vector<CommandSpec>& commands() {
         peaksCommand(),
         fragmentsCommand(),
         profileCommand(),
+        structureCommand(),
+        antigenicCommand(),
+        wheelCommand(),
         gelCommand(),
         matchCommand(),
         motifCommand(),
