@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -50,7 +52,7 @@ const char* kThreeLetter[21] = {"Xaa", "Asp", "Asn", "Thr", "Ser", "Glu", "Gln",
 class HelixCanvas : public QWidget {
 public:
     explicit HelixCanvas(THelixForm* form) : QWidget(form), form_(form) {
-        setMinimumSize(200, 200);
+        setMinimumSize(150, 150);
         setAutoFillBackground(true);
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Qt::white);
@@ -78,17 +80,19 @@ THelixForm::THelixForm(QWidget* parent) : GraphWindowBase(parent) {
     auto* control = new QWidget(pages_);
     auto* controls = new QVBoxLayout(control);
     const int length = std::max(record_.length, 1);
+    // Compact, so that the window opens at most 480 x 380 with the wheel beside the controls.
+    auto* ends = new QFormLayout;
     const auto endBox = [&](const QString& caption) {
-        controls->addWidget(new QLabel(caption, control));
         auto* box = new QSpinBox(control);
         box->setRange(1, length);
-        controls->addWidget(box);
+        ends->addRow(caption, box);
         return box;
     };
     firstBox_ = endBox(QStringLiteral("N-terminus"));
     lastBox_ = endBox(QStringLiteral("C-terminus"));
-    controls->addWidget(new QLabel(QStringLiteral("Shift helix:"), control));
+    controls->addLayout(ends);
     auto* shiftRow = new QHBoxLayout;
+    shiftRow->addWidget(new QLabel(QStringLiteral("Shift helix:"), control));
     auto* up = new QPushButton(QStringLiteral("Up"), control);
     auto* down = new QPushButton(QStringLiteral("Down"), control);
     shiftRow->addWidget(up);
@@ -103,7 +107,13 @@ THelixForm::THelixForm(QWidget* parent) : GraphWindowBase(parent) {
     auto* picture = new QPushButton(QStringLiteral("Save &picture"), control);
     auto* copy = new QPushButton(QStringLiteral("&Copy"), control);
     auto* close = new QPushButton(QStringLiteral("Close"), control);
-    for (QPushButton* button : {load, bitmap, picture, copy, close}) controls->addWidget(button);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(load, 0, 0, 1, 2);
+    buttons->addWidget(bitmap, 1, 0);
+    buttons->addWidget(picture, 1, 1);
+    buttons->addWidget(copy, 2, 0);
+    buttons->addWidget(close, 2, 1);
+    controls->addLayout(buttons);
     controls->addStretch();
     pages_->addTab(control, QStringLiteral("&Control"));
 
@@ -141,7 +151,10 @@ QWidget* THelixForm::canvas() const { return canvas_; }
 void THelixForm::showEvent(QShowEvent* event) {
     GraphWindowBase::showEvent(event);
     // The window opens no larger than the wheel needs; it may be enlarged afterwards.
-    resize(std::min(width(), kMaxWidth), std::min(height(), kMaxHeight));
+    const QSize inside(std::min(width(), kMaxWidth), std::min(height(), kMaxHeight));
+    if (QWidget* frame = parentWidget())
+        frame->resize(frame->size() - size() + inside);
+    resize(inside);
 }
 
 void THelixForm::fillResidueList() {
@@ -275,13 +288,13 @@ QPointF THelixForm::residuePoint(int number, QSize size) const {
     if (number < 1 || number > static_cast<int>(points.size())) return {};
     const double scale = wheelScale(area);
     const WheelPoint& p = points[static_cast<size_t>(number - 1)];
-    return QPointF(area.center()) + QPointF(std::round(p.x), std::round(p.y)) * scale;
+    return QRectF(area).center() + QPointF(std::round(p.x), std::round(p.y)) * scale;
 }
 
 void THelixForm::paintWheel(QPainter& painter, const QRect& area) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(QPointF(area.center()));
+    painter.translate(QRectF(area).center());
     const double scale = wheelScale(area);
     painter.scale(scale, scale);
     painter.setPen(Qt::black);
