@@ -104,6 +104,7 @@ QVariant SiteTableModel::headerData(int section, Qt::Orientation orientation, in
 TAntiPredForm::TAntiPredForm(QWidget* parent) : TBaseChartForm(parent) {
     setWindowTitle(QStringLiteral("Predict antigenic determinants - ") + qt::fromCp1252(record_.name).left(40));
     axisX()->setTitleText(QStringLiteral("Residue"));
+    axisY()->setTitleText(QStringLiteral("Score"));
     setMarkerAllowed(true);
     setXDecimals(0);
     for (int p = 0; p < kPredictions; ++p) {
@@ -227,6 +228,7 @@ void TAntiPredForm::drawCurve(Prediction p, const ResidueCurve& curve, double cu
         points.append(QPointF(curve.firstResidue + static_cast<int>(i), curve.values[i]));
     const auto index = static_cast<size_t>(p);
     series(static_cast<int>(p))->replace(points);
+    chart()->legend()->markers(series(static_cast<int>(p))).front()->setVisible(true);
     cutoffLines_[index]->replace({QPointF(1, cutoff), QPointF(std::max(record_.length, 1), cutoff)});
     QPen pen = series(static_cast<int>(p))->pen();
     pen.setStyle(Qt::DashLine);
@@ -247,6 +249,7 @@ void TAntiPredForm::recompute() {
     prediction_ = PredictAntigenicSites(residues, settings);
     for (int p = 0; p < kPredictions; ++p) {
         series(p)->clear();
+        chart()->legend()->markers(series(p)).front()->setVisible(false);
         cutoffLines_[static_cast<size_t>(p)]->clear();
         if (!settings.enabled[static_cast<size_t>(p)]) continue;
         drawCurve(static_cast<Prediction>(p), prediction_.curves[static_cast<size_t>(p)],
