@@ -96,10 +96,18 @@ GorPrediction PredictGor(std::string_view residues, int firstActive) {
     if (first > last) return result;
     result.positions.reserve(static_cast<size_t>(last - first + 1));
     for (auto& curve : result.sums) curve.reserve(static_cast<size_t>(last - first + 1));
+    // The residue indices once, not once per state and offset.
+    std::vector<uint8_t> index(residues.size());
+    for (size_t i = 0; i < residues.size(); ++i) index[i] = static_cast<uint8_t>(GorResidueIndex(residues[i]));
     for (int j = first; j <= last; ++j) {
         result.positions.push_back(j);
-        for (int s = 0; s < kGorStates; ++s)
-            result.sums[static_cast<size_t>(s)].push_back(GorSum(tables().values[static_cast<size_t>(s)], residues, j));
+        const uint8_t* window = index.data() + (j - kGorReach - 1);
+        for (int s = 0; s < kGorStates; ++s) {
+            const GorTable& table = tables().values[static_cast<size_t>(s)];
+            int sum = 0;
+            for (int k = 0; k < kGorWidth; ++k) sum += table[window[k]][static_cast<size_t>(k)];
+            result.sums[static_cast<size_t>(s)].push_back(sum);
+        }
     }
     const auto& typed = tables().typed;
     for (int p = first - kGorReach; p <= last + kGorReach && !result.incomplete; ++p) {

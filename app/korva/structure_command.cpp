@@ -1,6 +1,8 @@
 // korva structure, antigenic and wheel: the secondary structure states, the antigenic sites and peptides, and the
 // helical wheel positions the structure windows show, for sequences given as arguments or read from a file.
+#include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 
 #include "app/korva/cli.h"
 #include "app/korva/sequence_input.h"
+#include "app/korva/table_writer.h"
 #include "core/mass_table.h"
 #include "graphs/antigenic_sites.h"
 #include "graphs/helical_wheel.h"
@@ -64,23 +67,91 @@ void readPerPrediction(const Invocation& call, std::string_view option, Read rea
 
 // ----- structure -----
 
+// Millions of rows for a protein database: TSV lines are put together here, numbers by to_chars, and written in
+// large pieces; --json goes through the table writer.
+class StructureRows {
+public:
+    explicit StructureRows(Invocation& call)
+        : call_(call),
+          table_(call.json() ? std::make_unique<TableStream>(std::vector<std::string>{"name", "position", "residue",
+                                                                                      "helix", "sheet", "turn", "coil",
+                                                                                      "state"},
+                                                             call.out(), true)
+                             : nullptr) {}
+
+    void add(std::string_view name, std::string_view residues, const GorPrediction& gor) {
+        if (table_) {
+            std::vector<Cell> row = {std::string(name), 0LL, std::string(), 0LL, 0LL, 0LL, 0LL, std::string()};
+            for (size_t i = 0; i < gor.positions.size(); ++i) {
+                row[1] = static_cast<long long>(gor.positions[i]);
+                row[2] = std::string(1, residues[static_cast<size_t>(gor.positions[i] - 1)]);
+                for (size_t st = 0; st < kGorStates; ++st) row[3 + st] = static_cast<long long>(gor.sums[st][i]);
+                row[7] = std::string(1, kGorStateLetters[static_cast<size_t>(gor.stateAt(i))]);
+                table_->addRow(row);
+            }
+            return;
+        }
+        if (gor.positions.empty()) return;
+        header();
+        const std::string shownName = tsvCell(name);
+        for (size_t i = 0; i < gor.positions.size(); ++i) {
+            buffer_ += shownName;
+            number(gor.positions[i]);
+            const char residue = residues[static_cast<size_t>(gor.positions[i] - 1)];
+            buffer_ += '\t';
+            if (residue > ' ' && residue < 0x7F)
+                buffer_ += residue;
+            else
+                buffer_ += tsvCell(std::string_view(&residue, 1));
+            for (size_t st = 0; st < kGorStates; ++st) number(gor.sums[st][i]);
+            buffer_ += '\t';
+            buffer_ += kGorStateLetters[static_cast<size_t>(gor.stateAt(i))];
+            buffer_ += '\n';
+            if (buffer_.size() > (1u << 16)) flush();
+        }
+    }
+
+    void finish(bool complete) {
+        if (table_) {
+            table_->finish(complete);
+            return;
+        }
+        if (complete) header();
+        flush();
+    }
+
+private:
+    void header() {
+        if (headerDone_) return;
+        headerDone_ = true;
+        buffer_ += "name\tposition\tresidue\thelix\tsheet\tturn\tcoil\tstate\n";
+    }
+    void number(int value) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        buffer_ += '\t';
+        buffer_.append(digits, end);
+    }
+    void flush() {
+        call_.out().write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+    Invocation& call_;
+    std::unique_ptr<TableStream> table_;
+    std::string buffer_;
+    bool headerDone_ = false;
+};
+
 int runStructure(Invocation& call) {
-    TableStream out({"name", "position", "residue", "helix", "sheet", "turn", "coil", "state"}, call.out(), call.json());
-    std::vector<Cell> row = {std::string(), 0LL, std::string(), 0LL, 0LL, 0LL, 0LL, std::string()};
+    StructureRows rows(call);
     bool incomplete = false;
     const bool complete = forEachSequence(call, [&](const InputSequence& sequence, const std::string& residues) {
         const GorPrediction gor = PredictGor(residues);
         incomplete |= gor.incomplete;
-        std::get<std::string>(row[0]).assign(sequence.name);
-        for (size_t i = 0; i < gor.positions.size(); ++i) {
-            row[1] = static_cast<long long>(gor.positions[i]);
-            std::get<std::string>(row[2]).assign(1, residues[static_cast<size_t>(gor.positions[i] - 1)]);
-            for (size_t s = 0; s < kGorStates; ++s) row[3 + s] = static_cast<long long>(gor.sums[s][i]);
-            std::get<std::string>(row[7]).assign(1, kGorStateLetters[static_cast<size_t>(gor.stateAt(i))]);
-            out.addRow(row);
-        }
+        rows.add(sequence.name, residues, gor);
     });
-    out.finish(complete);
+    rows.finish(complete);
     if (incomplete)
         call.err() << "korva structure: the GOR tables hold only part of their rows so far; residues without a row "
                       "counted 0\n";
