@@ -25,6 +25,9 @@ CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
 CommandSpec profileCommand();
 CommandSpec dotPlotCommand();
+CommandSpec structureCommand();
+CommandSpec antigenicCommand();
+CommandSpec wheelCommand();
 CommandSpec gelCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
@@ -59,6 +62,9 @@ const std::vector<CommandSpec>& commands() {
         fragmentsCommand(),
         profileCommand(),
         dotPlotCommand(),
+        structureCommand(),
+        antigenicCommand(),
+        wheelCommand(),
         gelCommand(),
         matchCommand(),
         motifCommand(),

@@ -9,7 +9,9 @@
 #include "app/korva/sequence_input.h"
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
+#include "graphs/antigenic_sites.h"
 #include "graphs/residue_profiles.h"
+#include "graphs/secondary_structure.h"
 #include "graphs/user_graph.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
@@ -18,7 +20,7 @@ namespace korva::cli {
 
 namespace {
 
-enum class ProfileKind { Hydrophobicity, User, Primer };
+enum class ProfileKind { Hydrophobicity, User, Primer, Gor, Antigenicity, Hydrophilicity, Turns };
 
 struct ProfileOptions {
     ProfileKind kind = ProfileKind::Hydrophobicity;
@@ -54,8 +56,15 @@ ProfileOptions readOptions(const Invocation& call) {
     } else if (kind == "primer") {
         options.kind = ProfileKind::Primer;
         if (call.option("--window")) throw UsageError("the primer profile has its own windows (3, 5, 7 and 9)");
+    } else if (kind == "gor" || kind == "antigenicity" || kind == "hydrophilicity" || kind == "turns") {
+        options.kind = kind == "gor"              ? ProfileKind::Gor
+                       : kind == "antigenicity"   ? ProfileKind::Antigenicity
+                       : kind == "hydrophilicity" ? ProfileKind::Hydrophilicity
+                                                  : ProfileKind::Turns;
+        if (call.option("--window")) throw UsageError("the " + kind + " profile has its own window");
     } else {
-        throw UsageError("--kind takes hydrophobicity, user or primer, not \"" + cp1252ToUtf8(kind) + "\"");
+        throw UsageError("--kind takes hydrophobicity, user, primer, gor, antigenicity, hydrophilicity or turns, "
+                         "not \"" + cp1252ToUtf8(kind) + "\"");
     }
     if (options.kind != ProfileKind::User && call.option("--graph"))
         throw UsageError("--graph belongs to --kind user");
@@ -95,6 +104,27 @@ public:
                 }
                 break;
             }
+            case ProfileKind::Gor: {
+                const GorPrediction gor = PredictGor(residues);
+                for (size_t s = 0; s < kGorStates; ++s) {
+                    ResidueCurve curve;
+                    curve.firstResidue = gor.positions.empty() ? 0 : gor.positions.front();
+                    curve.values.assign(gor.sums[s].begin(), gor.sums[s].end());
+                    printPoints(name, kGorStateTitles[s], residues, curve, 0);
+                }
+                if (gor.incomplete) warnIncomplete(label);
+                break;
+            }
+            case ProfileKind::Antigenicity:
+                printPoints(name, "antigenicity", residues, AntigenicityCurve(residues), 10);
+                break;
+            case ProfileKind::Hydrophilicity:
+                printPoints(name, "hydrophilicity", residues, HydrophilicityCurve(residues), 10);
+                break;
+            case ProfileKind::Turns:
+                printPoints(name, "turns", residues, TurnCurve(residues), 2);
+                if (PredictGor(residues).incomplete) warnIncomplete(label);
+                break;
         }
     }
 
@@ -120,6 +150,31 @@ private:
         }
     }
 
+    // The curves of the structure windows have points only where their window fits; decimals 0 prints integers.
+    void printPoints(std::string_view name, std::string_view curveName, std::string_view residues,
+                     const ResidueCurve& curve, int decimals) {
+        std::vector<Cell> row = {std::string(name), std::string(curveName), 0LL, std::string(), 0LL};
+        for (size_t i = 0; i < curve.values.size(); ++i) {
+            const int position = curve.firstResidue + static_cast<int>(i);
+            row[2] = static_cast<long long>(position);
+            std::get<std::string>(row[3]).assign(1, residues[static_cast<size_t>(position - 1)]);
+            if (decimals == 0)
+                row[4] = static_cast<long long>(curve.values[i]);
+            else
+                row[4] = Fixed{curve.values[i], decimals};
+            out_.addRow(row);
+        }
+    }
+
+    // Said once per run: the sums use table rows typed so far.
+    void warnIncomplete(std::string_view label) {
+        if (incompleteSaid_) return;
+        incompleteSaid_ = true;
+        call_.err() << "korva profile: " << cp1252ToUtf8(label)
+                    << ": the GOR tables hold only part of their rows so far; residues without a row counted 0\n";
+    }
+
+    bool incompleteSaid_ = false;
     Invocation& call_;
     const ProfileOptions& options_;
     const MassTable& table_;
@@ -164,14 +219,18 @@ CommandSpec profileCommand() {
             "size 1..23, default 7. --kind user: the graphs of a user graph file (--graph FILE.ugf), its\n"
             "smoothing window unless --window (odd, 1..15) says otherwise; a residue without a row counts 0 and\n"
             "is reported on stderr (exit code 1). --kind primer: the codon choices summed over 3, 5, 7 and 9\n"
-            "residues (curves 9mer, 15mer, 21mer, 27mer).\n"
+            "residues (curves 9mer, 15mer, 21mer, 27mer). The structure windows' curves have rows only where\n"
+            "their window fits: --kind gor the four GOR I sums in hundredths at 9 .. length - 8 (curves\n"
+            "Alpha-helix, Beta-Sheet, Beta-turn, Random coil); antigenicity, (Kolaskar-Tongaonkar mean over 7 - 1)\n"
+            "x 10, and hydrophilicity, the Hopp-Woods mean over 7, at 4 .. length - 3; turns, the GOR turn sum / 100\n"
+            "at 9 .. length - 8.\n"
             "\"-\" alone reads sequences from standard input, one per line; --fasta reads every entry of a\n"
             "FastA, Swiss-Prot/EMBL, GenBank or library file (\"-\" = standard input, .gz read directly).\n"
             "A sequence longer than the 10000 residues a sequence holds is skipped with a warning (exit code 1).",
         .options =
             {
                 kFastaOption,
-                {"--kind", "KIND", "hydrophobicity (default), user or primer"},
+                {"--kind", "KIND", "hydrophobicity (default), user, primer, gor, antigenicity, hydrophilicity, turns"},
                 {"--window", "N", "odd window size: 1..23 for hydrophobicity, 1..15 for a user graph"},
                 {"--graph", "FILE", "the user graph file (.ugf) of --kind user"},
             },

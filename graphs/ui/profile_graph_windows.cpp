@@ -7,8 +7,11 @@
 #include "graphs/residue_profiles.h"
 #include "graphs/ui/charge_windows.h"
 #include "graphs/ui/dot_plot_form.h"
+#include "graphs/ui/antigenic_form.h"
 #include "graphs/ui/gel_form.h"
+#include "graphs/ui/helix_form.h"
 #include "graphs/ui/hydrophobicity_chart.h"
+#include "graphs/ui/secondary_structure_chart.h"
 #include "graphs/ui/user_graph_dialog.h"
 #include "core/ui/window_commands.h"
 #include "platform/qt/qt_text.h"
@@ -104,6 +107,17 @@ void RegisterGraphCommands() {
                            .kind = WindowKind::SimulatedGel,
                            .make = MakeGelWindow});
     RegisterDotPlotCommands();
+    RegisterWindowCommand({.name = "actionSecondaryStructure",
+                           .caption = "Secondary structure",
+                           .iconText = "2nd str",
+                           .ownIcon = "structure",
+                           .needs = CommandNeeds::SequenceWindow,
+                           .owner = owner,
+                           .kind = WindowKind::SecondaryStructure,
+                           .make = MakeSecondaryStructureWindow});
+    // The sequence window's Graph menu opens these two; the main window has no command for them.
+    windowFactory().add(WindowKind::HelicalWheel, MakeHelicalWheelWindow);
+    windowFactory().add(WindowKind::AntigenicSites, MakeAntigenicSitesWindow);
 }
 
 }  // namespace korva

@@ -103,8 +103,6 @@ std::vector<WindowCommand> plannedCommands() {
         planned("actionMsmsTest", "Ms/ms test", none, "mass spectrometry windows", K::SpectrumViewer),
         planned("actionMassCalculator", "Mass calculator", none, "mass spectrometry windows", {}, N::Nothing, "Mass calc",
                 {"accessories-calculator", "calculator"}),
-        planned("actionSecondaryStructure", "Secondary structure", none, "graph windows", K::SecondaryStructure,
-                N::SequenceWindow, "2nd str", {nullptr, "structure"}),
         planned("actionProteinExplorer", "Protein explorer", none, "sequence windows", K::ProteinExplorer, N::Nothing,
                 "Explorer", {nullptr, "explorer"}),
     };

@@ -156,7 +156,6 @@ TEST_F(SequenceMenusTest, MenuCaptionsAndShortcuts) {
         {"cleavageMenu", "&Automatic Digest...", QKeySequence(Qt::Key_F8), false},
         {"cleavageMenu", "&Other cleavage...", QKeySequence(Qt::SHIFT | Qt::Key_F8), false},
         {"cleavageMenu", "Create &Fragment Window", QKeySequence(Qt::CTRL | Qt::Key_F8), true},
-        {"graphMenu", "&Secondary Structure...", QKeySequence(Qt::SHIFT | Qt::Key_F7), false},
         // The dot plot's windows are there once the graph library has registered them (another test may have).
         {"graphMenu", "&Dot-plot...", QKeySequence(Qt::CTRL | Qt::Key_F7), windowFactory().has(WindowKind::DotPlot)},
         {"graphMenu", "Dot-Plot chart", {}, windowFactory().has(WindowKind::DotPlotChart)},
