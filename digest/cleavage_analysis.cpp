@@ -180,6 +180,7 @@ void CleavageAnalysis::buildMap(SequenceRecord& record, tCovSeq& map, std::vecto
         const int l = n - 1;
         map.setLevelColour(l, colour(n));
         retentionKnown_[l].clear();
+        mapStatistics_[l] = {};
         if (!usable(n)) {
             const SlotDigest rejected = digest(record, n);
             if (errors) {
@@ -188,6 +189,7 @@ void CleavageAnalysis::buildMap(SequenceRecord& record, tCovSeq& map, std::vecto
             continue;
         }
         const SlotDigest d = digest(record, n);
+        mapStatistics_[l] = d.statistics;
         if (errors) {
             if (std::string e = firstError(d); !e.empty()) errors->push_back(std::move(e));
         }

@@ -133,6 +133,8 @@ public:
     // predicts a retention for it.
     void buildMap(SequenceRecord& record, tCovSeq& map, std::vector<std::string>* errors = nullptr);
     const std::array<std::vector<bool>, kAnalysisSlots>& retentionKnown() const { return retentionKnown_; }
+    // The statistics of slot n as the last buildMap found them (all zero for a slot that is not usable).
+    const CleavageStatistics& mapStatistics(int slot) const { return mapStatistics_[slot - 1]; }
 
     // Shows the elements of the ticked slots (bit n - 1 for slot n) that pass the limits and counts the
     // coverage of what is shown. With no slot ticked every residue is uncovered.
@@ -148,6 +150,7 @@ private:
     DigestEnvironment environment_;
     std::array<CleavageSpecificity, kAnalysisSlots> specificities_;
     std::array<std::vector<bool>, kAnalysisSlots> retentionKnown_;
+    std::array<CleavageStatistics, kAnalysisSlots> mapStatistics_{};
     uint32_t reported_ = 0;
 };
 
