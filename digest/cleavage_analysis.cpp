@@ -285,8 +285,8 @@ void PrintCoverageHeading(PrintPage& page, const CoveragePrintHeading& heading, 
     bool first = true;
     for (size_t i = 0; i < heading.slotNumbers.size(); ++i) {
         const int n = heading.slotNumbers[i];
-        device.setTextColours(static_cast<uint32_t>(heading.slots[i].second), PrintDevice::kWhite);
-        PrintLine(page, heading.slots[i].first, first ? page.stepTenth / 2 : 0, column * (n - 1));
+        device.setTextColours(static_cast<uint32_t>(heading.enzymes[i].second), PrintDevice::kWhite);
+        PrintLine(page, heading.enzymes[i].first, first ? page.stepTenth / 2 : 0, column * (n - 1));
         first = false;
     }
     device.setFontStyle(PrintFontStyle::Normal);

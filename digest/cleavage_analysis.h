@@ -126,6 +126,9 @@ public:
     // The message of a rejected specificity the first time a slot gives it, "" every later time: a window
     // recomputes on every tick and paint, and one box per slot says all there is to say.
     std::string firstError(const SlotDigest& digest);
+    // The slots whose message was given (bit n - 1), kept when a window makes its analysis again.
+    uint32_t reportedSlots() const { return reported_; }
+    void setReportedSlots(uint32_t mask) { reported_ = mask; }
 
     // Clears the eight levels and fills level n - 1 with the digest of slot n (every peptide), titled with the
     // slot name + " digest"; a slot that is not usable, or cuts nowhere, leaves its level empty. The record's
@@ -159,7 +162,7 @@ private:
 // What the coverage page prints above its map: the ticked slots' names in their colours, the counters and the
 // limits. The map itself is drawn by the caller below page.y.
 struct CoveragePrintHeading {
-    std::vector<std::pair<std::string, int32_t>> slots;   // name and colour, by slot number 1..8 (empty names kept)
+    std::vector<std::pair<std::string, int32_t>> enzymes;   // name and colour of each slot in slotNumbers
     std::vector<int> slotNumbers;
     AnalysisCounters counters;
     AnalysisLimits limits;
