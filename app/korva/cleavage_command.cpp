@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/cys_option.h"
 #include "app/korva/sequence_input.h"
 #include "core/chains.h"
 #include "core/mass_table.h"
@@ -92,8 +93,12 @@ int runCleavage(Invocation& call) {
     SequenceInput input(call, {.arguments = "SEQUENCE...", .fastaRecords = false});
     call.loadEngine();
 
-    const MassTable& table = globalMassTable();
+    // A copy, so that --cys changes this run's table as the Cys button changes the program's.
+    MassTable table = globalMassTable();
+    applyCysOption(call, table);
     DigestEnvironment environment = GlobalDigestEnvironment();
+    environment.table = &table;
+    environment.titrateCys = CysState(table) == 1;
     CleavageAnalysis analysis(EnzymeList::fromSettings(globalSettings()), environment);
     const CoverageEnvironment coverageEnvironment{table, globalRetentionModel()};
 
@@ -200,6 +205,7 @@ CommandSpec cleavageCommand() {
                 {"--mass-range", "LOW-HIGH", "mass limits of the counters in Da (default 500-5000)"},
                 {"--hplc-range", "LOW-HIGH", "retention limits of the counters in minutes (default 0-100)"},
                 {"--no-limits", "", "count every peptide, whatever its mass and retention"},
+                {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
                 {"--report", "", "print the single cleavage reports instead of the table"},
                 {"--coverage", "FILE", "write the first protein's digests as a coverage file"},
             },
