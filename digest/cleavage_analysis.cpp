@@ -155,11 +155,15 @@ SlotDigest CleavageAnalysis::digest(SequenceRecord& record, int slot) {
     for (const int32_t s : sites)
         if (s >= 1 && s <= record.length) d.cutMarks[static_cast<size_t>(s - 1)] = 1;
 
-    DigestParameters parameters;
-    parameters.cnbr = CnbrProductOf(rule.name);
-    parameters.fields = 0;   // masses are all the analysis reads
+    std::optional<PeptideListBuilder>& builder = builders_[slot - 1];
+    if (!builder) {
+        DigestParameters parameters;
+        parameters.cnbr = CnbrProductOf(rule.name);
+        parameters.fields = 0;   // masses are all the analysis reads
+        builder.emplace(environment_, parameters);
+    }
     const RecordDigestSequence sequence(record, *environment_.table);
-    buildPeptideList(sequence.sequence(), sites, parameters, environment_, d.peptides);
+    builder->build(sequence.sequence(), sites, d.peptides);
     d.statistics = StatisticsOf(d.peptides.peptides);
     return d;
 }
@@ -204,8 +208,10 @@ void CleavageAnalysis::buildMap(SequenceRecord& record, tCovSeq& map, std::vecto
             e.comment = "Pep " + std::to_string(p.number);
             if (!map.addElement(l, std::move(e))) break;
             const CoverageElement& added = map.level(l).elements.back();
-            retentionKnown_[l].push_back(
-                model && PredictRetention(*model, map.record(), added.first, added.last, {}, added.mass).has_value());
+            // The map keeps 0 where the model predicts nothing; only a 0 needs asking again.
+            retentionKnown_[l].push_back(added.retention != 0 ||
+                                         (model && PredictRetention(*model, map.record(), added.first, added.last,
+                                                                    {}, added.mass).has_value()));
         }
     }
 }

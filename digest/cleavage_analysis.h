@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -152,6 +153,8 @@ private:
     EnzymeList enzymes_;
     DigestEnvironment environment_;
     std::array<CleavageSpecificity, kAnalysisSlots> specificities_;
+    // Made on first use: a builder's residue tables cost more than a protein's digest.
+    std::array<std::optional<PeptideListBuilder>, kAnalysisSlots> builders_;
     std::array<std::vector<bool>, kAnalysisSlots> retentionKnown_;
     std::array<CleavageStatistics, kAnalysisSlots> mapStatistics_{};
     uint32_t reported_ = 0;
