@@ -262,7 +262,7 @@ TEST(CleavageAnalysis, PrintedReportsPlaceTextsAndBoldCuts) {
 
     CoveragePrintHeading heading;
     heading.slotNumbers = {1, 5};
-    heading.slots = {{"Trypsin", 0x0000FF}, {"Asp-N", 0xFFBF00}};
+    heading.enzymes = {{"Trypsin", 0x0000FF}, {"Asp-N", 0xFFBF00}};
     heading.counters = {3, 10, 65};
     PrintCoverageHeading(page, heading, 9, "Courier");
     std::vector<std::string> texts;
