@@ -27,6 +27,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/mass_table.h"
 #include "core/sequence_mass.h"
@@ -404,6 +405,12 @@ void TCleaveAnalForm::redrawChart() {
         values->setRange(0, most);
     } else if (arrangement_ != BarArrangement::Stacked100) {
         values->setRange(0, top);
+    }
+    // Counts are whole numbers: ticks at whole steps, or "%d" labels a tick at 1.5 as 1.
+    if (arrangement_ != BarArrangement::Stacked100) {
+        values->setTickType(QValueAxis::TicksDynamic);
+        values->setTickAnchor(0);
+        values->setTickInterval(std::max(1.0, std::ceil(values->max() / 8)));
     }
 }
 

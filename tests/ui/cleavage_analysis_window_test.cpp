@@ -95,6 +95,9 @@ protected:
         qt::setModalRunnerForTesting({});
         host.reset();
         globalSettings() = saved;
+        // The makers registered here stay out of later tests, which expect menus of unregistered kinds off.
+        for (WindowKind kind : {WindowKind::Peptides, WindowKind::CoverageMap, WindowKind::CleavageAnalysis})
+            windowFactory().remove(kind);
     }
 
     TCleaveAnalForm* open(std::string_view residues = kProtein) {
