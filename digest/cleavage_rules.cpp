@@ -213,21 +213,6 @@ CleavageStatus CleavageSpecificity::findSites(std::string_view residues, std::ve
     return full ? CleavageStatus::TooManySites : CleavageStatus::Ok;
 }
 
-std::vector<int32_t> CleavageSites(const SequenceRecord& record) {
-    std::vector<int32_t> sites;
-    for (int16_t site : record.cleavageList) {
-        if (site < 1 || site > record.length) break;
-        sites.push_back(site);
-    }
-    return sites;
-}
-
-void StoreCleavageSites(SequenceRecord& record, std::span<const int32_t> sites) {
-    record.cleavageList.fill(0);
-    const size_t n = std::min(sites.size(), record.cleavageList.size());
-    for (size_t k = 0; k < n; ++k) record.cleavageList[k] = static_cast<int16_t>(sites[k]);
-}
-
 SiteSearchResult findCleavageSites(SequenceRecord& record, const CleavageSpecificity& specificity,
                                    bool noCleaveIfModified) {
     std::vector<int32_t> sites;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cleavage_list.h"
 #include "core/mass_table.h"
 #include "core/sequence_record.h"
 
@@ -129,10 +130,6 @@ SiteSearchResult findCleavageSites(SequenceRecord& record, const CleavageSpecifi
 SiteSearchResult findCleavageSites(SequenceRecord& record, std::string_view specificity, bool noCleaveIfModified,
                                    const MassTable& table);
 
-// The sites held by a record's cleavage list: the leading slots with a value in 1..length.
-std::vector<int32_t> CleavageSites(const SequenceRecord& record);
-// Writes ascending sites into the record's list (at most kMaxCleavagePositions), free slots 0.
-void StoreCleavageSites(SequenceRecord& record, std::span<const int32_t> sites);
 
 // The messages a window shows for a status ("" for Ok): "Error in cleavage definition!\r" and the definition,
 // cut to 62 characters, or "Maximum number of peptides exceeded!".

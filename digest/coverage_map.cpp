@@ -148,12 +148,29 @@ CoverageCounts tCovSeq::countCoverage(int first, int last, uint32_t levelMask) {
     }
     uint32_t shownLanes = 0;
     const uint32_t shown = shownLevels() & levelMask;
-    for (int l = 0; l < kCoverageLevels; ++l)
-        if (shown & (1u << l)) shownLanes |= kLevelLanes << (kCoverageLanes * l);
+    bool partlyHidden = false;
+    for (int l = 0; l < kCoverageLevels; ++l) {
+        if (!(shown & (1u << l))) continue;
+        shownLanes |= kLevelLanes << (kCoverageLanes * l);
+        for (const CoverageElement& e : levels_[l].elements) partlyHidden |= !e.shown;
+    }
+    // A hidden element leaves its lane to the shown ones: the lanes are then laid again from shown elements
+    // alone, or a filtered-out peptide would still count as coverage.
+    std::vector<uint32_t> shownOnly;
+    if (partlyHidden) {
+        shownOnly.assign(lanes_.size(), 0);
+        for (int l = 0; l < kCoverageLevels; ++l) {
+            if (!(shown & (1u << l))) continue;
+            for (const CoverageElement& e : levels_[l].elements)
+                if (e.shown)
+                    for (int n = e.first; n <= e.last; ++n) shownOnly[n - 1] |= 1u << e.lane;
+        }
+    }
+    const std::vector<uint32_t>& lanes = partlyHidden ? shownOnly : lanes_;
     counts_.assign(static_cast<size_t>(record_.length), 0);
     CoverageCounts counts;
     for (int n = first; n <= last; ++n) {
-        const int count = std::popcount(lanes_[n - 1] & shownLanes);
+        const int count = std::popcount(lanes[n - 1] & shownLanes);
         counts_[n - 1] = static_cast<uint8_t>(count);
         if (count == 0)
             ++counts.uncovered;

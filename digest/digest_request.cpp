@@ -122,29 +122,6 @@ RecordDigest DigestRecord(SequenceRecord& record, const DigestRequest& request, 
     return result;
 }
 
-void StartManualCleavage(SequenceRecord& record) {
-    record.cleavageList.fill(0);
-    if (record.length > 0) record.cleavageList[0] = static_cast<int16_t>(std::min(record.length, kMaxResidues));
-}
-
-bool ToggleCleavageSite(SequenceRecord& record, int residue) {
-    if (residue < 1 || residue >= record.length) return false;
-    std::vector<int32_t> sites = CleavageSites(record);
-    const auto it = std::lower_bound(sites.begin(), sites.end(), residue);
-    if (it != sites.end() && *it == residue) {
-        sites.erase(it);
-    } else {
-        if (sites.size() >= static_cast<size_t>(kMaxCleavagePositions)) return false;
-        sites.insert(it, residue);
-    }
-    if (sites.empty() || sites.back() != record.length) {
-        if (sites.size() >= static_cast<size_t>(kMaxCleavagePositions)) return false;
-        sites.push_back(record.length);
-    }
-    StoreCleavageSites(record, sites);
-    return true;
-}
-
 std::vector<std::string> OverlapDefinitions(std::string_view specificity) { return SpecificityWords(specificity); }
 
 int RemovePartials(SequenceRecord& record, PeptideList& list, std::string_view definition, const MassTable& table) {

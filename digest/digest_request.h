@@ -24,8 +24,6 @@ constexpr int kDefaultHighMass = 2000;
 constexpr int kFreeTerminiNominalMass = 18;   // H + OH
 
 constexpr std::string_view kTerminalsQuestion = "Terminals are modified.\rModify original protein terminal as well?";
-constexpr std::string_view kManualCleavageHint =
-    "Left-click on each residues after which cleavage is to take place.\r\rEnd by right-clicking the mouse.";
 constexpr std::string_view kImportedListNotice =
     "Imported peptide list has been concatenated\rinto a protein sequence\rand subsequently cleaved into\rthe "
     "original peptide list";
@@ -98,11 +96,6 @@ struct RecordDigest {
 RecordDigest DigestRecord(SequenceRecord& record, const DigestRequest& request, const DigestEnvironment& environment,
                           unsigned fields = kAllPeptideFields);
 
-// Manual cleavage: the list emptied and closed with the length.
-void StartManualCleavage(SequenceRecord& record);
-// A click on residue r (r < length) puts r into the ascending list or takes it out. False when nothing changed
-// (r outside 1..length-1, or a full list).
-bool ToggleCleavageSite(SequenceRecord& record, int residue);
 
 // The definitions Remove partials offers: the specificity split at ";" and blanks.
 std::vector<std::string> OverlapDefinitions(std::string_view specificity);

@@ -18,6 +18,7 @@ DigestCommand DigestCommandOf(int code) {
     if (code == 0) return {DigestCommand::Kind::ImportedList, 0};
     if (code == 1) return {DigestCommand::Kind::EnzymeDialog, 0};
     if (code == 2) return {DigestCommand::Kind::OtherDialog, 0};
+    if (code == kManualPickedCommand) return {DigestCommand::Kind::ManualPicked, 0};
     if (code >= kFirstQuickPreset && code <= kLastQuickPreset) return {DigestCommand::Kind::Preset, code - kFirstQuickPreset + 1};
     return {};
 }

@@ -30,10 +30,11 @@ constexpr std::string_view kLinkedPeptidesTitle = "Linked peptide information (n
 constexpr std::string_view kLinkedPeptidesHeading = "  #  Linked peptides   Mass (MH+)";
 
 // What a digest command of a sequence window asks for, by the code the window is handed: 0 the digest of an
-// imported peptide list, 1 the cleavage dialog at its enzyme page, 2 at its page of other cleavages, 40..49 the
-// quick preset of enzyme row 1..10. Anything else asks for nothing.
+// imported peptide list, 1 the cleavage dialog at its enzyme page, 2 at its page of other cleavages, 3 the manual
+// digest the dialog asked for, at the sites picked since, 40..49 the quick preset of enzyme row 1..10. Anything
+// else asks for nothing.
 struct DigestCommand {
-    enum class Kind { None, ImportedList, EnzymeDialog, OtherDialog, Preset };
+    enum class Kind { None, ImportedList, EnzymeDialog, OtherDialog, ManualPicked, Preset };
     Kind kind = Kind::None;
     int presetRow = 0;   // 1..10 with Kind::Preset
 };

@@ -14,6 +14,7 @@ CommandSpec isotopesCommand();
 CommandSpec digestCommand();
 CommandSpec retentionCommand();
 CommandSpec coverageCommand();
+CommandSpec cleavageCommand();
 CommandSpec modsCommand();
 CommandSpec translateCommand();
 CommandSpec listCommand();
@@ -51,6 +52,7 @@ const std::vector<CommandSpec>& commands() {
         digestCommand(),
         retentionCommand(),
         coverageCommand(),
+        cleavageCommand(),
         modsCommand(),
         translateCommand(),
         listCommand(),

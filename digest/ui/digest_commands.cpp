@@ -2,6 +2,7 @@
 
 #include "core/ui/base_seq_window.h"
 #include "core/ui/window_commands.h"
+#include "digest/ui/cleavage_analysis_window.h"
 #include "digest/ui/coverage_window.h"
 #include "digest/ui/peptide_table_window.h"
 #include "platform/qt/notifications.h"
@@ -28,6 +29,8 @@ void RegisterDigestCommands() {
                            .owner = "digest windows",
                            .kind = WindowKind::CoverageMap,
                            .make = MakeCoverageWindow});
+    // Opened from the sequence window's own menu alone, so it needs a maker, not a command.
+    windowFactory().add(WindowKind::CleavageAnalysis, MakeCleavageAnalysisWindow);
 }
 
 }  // namespace korva

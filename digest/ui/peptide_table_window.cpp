@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -742,9 +743,24 @@ qt::ChildWindow* MakePeptideWindow(tBaseSeq* opener) {
     const int missed = opener->property(kDigestMissedProperty).toInt();
     const QVariant askedSlot = opener->property(kDigestSlotProperty);
     const int slot = askedSlot.isValid() ? askedSlot.toInt() : SequenceWindowSlot(WindowKind::Peptides);
-    const std::optional<DigestRequest> request = requestFor(command, missed);
+    // The manual digest the dialog asked for waits while its sites are picked on the sequence.
+    static std::optional<DigestRequest> waitingManual;
+    std::optional<DigestRequest> request;
+    if (command.kind == DigestCommand::Kind::ManualPicked) {
+        request = std::exchange(waitingManual, std::nullopt);
+        if (!request) return nullptr;
+    } else {
+        request = requestFor(command, missed);
+    }
     if (!request || (request->specificity.empty() && !request->manual())) return nullptr;
     SequenceRecord& record = opener->record();
+    const bool fromDialog = command.kind == DigestCommand::Kind::EnzymeDialog || command.kind == DigestCommand::Kind::OtherDialog;
+    if (fromDialog && request->manual() && !(request->options & kManualPreCleavage)) {
+        StartManualCleavage(record);
+        waitingManual = request;
+        opener->setProperty(kManualPickingProperty, true);
+        return nullptr;
+    }
     // A manual digest cuts where the list already cuts (an imported list's boundaries, the last digest's
     // sites), after a search for the sites of its specificity when pre-cleavage was asked for.
     if (request->manual() && (request->options & kManualPreCleavage))

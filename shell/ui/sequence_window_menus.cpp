@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/cleavage_list.h"
 #include "core/pending_sequence.h"
 #include "core/settings.h"
 #include "core/ui/window_commands.h"
@@ -105,6 +106,11 @@ QAction* addEntry(TSeqWindow& window, QMenu* menu, const MenuEntry& entry) {
 // opening the peptide window by kind alone would take the route of an imported peptide list.
 void askForDigest(TSeqWindow& window, int dialogPage) {
     qt::sendNotice(&window, qt::DigestNotice{.command = dialogPage}.encode());
+    // "Manual cleavage" in the dialog: the sites are picked here first, then the digest runs at them.
+    if (window.property(kManualPickingProperty).toBool()) {
+        window.setProperty(kManualPickingProperty, QVariant());
+        StartManualCleavagePicking(window);
+    }
 }
 
 // Windows of other libraries register while the program starts: menus look again each time they open.
@@ -234,6 +240,32 @@ void StartMarkingResidues(TSeqWindow& window) {
             repaint(*self);
         },
         marksOf(window.record()));
+}
+
+namespace {
+
+// The cut sites shown while picking: every site but the closing length.
+std::vector<int> pickedSites(const SequenceRecord& record) {
+    std::vector<int> shown;
+    for (const int32_t site : CleavageSites(record))
+        if (site < record.length) shown.push_back(site);
+    return shown;
+}
+
+}  // namespace
+
+void StartManualCleavagePicking(TSeqWindow& window) {
+    if (window.picking()) return;
+    showInformation(kManualCleavageHint);
+    TSeqWindow* self = &window;
+    window.startPicking(
+        [self](int residue) {
+            // The last residue ends the chain anyway, and a full list takes no more.
+            if (residue > 0 && !ToggleCleavageSite(self->record(), residue)) QApplication::beep();
+            self->setPickedResidues(pickedSites(self->record()));
+        },
+        [self] { qt::sendNotice(self, qt::DigestNotice{.command = kManualPickedCommand}.encode()); },
+        pickedSites(window.record()));
 }
 
 void ClearMarkedResidues(TSeqWindow& window) {

@@ -26,6 +26,9 @@ void ShowHighlightDialog(TSeqWindow& window);
 // "Marked resid&ues": clicks toggle marks until the right button is released. "Cle&ar marked residues".
 void StartMarkingResidues(TSeqWindow& window);
 void ClearMarkedResidues(TSeqWindow& window);
+// Manual cleavage: each left click puts a cut after the residue or takes it away (shown inverted), the right
+// button's release runs the digest the dialog asked for at the picked sites.
+void StartManualCleavagePicking(TSeqWindow& window);
 
 // "Strict residue check" of the modification popup, shared by every window (on at start).
 bool& StrictResidueCheck();

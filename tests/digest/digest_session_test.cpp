@@ -274,7 +274,7 @@ TEST(DigestSession, CommandCodesOfASequenceWindow) {
     using Kind = DigestCommand::Kind;
     struct Case { int code; Kind kind; int row; };
     for (const Case& c : {Case{0, Kind::ImportedList, 0}, Case{1, Kind::EnzymeDialog, 0}, Case{2, Kind::OtherDialog, 0},
-                          Case{40, Kind::Preset, 1}, Case{49, Kind::Preset, 10}, Case{3, Kind::None, 0},
+                          Case{40, Kind::Preset, 1}, Case{49, Kind::Preset, 10}, Case{3, Kind::ManualPicked, 0}, Case{4, Kind::None, 0},
                           Case{39, Kind::None, 0}, Case{50, Kind::None, 0}, Case{-1, Kind::None, 0}}) {
         const DigestCommand command = DigestCommandOf(c.code);
         EXPECT_EQ(command.kind, c.kind) << c.code;
