@@ -34,6 +34,8 @@ CommandSpec fetchCommand();
 CommandSpec entrezCommand();
 CommandSpec tagsCommand();
 CommandSpec massDiffCommand();
+CommandSpec ladderCommand();
+CommandSpec glycoformsCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -67,6 +69,8 @@ const std::vector<CommandSpec>& commands() {
         entrezCommand(),
         tagsCommand(),
         massDiffCommand(),
+        ladderCommand(),
+        glycoformsCommand(),
     };
     return all;
 }
