@@ -3,6 +3,8 @@
 #include "core/ui/base_seq_window.h"
 #include "core/ui/window_commands.h"
 #include "digest/ui/coverage_window.h"
+#include "digest/ui/glycosylation_window.h"
+#include "digest/ui/ladder_window.h"
 #include "digest/ui/peptide_table_window.h"
 #include "platform/qt/notifications.h"
 
@@ -28,6 +30,9 @@ void RegisterDigestCommands() {
                            .owner = "digest windows",
                            .kind = WindowKind::CoverageMap,
                            .make = MakeCoverageWindow});
+    // Opened from the sequence window's and the peptide window's own menus only.
+    windowFactory().add(WindowKind::Ladder, MakeLadderWindow);
+    windowFactory().add(WindowKind::Glycosylation, MakeGlycosylationWindow);
 }
 
 }  // namespace korva
