@@ -206,6 +206,7 @@ qt::PrintBody ladderBody(std::string peptide, std::vector<std::string> lines, Pr
                          std::string massCaption, std::string massFile) {
     return [=](PrintPage& page, bool) {
         PrintHeader(page, kPrintTitle, &sequence);
+        MeasurePrintFont(page, 10);
         PrintLine(page, "Ladder sequencing on peptide:", page.heightXy, 0);
         PrintLine(page, peptide, page.heightXy, 0);
         char buffer[64];
