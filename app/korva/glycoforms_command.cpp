@@ -38,6 +38,10 @@ int runGlycoforms(Invocation& call) {
                     call.out(), call.json());
     std::vector<Cell> row(9, std::string());
     auto record = std::make_unique<SequenceRecord>();
+    // Made once: a whole record per peptide would cost more than its ladder. --mod clears its slots each time.
+    InitRecord(*record, table.terminals);
+    if (nTerminus) record->nTerminus = *nTerminus;
+    if (cTerminus) record->cTerminus = *cTerminus;
     bool warned = false;
     const auto warn = [&](std::string_view label, const std::string& text) {
         warned = true;
@@ -48,10 +52,7 @@ int runGlycoforms(Invocation& call) {
         const std::string missing = table.codesWithoutFormula(residues);
         if (!missing.empty()) return warn(sequence.label, "no mass-table formula for " + missing);
         if (residues.empty()) return warn(sequence.label, "an empty peptide");
-        InitRecord(*record, table.terminals);
         SetResidues(*record, residues);
-        if (nTerminus) record->nTerminus = *nTerminus;
-        if (cTerminus) record->cTerminus = *cTerminus;
         const std::string problem = modifications.apply(*record);
         if (!problem.empty()) return warn(sequence.label, problem);
         modifications.warnOnOxidisedCysteine(table, residues);

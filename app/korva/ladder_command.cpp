@@ -61,6 +61,8 @@ int runLadder(Invocation& call) {
     TableStream out({"peptide", "ladder", "index", "first", "last", "fragment", "mass"}, call.out(), call.json());
     std::vector<Cell> row(7, std::string());
     auto record = std::make_unique<SequenceRecord>();
+    // Made once: a whole record per peptide would cost more than its ladder. --mod clears its slots each time.
+    InitRecord(*record, table.terminals);
     bool warned = false;
     const auto warn = [&](std::string_view label, const std::string& text) {
         warned = true;
@@ -70,7 +72,6 @@ int runLadder(Invocation& call) {
         const std::string residues = sequence.entry ? std::string(sequence.text) : typedResidues(sequence.text, true);
         const std::string missing = table.codesWithoutFormula(residues);
         if (!missing.empty()) return warn(sequence.label, "no mass-table formula for " + missing);
-        InitRecord(*record, table.terminals);
         SetResidues(*record, residues);
         const std::string problem = modifications.apply(*record);
         if (!problem.empty()) return warn(sequence.label, problem);
