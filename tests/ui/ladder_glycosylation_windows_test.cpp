@@ -37,6 +37,15 @@
 namespace korva {
 namespace {
 
+// With KORVA_SCREENSHOTS naming a folder, the windows are saved there as pictures to look at.
+void screenshot(QWidget* window, const char* name) {
+    const char* folder = std::getenv("KORVA_SCREENSHOTS");
+    if (!folder) return;
+    window->show();
+    QApplication::processEvents();
+    window->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
 bool havePoppler() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }
 
 std::unique_ptr<SequenceRecord> sequence(std::string_view residues) {
@@ -102,6 +111,7 @@ TEST_F(LadderWindow, SelectionModificationsChargeDecimalsAndTermini) {
     form->setCharge(0);
     EXPECT_EQ(form->list()->item(3)->text(), " 1   799.3600 Da.  1-  7 PEPTIDE");   // the record's free acid
 
+    screenshot(form.get(), "ladder");
     form->copyToClipboard();
     const QString copied = QApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith("Ladder sequencing on peptide:\nPEPTIDE\n\nMasses shown are Monoiso. uncharged\n"));
@@ -195,12 +205,14 @@ TEST_F(GlycosylationWindow, OpensFromThePeptideWindowWithTheSequonPeptides) {
     glyco->toggleFamily();
     EXPECT_EQ(glyco->list()->item(2)->text(), "High mannose type glycosylation");
 
+    screenshot(glyco, "glycosylation_high_mannose");
     glyco->copyToClipboard();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Peptide: WNCTEK\nPeptide mass: "));
 
     // The copy panel: four runs for every listed peptide.
     glyco->copyButton()->setChecked(true);
     EXPECT_TRUE(glyco->copyPanel()->isVisibleTo(glyco));
+    screenshot(glyco, "glycosylation_copy_panel");
     glyco->panelVariants()->setChecked(true);
     glyco->panelAll()->setChecked(true);
     glyco->panelHighMannose()->setChecked(true);
