@@ -111,6 +111,21 @@ TEST_F(GlycoformsCommand, RowsCompositionsAndPeptideMass) {
     EXPECT_EQ(rowsOf(r.out)[1][7], "Hex3HexNAc3dHex1");
 }
 
+TEST_F(GlycoformsCommand, DigestModeKeepsTheSequonPeptidesWithTheirMasses) {
+    Result r = run({"--mono", "--enzyme", "Trypsin", "AGNGSKLLKWNCTEKPAGK"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> peptides;
+    for (const auto& row : rowsOf(r.out))
+        if (row[0] != "peptide" && (peptides.empty() || peptides.back() != row[0])) peptides.push_back(row[0]);
+    // LLK holds no sequon; KP is no trypsin site, so WNCTEKPAGK stays whole.
+    EXPECT_EQ(peptides, (std::vector<std::string>{"AGNGSK", "WNCTEKPAGK"}));
+    Result alone = run({"--mono", "AGNGSK"});
+    EXPECT_EQ(rowsOf(alone.out)[1][1], rowsOf(r.out)[1][1]);
+
+    EXPECT_EQ(run({"--missed", "1", "NGSK"}).code, 2);
+    EXPECT_EQ(run({"--enzyme", "NoSuchEnzyme", "NGSK"}).code, 1);
+}
+
 TEST_F(GlycoformsCommand, Refusals) {
     Result r = run({"--average", "--mono", "NGSK"});
     EXPECT_EQ(r.code, 2);
