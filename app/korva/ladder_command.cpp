@@ -1,4 +1,6 @@
 // korva ladder: the masses of every N-terminal and C-terminal fragment of peptides, as the ladder window lists them.
+#include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,8 +60,28 @@ int runLadder(Invocation& call) {
     if (nTerminus) ladder.nTerminus = *nTerminus;
     if (cTerminus) ladder.cTerminus = *cTerminus;
 
-    TableStream out({"peptide", "ladder", "index", "first", "last", "fragment", "mass"}, call.out(), call.json());
+    // TSV is written here rather than cell by cell: a ladder run prints some fifty rows per peptide, and the
+    // general writer's per-cell work was most of its time. The cells are the same text (tsvCell, formatFixed).
+    std::unique_ptr<TableStream> json;
+    if (call.json())
+        json = std::make_unique<TableStream>(std::vector<std::string>{"peptide", "ladder", "index", "first", "last", "fragment", "mass"},
+                                             call.out(), true);
     std::vector<Cell> row(7, std::string());
+    std::string buffer;
+    bool headed = false;
+    const auto flush = [&] {
+        if (!headed && !buffer.empty()) {
+            call.out() << "peptide\tladder\tindex\tfirst\tlast\tfragment\tmass\n";
+            headed = true;
+        }
+        call.out().write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
+    };
+    const auto appendInteger = [&](int value) {
+        char digits[16];
+        buffer.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        buffer += '\t';
+    };
     auto record = std::make_unique<SequenceRecord>();
     // Made once: a whole record per peptide would cost more than its ladder. --mod clears its slots each time.
     InitRecord(*record, table.terminals);
@@ -79,22 +101,48 @@ int runLadder(Invocation& call) {
         ladder.peptide = residues;
         ladder.modifications = LadderModifications(*record, 1, static_cast<int>(residues.size()));
         const Ladder result = ComputeLadder(table, ladder);
-        row[0] = std::string(sequence.name);
-        for (const auto& [name, rungs] : {std::pair{"N", &result.nTerminal}, std::pair{"C", &result.cTerminal}}) {
-            row[1] = std::string(name);
+        const std::string name = json ? std::string() : tsvCell(sequence.name) + '\t';
+        // Residue letters print as they are; anything else goes through the writer's escaping.
+        const bool plain = std::all_of(residues.begin(), residues.end(), [](char c) { return c > ' ' && c < 0x7f; });
+        for (const auto& [side, rungs] : {std::pair{"N", &result.nTerminal}, std::pair{"C", &result.cTerminal}}) {
             for (const LadderRung& rung : *rungs) {
-                row[2] = static_cast<long long>(rung.index);
-                row[3] = static_cast<long long>(rung.first);
-                row[4] = static_cast<long long>(rung.last);
-                row[5] = residues.substr(static_cast<size_t>(rung.first - 1), static_cast<size_t>(rung.last - rung.first + 1));
-                row[6] = Fixed{rung.mass, ladder.decimals};
-                out.addRow(row);
+                const std::string_view fragment = std::string_view(residues).substr(
+                    static_cast<size_t>(rung.first - 1), static_cast<size_t>(rung.last - rung.first + 1));
+                if (json) {
+                    row[0] = std::string(sequence.name);
+                    row[1] = std::string(side);
+                    row[2] = static_cast<long long>(rung.index);
+                    row[3] = static_cast<long long>(rung.first);
+                    row[4] = static_cast<long long>(rung.last);
+                    row[5] = std::string(fragment);
+                    row[6] = Fixed{rung.mass, ladder.decimals};
+                    json->addRow(row);
+                    continue;
+                }
+                buffer += name;
+                buffer += side;
+                buffer += '\t';
+                appendInteger(rung.index);
+                appendInteger(rung.first);
+                appendInteger(rung.last);
+                if (plain) buffer += fragment;
+                else buffer += tsvCell(fragment);
+                buffer += '\t';
+                buffer += formatFixed(rung.mass, ladder.decimals);
+                buffer += '\n';
             }
         }
+        if (buffer.size() > (1u << 16)) flush();
         if (residues.size() > static_cast<size_t>(kMaxLadderRungs))
             call.err() << "korva ladder: " << cp1252ToUtf8(sequence.label) << ": the 100 longest fragments of each ladder\n";
     });
-    out.finish(complete);
+    if (json) {
+        json->finish(complete);
+    } else {
+        flush();
+        // An empty but complete table still has its header, as every command's table has.
+        if (!headed && complete) call.out() << "peptide\tladder\tindex\tfirst\tlast\tfragment\tmass\n";
+    }
     return complete && !warned ? kExitOk : kExitBadInput;
 }
 
