@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -31,6 +32,8 @@
 #include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/sequence_paint_box.h"
+#include "shell/ui/sequence_window.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -232,18 +235,44 @@ TEST_F(GlycosylationWindow, OpensFromThePeptideWindowWithTheSequonPeptides) {
     EXPECT_NE(text.find("High mannose type glycosylation"), std::string::npos);
 }
 
-TEST_F(GlycosylationWindow, LadderOpensFromTheSequenceWindowAndIsReused) {
-    window->openFile(folder.write("ladder.fasta", ">ladder\nPEPTIDEK\n"), true);
+void mouse(SequencePaintBox* box, QEvent::Type type, int n) {
+    const QPointF at = box->residuePoint(n) + QPoint(box->layout().cellWidth / 2, box->metrics().lineHeight / 2);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, box->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+}
+
+TEST_F(GlycosylationWindow, LadderOpensFromTheSequenceWindowOnItsSelectionAndIsReused) {
+    window->openFile(folder.write("ladder.fasta", ">ladder\nPEPTIDEKAAGGSSLLRR\n"), true);
     QApplication::processEvents();
-    tBaseSeq* protein = window->activeSequenceWindow();
+    auto* protein = dynamic_cast<TSeqWindow*>(window->activeSequenceWindow());
     ASSERT_NE(protein, nullptr);
-    qt::ChildWindow* made = protein->openResult(WindowKind::Ladder);
-    auto* ladder = qobject_cast<TLadderSeqForm*>(made);
+    SequencePaintBox* box = protein->paintBox();
+    mouse(box, QEvent::MouseButtonPress, 2);
+    mouse(box, QEvent::MouseMove, 4);
+    mouse(box, QEvent::MouseButtonRelease, 4);
+    QAction* command = nullptr;
+    for (QAction* action : protein->findChildren<QAction*>())
+        if (action->text() == "&Ladder sequence") command = action;
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    QApplication::processEvents();
+    auto* ladder = qobject_cast<TLadderSeqForm*>(protein->child(SequenceWindowSlot(WindowKind::Ladder)));
     ASSERT_NE(ladder, nullptr);
-    EXPECT_EQ(ladder->peptideEdit()->text(), "PEPTIDEK");
-    EXPECT_EQ(protein->openResult(WindowKind::Ladder), nullptr);   // the open one comes to the front
-    ladder->handleNotice(qt::SelectionNotice{2, 4}.encode());
     EXPECT_EQ(ladder->peptideEdit()->text(), "EPT");
+
+    // Used again, the open window takes the selection afresh.
+    ladder->setPeptide("GG");
+    command->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(protein->child(SequenceWindowSlot(WindowKind::Ladder)), ladder);
+    EXPECT_EQ(ladder->peptideEdit()->text(), "EPT");
+    mouse(box, QEvent::MouseButtonPress, 9);
+    mouse(box, QEvent::MouseMove, 12);
+    mouse(box, QEvent::MouseButtonRelease, 12);
+    EXPECT_EQ(ladder->peptideEdit()->text(), "AAGG");
 }
 
 }  // namespace
