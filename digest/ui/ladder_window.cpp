@@ -138,7 +138,9 @@ void TLadderSeqForm::showRange(int first, int last) {
     peptide_->setText(qt::fromCp1252(input_.peptide));
     // Typing would move the residues away from the modifications that belong to them.
     peptide_->setEnabled(!modified);
-    info_->setText(modified ? QStringLiteral("Sequence contains modifications\nEdit line not active") : QString());
+    const QString information = modified ? QStringLiteral("Sequence contains modifications\nEdit line not active") : QString();
+    info_->setText(information);
+    peptide_->setToolTip(information);
     recompute();
 }
 
@@ -146,6 +148,7 @@ void TLadderSeqForm::setPeptide(const std::string& residues) {
     input_.peptide = residues;
     input_.modifications.clear();
     peptide_->setEnabled(true);
+    peptide_->setToolTip({});
     info_->clear();
     if (qt::toCp1252(peptide_->text()) != residues && !peptide_->hasFocus()) peptide_->setText(qt::fromCp1252(residues));
     recompute();
