@@ -39,6 +39,8 @@ CommandSpec fetchCommand();
 CommandSpec entrezCommand();
 CommandSpec tagsCommand();
 CommandSpec massDiffCommand();
+CommandSpec ladderCommand();
+CommandSpec glycoformsCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -77,6 +79,8 @@ const std::vector<CommandSpec>& commands() {
         entrezCommand(),
         tagsCommand(),
         massDiffCommand(),
+        ladderCommand(),
+        glycoformsCommand(),
     };
     return all;
 }

@@ -4,6 +4,8 @@
 #include "core/ui/window_commands.h"
 #include "digest/ui/cleavage_analysis_window.h"
 #include "digest/ui/coverage_window.h"
+#include "digest/ui/glycosylation_window.h"
+#include "digest/ui/ladder_window.h"
 #include "digest/ui/peptide_table_window.h"
 #include "platform/qt/notifications.h"
 
@@ -31,6 +33,9 @@ void RegisterDigestCommands() {
                            .make = MakeCoverageWindow});
     // Opened from the sequence window's own menu alone, so it needs a maker, not a command.
     windowFactory().add(WindowKind::CleavageAnalysis, MakeCleavageAnalysisWindow);
+    // Opened from the sequence window's and the peptide window's own menus only.
+    windowFactory().add(WindowKind::Ladder, MakeLadderWindow);
+    windowFactory().add(WindowKind::Glycosylation, MakeGlycosylationWindow);
 }
 
 }  // namespace korva

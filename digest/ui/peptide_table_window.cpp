@@ -37,6 +37,7 @@
 #include "core/sequence_fragment.h"
 #include "core/settings.h"
 #include "digest/enzyme_list.h"
+#include "digest/glycoforms.h"
 #include "digest/parent_peptides.h"
 #include "digest/ui/cleave_dialog.h"
 #include "digest/ui/overlap_dialog.h"
@@ -254,7 +255,7 @@ void TPeptideForm::buildMenus() {
     later(analysis, "&HPLC chromatogram");
     later(analysis, "M&ass spectrum");
     later(analysis, "Predict &SS cross-links");
-    later(analysis, "&N-glycosylation");
+    add(analysis, "&N-glycosylation", [this] { openGlycosylation(); });
     later(analysis, "What if?");
     later(analysis, "DigestAlyzer");
     later(analysis, "&Create in-/exclusion list");
@@ -484,6 +485,16 @@ qt::ChildWindow* TPeptideForm::openCharge() {
     // Named only while the window is made: it copies the list, which a later sort reorders.
     ScopedParentPeptides peptides(&peptides_.peptides, p);
     return openResult(WindowKind::PeptideCharge, kPeptideChargeSlot);
+}
+
+qt::ChildWindow* TPeptideForm::openGlycosylation() {
+    // The sequons are marked first; the window lists the peptides that hold a marked residue.
+    const std::vector<int> sequons = FindSequons(record_.sequence());
+    record_.markCount = static_cast<int16_t>(std::min<size_t>(sequons.size(), kMaxMarks));
+    for (int k = 0; k < record_.markCount; ++k) record_.marks[static_cast<size_t>(k)] = static_cast<int16_t>(sequons[static_cast<size_t>(k)]);
+    if (raiseChild(kPeptideGlycosylationSlot)) return child(kPeptideGlycosylationSlot);
+    ScopedParentPeptides peptides(&peptides_.peptides, selectedPeptide(false));
+    return openResult(WindowKind::Glycosylation, kPeptideGlycosylationSlot);
 }
 
 void TPeptideForm::peptideAsNewProtein() {

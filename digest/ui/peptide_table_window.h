@@ -40,6 +40,7 @@ class TCleaveBox;
 
 // The slot of the fragment window a peptide window opens (one per peptide window).
 constexpr int kPeptideMsmsSlot = 1;
+constexpr int kPeptideGlycosylationSlot = 16;
 // The slot of its charge-versus-pH window.
 constexpr int kPeptideChargeSlot = 7;
 
@@ -107,6 +108,7 @@ public slots:
     // "&Charge vs pH": the selected peptide's curves (the protein's when none is selected), with every peptide
     // of the list for its multiple graphs.
     qt::ChildWindow* openCharge();
+    qt::ChildWindow* openGlycosylation();
     // "Selected peptide as new protein": a new sequence window of the peptide's range.
     void peptideAsNewProtein();
     // The cleavage report with its print options, to a printer, a preview or a PDF file.

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -39,6 +40,19 @@ namespace {
 
 constexpr int kAdvancedInformationTree = 1 << 5;
 constexpr int kFirstQuickColour = 11;
+
+// The ladder window follows the selection being made; a use of the command hands it the current one, whether
+// the window is made now or was open already.
+void OpenWithSelection(TSeqWindow& window, WindowKind kind) {
+    if (!windowFactory().has(kind)) return;
+    window.openResult(kind);
+    qt::ChildWindow* result = window.child(SequenceWindowSlot(kind));
+    const int current = window.selections().current();
+    if (!result || current < 1) return;
+    const Selection& selection = window.selections()[current];
+    const int first = std::min(selection.first, selection.last), last = std::max(selection.first, selection.last);
+    if (first >= 1) result->handleNotice(qt::SelectionNotice{first, last}.encode());
+}
 
 // One item of a window menu: a result window opened by kind, a command of this file, or (neither) an item of a
 // later step, shown disabled as in the main window.
@@ -377,7 +391,7 @@ void TSeqWindow::buildMenus(QMenuBar* bar) {
              {"&Other cleavage...", Q(Qt::SHIFT | Qt::Key_F8), K::Peptides, [](TSeqWindow& w) { askForDigest(w, 2); }},
              {"&Cleavage analysis", {}, K::CleavageAnalysis, {}},
              {"M&S/MS fragmentation", {}, K::Fragments, {}},
-             {"&Ladder sequence", {}, K::Ladder, {}},
+             {"&Ladder sequence", {}, K::Ladder, [](TSeqWindow& w) { OpenWithSelection(w, WindowKind::Ladder); }},
              {"Create &Fragment Window", Q(Qt::CTRL | Qt::Key_F8), {}, [](TSeqWindow& w) { CreateFragmentWindow(w); }}});
 
     addMenu(*this, bar, "&Graph", "graphMenu",

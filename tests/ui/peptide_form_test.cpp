@@ -164,12 +164,12 @@ TEST_F(PeptideFormTest, ColumnsLettersSuperscriptsAndTheCommandsOfLaterWindows) 
     form->command(QStringLiteral("Sequence as Y'' ions"))->trigger();
 
     for (const char* later : {"Peptide info", "HPLC chromatogram", "Mass spectrum", "Predict SS cross-links",
-                              "N-glycosylation", "What if?", "DigestAlyzer", "Create in-/exclusion list",
+                              "What if?", "DigestAlyzer", "Create in-/exclusion list",
                               "Export list to GRAMS", "Setup"}) {
         ASSERT_NE(form->command(QString::fromUtf8(later)), nullptr) << later;
         EXPECT_FALSE(form->command(QString::fromUtf8(later))->isEnabled()) << later;
     }
-    for (const char* now : {"MS/MS", "Charge vs pH", "Remove partials", "Copy special", "Print", "Selected peptide as new protein"})
+    for (const char* now : {"MS/MS", "Charge vs pH", "N-glycosylation", "Remove partials", "Copy special", "Print", "Selected peptide as new protein"})
         EXPECT_TRUE(form->command(QString::fromUtf8(now))->isEnabled()) << now;
 
 }
