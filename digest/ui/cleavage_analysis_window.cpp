@@ -36,6 +36,7 @@
 #include "digest/retention_model.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/print_device.h"
 #include "platform/qt/print_service.h"
 #include "platform/qt/qt_text.h"
@@ -395,6 +396,7 @@ void TCleaveAnalForm::redrawChart() {
     if (arrangement_ == BarArrangement::Stacked100) values->setRange(0, 100);
     chart_->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    qt::FollowPalette(chart_, palette());
     if (arrangement_ == BarArrangement::Stacked) {
         int most = 1;
         for (int b = 0; b < kAnalysisBins; ++b) {
