@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +34,8 @@
 #include "platform/qt/notifications.h"
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/sequence_paint_box.h"
+#include "shell/ui/sequence_window.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -249,6 +252,45 @@ TEST_F(DigestFromSequenceWindow, EveryMenuRouteOpensTheCleavageDialogOnItsPage) 
     sequence->openResult(WindowKind::Peptides, 2);
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("Cleavage")});
     EXPECT_EQ(peptides(2), nullptr);
+}
+
+// "Manual cleavage" on the dialog's second page hands the sequence to the mouse: three left clicks set three sites,
+// a right-button release ends the picking and the digest cuts there, into four peptides.
+TEST_F(DigestFromSequenceWindow, ManualCleavageOfThreeClicksGivesFourPeptides) {
+    ASSERT_NE(sequence, nullptr);
+    QMenu* cleavage = sequence->findChild<QMenu*>(QStringLiteral("cleavageMenu"));
+    ASSERT_NE(cleavage, nullptr);
+    QAction* other = nullptr;
+    for (QAction* action : cleavage->actions())
+        if (action->text() == QStringLiteral("&Other cleavage...")) other = action;
+    ASSERT_NE(other, nullptr);
+    modal = [](QDialog& dialog) {
+        auto& box = dynamic_cast<TCleaveBox&>(dialog);
+        box.cleaveRadio()->button(3)->setChecked(true);   // "Manual cleavage"
+        box.accept();
+        return int(QDialog::Accepted);
+    };
+    other->trigger();
+    QApplication::processEvents();
+    auto* seq = dynamic_cast<TSeqWindow*>(sequence);
+    ASSERT_NE(seq, nullptr);
+    ASSERT_TRUE(seq->picking());
+    auto* box = sequence->findChild<SequencePaintBox*>(QStringLiteral("sequencePaintBox"));
+    ASSERT_NE(box, nullptr);
+    const auto click = [&](int residue, Qt::MouseButton button) {
+        const QPointF at = box->residuePoint(residue) + QPoint(box->layout().cellWidth / 2, box->metrics().lineHeight / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), button, button, {});
+        QApplication::sendEvent(box, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), button, Qt::NoButton, {});
+        QApplication::sendEvent(box, &release);
+    };
+    for (int residue : {3, 8, 12}) click(residue, Qt::LeftButton);
+    click(5, Qt::RightButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(seq->picking());
+    TPeptideForm* table = peptides(1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model()->rowCount(), 4);
 }
 
 // An edit of the sequence leaves its peptide window behind: the caption says so, and a redo digests the edited
