@@ -209,6 +209,8 @@ TAntiPredForm::TAntiPredForm(QWidget* parent) : TBaseChartForm(parent) {
     tableSide->addLayout(tableRow);
     panelLayout->addLayout(tableSide, 1);
     if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->addWidget(panel);
+    // The pages below take a fixed height; the chart above keeps the height of a chart window of its own.
+    resize(std::max(width(), 820), 780);
 
     // The window opens with the antigenicity curve and its automatic cut-off, nothing predicted yet.
     prediction_.marks.assign(static_cast<size_t>(record_.length) + 1, 0);

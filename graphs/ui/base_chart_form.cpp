@@ -120,6 +120,11 @@ TBaseChartForm::TBaseChartForm(QWidget* parent) : GraphWindowBase(parent) {
     axisX_->setGridLineVisible(false);
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
+    // The label format must follow the range before the chart lays the axis out: set later (with the ticks, once
+    // the plot area is known), the labels keep the room of the old format and are cut to "...".
+    connect(axisY_, &QValueAxis::rangeChanged, this, [this](qreal low, qreal high) {
+        axisY_->setLabelFormat(niceStep(high - low) >= 1 ? QStringLiteral("%d") : QStringLiteral("%.2f"));
+    });
     for (int i = 0; i < kChartSeries; ++i) {
         auto* line = new QLineSeries;
         line->setName(QStringLiteral("s%1").arg(i + 1));
