@@ -46,8 +46,9 @@ namespace korva {
 
 namespace {
 
-constexpr int kWidth = 720;
-constexpr int kHeight = 511;
+// Wide enough for a map line of sixty residues beside the side panel, so the map opens without a horizontal scroll.
+constexpr int kWidth = 880;
+constexpr int kHeight = 540;
 const QColor kSingleTint(255, 224, 176);
 const QStringList kCoverageFilters = {QStringLiteral("Coverage files (*.cov)"), QStringLiteral("All files (*.*)")};
 constexpr const char* kLimitNames[4] = {"MsLowEd", "MsHiEd", "HplcLowEd", "HplcHiEd"};
