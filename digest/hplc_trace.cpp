@@ -1,5 +1,6 @@
 #include "digest/hplc_trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/standard_residues.h"
@@ -122,15 +123,18 @@ TraceSeries BuildTraceSeries(std::string title, std::span<const TracePeak> peaks
 }
 
 std::vector<TracePeak> ListPeaks(const PeptideList& list, Absorbance kind, const RetentionModel* recalc,
-                                 const SequenceRecord* record) {
+                                 std::string_view residues) {
     std::vector<TracePeak> peaks;
     peaks.reserve(list.peptides.size());
     for (const PeptideRecord& p : list.peptides) {
         double minutes = p.retention;
-        if (recalc && record) {
-            const std::optional<double> predicted =
-                PredictRetention(*recalc, *record, p.start, p.end, "", p.mass[kAverageMass]);
-            minutes = predicted.value_or(std::nan(""));
+        if (recalc) {
+            const auto first = static_cast<size_t>(std::max(p.start, 1) - 1);
+            const std::string_view letters =
+                first < residues.size() ? residues.substr(first, static_cast<size_t>(std::max(0, p.end - p.start + 1)))
+                                        : std::string_view();
+            // A peptide outside the residues handed in has no letters and so no prediction.
+            minutes = letters.empty() ? std::nan("") : PredictRetention(*recalc, letters, p.mass[kAverageMass]).value_or(std::nan(""));
         }
         peaks.push_back({p.number, minutes, PeptideAbsorbance(p.composition, kind)});
     }

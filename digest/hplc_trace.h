@@ -70,10 +70,10 @@ PeakPlacement PlacePeak(TraceSeries& series, const TracePeak& peak);
 // A series of peaks in order: at most 4000 are placed, the rest are counted as skipped.
 TraceSeries BuildTraceSeries(std::string title, std::span<const TracePeak> peaks);
 
-// The peaks of a list: stored retentions, or with `recalc` the model's prediction from the record's residues
-// and each peptide's average mass.
+// The peaks of a list: stored retentions, or with `recalc` the model's prediction from the peptide's letters in
+// `residues` (the digested sequence, chains joined by "-") and its average mass.
 std::vector<TracePeak> ListPeaks(const PeptideList& list, Absorbance kind, const RetentionModel* recalc,
-                                 const SequenceRecord* record);
+                                 std::string_view residues);
 
 // The extra peptide typed into the trace: its letters upper case, its mass the sum of the average residue masses
 // plus 18, its retention from that mass.

@@ -86,7 +86,6 @@ TEST(HplcTrace, OnlyTheFirst4000PeptidesArePlaced) {
 }
 
 TEST(HplcTrace, ListPeaksUseStoredOrRecalculatedRetention) {
-    SequenceRecord record;
     PeptideList list;
     PeptideRecord p;
     p.number = 4;
@@ -98,16 +97,14 @@ TEST(HplcTrace, ListPeaksUseStoredOrRecalculatedRetention) {
     list.peptides.push_back(p);
     p.retention = std::nan("");
     list.peptides.push_back(p);
-    const std::vector<TracePeak> stored = ListPeaks(list, Absorbance::A280, nullptr, nullptr);
+    const std::vector<TracePeak> stored = ListPeaks(list, Absorbance::A280, nullptr, "");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].minutes, 12.5);
     EXPECT_EQ(stored[0].absorbance, 12);
     EXPECT_TRUE(std::isnan(stored[1].minutes));
 
-    InitRecord(record, TerminalGroupTable{});
-    SetResidues(record, "YLYEIAR");
     const RetentionModel model = DefaultRetentionModel();
-    const std::vector<TracePeak> recalc = ListPeaks(list, Absorbance::A214, &model, &record);
+    const std::vector<TracePeak> recalc = ListPeaks(list, Absorbance::A214, &model, "YLYEIAR");
     ASSERT_EQ(recalc.size(), 2u);
     for (const TracePeak& peak : recalc) EXPECT_DOUBLE_EQ(peak.minutes, *PredictRetention(model, "YLYEIAR", 927.07));
     EXPECT_EQ(recalc[0].number, 4);
