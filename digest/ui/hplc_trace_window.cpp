@@ -1,0 +1,147 @@
+#include "digest/ui/hplc_trace_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+
+#include "core/mass_table.h"
+#include "digest/ui/peptide_table_window.h"
+#include "digest/ui/retention_dialog.h"
+#include "platform/qt/qt_text.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kEnzymeCaptionLength = 20;
+
+}  // namespace
+
+THPLCchart::THPLCchart(PeptideList peptides, std::string residues, const std::string& enzymeName,
+                       const std::string& sequenceName, QWidget* parent)
+    : qt::ChildWindow(parent), peptides_(std::move(peptides)), residues_(std::move(residues)),
+      model_(globalRetentionModel()) {
+    setObjectName(QStringLiteral("THPLCchart"));
+    setWindowTitle(QStringLiteral("HPLC trace [") + qt::fromCp1252(enzymeName.substr(0, kEnzymeCaptionLength)) +
+                   QStringLiteral("] ") + qt::fromCp1252(sequenceName));
+    auto* layout = new QVBoxLayout(this);
+    auto* controls = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("P&eptide:"), this);
+    peptide_ = new QLineEdit(this);
+    peptide_->setObjectName(QStringLiteral("PeptideEdit"));
+    label->setBuddy(peptide_);
+    connect(peptide_, &QLineEdit::textEdited, this, [this](const QString& text) { setPeptideText(text); });
+    recalc_ = new QCheckBox(QStringLiteral("&Recalc"), this);
+    recalc_->setObjectName(QStringLiteral("RecalcChk"));
+    connect(recalc_, &QCheckBox::toggled, this, [this] { redraw(); });
+    auto* setup = new QPushButton(QStringLiteral("Setup peptide display"), this);
+    setup->setObjectName(QStringLiteral("SetupBtn"));
+    connect(setup, &QPushButton::clicked, this, [this] { setupPeptideDisplay(); });
+    controls->addWidget(label);
+    controls->addWidget(peptide_);
+    controls->addWidget(recalc_);
+    controls->addWidget(setup);
+    controls->addStretch();
+    layout->addLayout(controls);
+
+    chart_ = new QChart;
+    view_ = new QChartView(chart_, this);
+    view_->setRubberBand(QChartView::RectangleRubberBand);
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    offsetAction_ = new QAction(QStringLiteral("&Offset scales"), view_);
+    offsetAction_->setCheckable(true);
+    connect(offsetAction_, &QAction::toggled, this, [this](bool on) { setOffset(on); });
+    view_->addAction(offsetAction_);
+    layout->addWidget(view_, 1);
+    info_ = new QLabel(this);
+    info_->setObjectName(QStringLiteral("traceInfo"));
+    layout->addWidget(info_);
+    redraw();
+}
+
+double THPLCchart::drawnValue(int index, int second) const {
+    const auto* line = qobject_cast<QLineSeries*>(chart_->series().value(index));
+    if (!line || second < 1 || second > line->count()) return 0;
+    return line->at(second - 1).y();
+}
+
+QString THPLCchart::infoText() const { return info_->text(); }
+
+void THPLCchart::setPeptideText(const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper != peptide_->text()) peptide_->setText(upper);
+    typed_ = MakeTypedPeptide(qt::toCp1252(upper), globalMassTable(), model_);
+    redraw();
+}
+
+void THPLCchart::setOffset(bool on) {
+    offset_ = on;
+    if (offsetAction_->isChecked() != on) offsetAction_->setChecked(on);
+    redraw();
+}
+
+void THPLCchart::setModel(const RetentionModel& model) {
+    model_ = model;
+    if (!typed_.letters.empty()) typed_ = MakeTypedPeptide(typed_.letters, globalMassTable(), model_);
+    if (!recalc_->isChecked()) recalc_->setChecked(true);   // redraws
+    else redraw();
+}
+
+void THPLCchart::setupPeptideDisplay() {
+    THPLCparamDlg dialog(model_, std::string(), this);
+    if (dialog.exec() == QDialog::Accepted) setModel(dialog.result());
+}
+
+void THPLCchart::redraw() {
+    chart_->removeAllSeries();
+    for (QAbstractAxis* axis : chart_->axes()) chart_->removeAxis(axis);
+    const bool recalc = recalc_->isChecked();
+    QStringList info;
+    auto* x = new QValueAxis;
+    x->setTitleText(QStringLiteral("Minutes"));
+    x->setRange(0, kTraceAxisMinutes);
+    auto* y = new QValueAxis;
+    chart_->addAxis(x, Qt::AlignBottom);
+    chart_->addAxis(y, Qt::AlignLeft);
+    double top = 1;
+    for (size_t k = 0; k < kAllAbsorbances.size(); ++k) {
+        const Absorbance kind = kAllAbsorbances[k];
+        const std::vector<TracePeak> peaks = ListPeaks(peptides_, kind, recalc ? &model_ : nullptr, residues_);
+        series_[k] = BuildTraceSeries(std::string(AbsorbanceTitle(kind)), peaks);
+        PlaceTypedPeptide(series_[k], typed_, kind);
+        auto* line = new QLineSeries;
+        line->setName(QString::fromStdString(series_[k].title));
+        QList<QPointF> points;
+        points.reserve(kTracePoints);
+        for (const TracePoint& p : TracePoints(series_[k], static_cast<int>(k), offset_)) {
+            points.append(QPointF(p.minutes, static_cast<double>(p.value)));
+            top = std::max(top, static_cast<double>(p.value));
+        }
+        line->replace(points);
+        chart_->addSeries(line);
+        line->attachAxis(x);
+        line->attachAxis(y);
+        info << QString::fromStdString(TraceInfoLine(series_[k]));
+    }
+    y->setRange(0, top * 1.05);
+    info_->setText(info.join(QStringLiteral("; ")));
+}
+
+qt::ChildWindow* MakeHplcTraceWindow(tBaseSeq* opener) {
+    auto* form = dynamic_cast<TPeptideForm*>(opener);
+    if (!form) return nullptr;
+    return new THPLCchart(form->peptides(), std::string(form->record().sequence()), form->session().request().enzymeName,
+                          form->record().name);
+}
+
+}  // namespace korva
