@@ -104,15 +104,21 @@ void THPLCchart::setupPeptideDisplay() {
 
 void THPLCchart::redraw() {
     chart_->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->axes()) chart_->removeAxis(axis);
     const bool recalc = recalc_->isChecked();
     QStringList info;
-    auto* x = new QValueAxis;
-    x->setTitleText(QStringLiteral("Minutes"));
-    x->setRange(0, kTraceAxisMinutes);
-    auto* y = new QValueAxis;
-    chart_->addAxis(x, Qt::AlignBottom);
-    chart_->addAxis(y, Qt::AlignLeft);
+    // The axes stay from draw to draw: the zoom keeps its place and nothing of an old axis is left painted.
+    auto* x = qobject_cast<QValueAxis*>(chart_->axes(Qt::Horizontal).value(0));
+    auto* y = qobject_cast<QValueAxis*>(chart_->axes(Qt::Vertical).value(0));
+    if (!x) {
+        x = new QValueAxis;
+        x->setTitleText(QStringLiteral("Minutes"));
+        x->setRange(0, kTraceAxisMinutes);
+        chart_->addAxis(x, Qt::AlignBottom);
+    }
+    if (!y) {
+        y = new QValueAxis;
+        chart_->addAxis(y, Qt::AlignLeft);
+    }
     double top = 1;
     for (size_t k = 0; k < kAllAbsorbances.size(); ++k) {
         const Absorbance kind = kAllAbsorbances[k];

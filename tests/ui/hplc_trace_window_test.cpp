@@ -132,7 +132,8 @@ TEST_F(HplcTraceWindow, OpensFromThePeptideWindowAndRedrawsOnItsTriggers) {
     EXPECT_EQ(trace->series()[2].hit[*TraceSecond(minutes)], peptides->peptides().peptides.front().number);
 
     if (const char* shots = std::getenv("KORVA_SCREENSHOTS")) {
-        trace->resize(800, 500);
+        // Inside the document area the frame sets the size.
+        (trace->parentWidget() ? trace->parentWidget() : trace)->resize(820, 540);
         trace->show();
         QApplication::processEvents();
         trace->grab().save(QString::fromLocal8Bit(shots) + "/hplc_trace.png");
