@@ -17,6 +17,7 @@
 #include "core/mass_table.h"
 #include "digest/ui/peptide_table_window.h"
 #include "digest/ui/retention_dialog.h"
+#include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
 
 namespace korva {
@@ -24,6 +25,15 @@ namespace korva {
 namespace {
 
 constexpr int kEnzymeCaptionLength = 20;
+constexpr size_t kImportedTitleLength = 12;
+
+// One list to draw: its peptides, the residues they were cut from, the series' title and wavelength.
+struct DrawnList {
+    const PeptideList* peptides;
+    std::string residues;
+    std::string title;
+    Absorbance kind;
+};
 
 }  // namespace
 
@@ -51,6 +61,11 @@ THPLCchart::THPLCchart(PeptideList peptides, std::string residues, const std::st
     controls->addWidget(peptide_);
     controls->addWidget(recalc_);
     controls->addWidget(setup);
+    import_ = new QPushButton(QStringLiteral("Import peptide lists"), this);
+    import_->setObjectName(QStringLiteral("ImportBtn"));
+    import_->setCheckable(true);
+    connect(import_, &QPushButton::toggled, this, [this] { redraw(); });
+    controls->addWidget(import_);
     controls->addStretch();
     layout->addLayout(controls);
 
@@ -119,14 +134,29 @@ void THPLCchart::redraw() {
         y = new QValueAxis;
         chart_->addAxis(y, Qt::AlignLeft);
     }
+    std::vector<DrawnList> lists;
+    if (import_->isChecked()) {
+        // Every open peptide window of the program, in window order, this one's own included.
+        for (QWidget* widget : qt::router().children()) {
+            const auto* form = qobject_cast<const TPeptideForm*>(widget);
+            if (!form || lists.size() >= static_cast<size_t>(kMaxTraceSeries)) continue;
+            lists.push_back({&form->peptides(), std::string(form->record().sequence()),
+                             form->record().name.substr(0, kImportedTitleLength), Absorbance::A214});
+        }
+    } else {
+        for (Absorbance kind : kAllAbsorbances)
+            lists.push_back({&peptides_, residues_, std::string(AbsorbanceTitle(kind)), kind});
+    }
+    series_.clear();
     double top = 1;
-    for (size_t k = 0; k < kAllAbsorbances.size(); ++k) {
-        const Absorbance kind = kAllAbsorbances[k];
-        const std::vector<TracePeak> peaks = ListPeaks(peptides_, kind, recalc ? &model_ : nullptr, residues_);
-        series_[k] = BuildTraceSeries(std::string(AbsorbanceTitle(kind)), peaks);
-        PlaceTypedPeptide(series_[k], typed_, kind);
+    for (size_t k = 0; k < lists.size(); ++k) {
+        const DrawnList& drawn = lists[k];
+        const std::vector<TracePeak> peaks =
+            ListPeaks(*drawn.peptides, drawn.kind, recalc ? &model_ : nullptr, drawn.residues);
+        series_.push_back(BuildTraceSeries(drawn.title, peaks));
+        PlaceTypedPeptide(series_[k], typed_, drawn.kind);
         auto* line = new QLineSeries;
-        line->setName(QString::fromStdString(series_[k].title));
+        line->setName(qt::fromCp1252(series_[k].title));
         QList<QPointF> points;
         points.reserve(kTracePoints);
         for (const TracePoint& p : TracePoints(series_[k], static_cast<int>(k), offset_)) {
@@ -137,7 +167,7 @@ void THPLCchart::redraw() {
         chart_->addSeries(line);
         line->attachAxis(x);
         line->attachAxis(y);
-        info << QString::fromStdString(TraceInfoLine(series_[k]));
+        info << qt::fromCp1252(TraceInfoLine(series_[k]));
     }
     y->setRange(0, top * 1.05);
     info_->setText(info.join(QStringLiteral("; ")));

@@ -1,8 +1,8 @@
 #pragma once
 // "HPLC trace": the simulated chromatogram of a peptide window's digest, with a typed extra peptide, the
 // retentions predicted again on request and the scales offset so that the three series do not overlap.
-#include <array>
 #include <string>
+#include <vector>
 
 #include "core/ui/base_seq_window.h"
 #include "digest/hplc_trace.h"
@@ -30,11 +30,12 @@ public:
     THPLCchart(PeptideList peptides, std::string residues, const std::string& enzymeName,
                const std::string& sequenceName, QWidget* parent = nullptr);
 
-    const std::array<TraceSeries, 3>& series() const { return series_; }
+    const std::vector<TraceSeries>& series() const { return series_; }
     const TypedPeptide& typed() const { return typed_; }
     bool offset() const { return offset_; }
     QLineEdit* peptideEdit() const { return peptide_; }
     QCheckBox* recalcBox() const { return recalc_; }
+    QPushButton* importButton() const { return import_; }
     QAction* offsetAction() const { return offsetAction_; }
     QChart* chart() const { return chart_; }
     // The drawn y value of series `index` at second t (1..4900).
@@ -54,10 +55,11 @@ private:
     std::string residues_;
     RetentionModel model_;
     TypedPeptide typed_;
-    std::array<TraceSeries, 3> series_;
+    std::vector<TraceSeries> series_;
     bool offset_ = false;
     QLineEdit* peptide_ = nullptr;
     QCheckBox* recalc_ = nullptr;
+    QPushButton* import_ = nullptr;
     QAction* offsetAction_ = nullptr;
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;

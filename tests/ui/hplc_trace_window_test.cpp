@@ -131,6 +131,21 @@ TEST_F(HplcTraceWindow, OpensFromThePeptideWindowAndRedrawsOnItsTriggers) {
                                              peptides->peptides().peptides.front().mass[kAverageMass]);
     EXPECT_EQ(trace->series()[2].hit[*TraceSecond(minutes)], peptides->peptides().peptides.front().number);
 
+    // Imported lists: one A214 series per open peptide window, in window order, titled with 12 characters.
+    window->openFile(folder.write("second.fasta", ">a_long_second_name\nGGWWKAAYK\n"), true);
+    QApplication::processEvents();
+    tBaseSeq* other = window->activeSequenceWindow();
+    ASSERT_NE(other, protein);
+    ASSERT_NE(digest(other), nullptr);
+    trace->importButton()->click();
+    ASSERT_EQ(trace->series().size(), 2u);
+    EXPECT_EQ(trace->series()[0].title, "trace");
+    EXPECT_EQ(trace->series()[1].title, "a_long_secon");
+    EXPECT_EQ(trace->chart()->series().size(), 2);
+    EXPECT_EQ(trace->chart()->series()[1]->name(), "a_long_secon");
+    trace->importButton()->click();
+    EXPECT_EQ(trace->series().size(), 3u);
+
     if (const char* shots = std::getenv("KORVA_SCREENSHOTS")) {
         // Inside the document area the frame sets the size.
         (trace->parentWidget() ? trace->parentWidget() : trace)->resize(820, 540);
