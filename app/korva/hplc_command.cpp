@@ -139,7 +139,10 @@ int runHplc(Invocation& call) {
     bool warned = false;
     std::vector<DigestedList> lists;
     std::vector<int32_t> sites;
+    size_t sequences = 0;
     const bool complete = input.forEach([&](const InputSequence& sequence) {
+        // Lists past the fourth are never drawn: they are counted, not digested.
+        if (++sequences > static_cast<size_t>(kMaxTraceSeries)) return;
         DigestedList digested;
         digested.name = std::string(sequence.name.empty() ? sequence.label : sequence.name);
         digested.residues = sequence.entry ? std::string(sequence.text) : typedResidues(sequence.text, true);
@@ -168,12 +171,12 @@ int runHplc(Invocation& call) {
         std::string title;
     };
     std::vector<Series> series;
-    if (lists.size() == 1) {
+    if (sequences == 1 && lists.size() == 1) {
         for (Absorbance kind : kAllAbsorbances)
             if (!chosen || *chosen == kind) series.push_back({&lists[0], kind, std::string(AbsorbanceTitle(kind))});
     } else {
-        if (lists.size() > static_cast<size_t>(kMaxTraceSeries)) {
-            call.err() << "korva hplc: " << lists.size() << " sequences; the trace draws the first "
+        if (sequences > static_cast<size_t>(kMaxTraceSeries)) {
+            call.err() << "korva hplc: " << sequences << " sequences; the trace draws the first "
                        << kMaxTraceSeries << "\n";
             warned = true;
         }
