@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/standard_residues.h"
 
@@ -180,6 +181,26 @@ std::string HitMarkText(std::string_view label) {
     if (label.size() < 5) return {};
     const size_t blank = label.find(' ');
     return blank == std::string_view::npos ? std::string() : std::string(label.substr(blank + 1));
+}
+
+std::optional<int> PeptideNear(const TraceSeries& series, int second) {
+    for (int d = 0; d <= kTraceSpread; ++d)
+        for (int t : {second - d, second + d})
+            if (t >= 0 && t <= kTraceLastSecond && series.hit[t] > 0 && series.signal[t] > 0) return series.hit[t];
+    return std::nullopt;
+}
+
+std::string TraceTable(const std::vector<TraceSeries>& series, bool offset) {
+    std::string text = "series\tsecond\tminutes\tsignal\tpeptide\n";
+    char minutes[32];
+    for (size_t k = 0; k < series.size(); ++k)
+        for (const TracePoint& p : TracePoints(series[k], static_cast<int>(k), offset)) {
+            if (p.value == 0) continue;
+            std::snprintf(minutes, sizeof minutes, "%.4f", p.minutes);
+            text += series[k].title + '\t' + std::to_string(p.second) + '\t' + minutes + '\t' + std::to_string(p.value) +
+                    '\t' + (p.hit ? std::to_string(p.hit) : std::string()) + '\n';
+        }
+    return text;
 }
 
 std::string TraceInfoLine(const TraceSeries& series) {

@@ -105,6 +105,14 @@ std::vector<TracePoint> TracePoints(const TraceSeries& series, int index, bool o
 std::string HitLabel(int number);
 std::string HitMarkText(std::string_view label);
 
+// The numbered peptide whose peak top is nearest second t, within the spread of a peak; nullopt for none
+// (the typed peptide carries no number to name).
+std::optional<int> PeptideNear(const TraceSeries& series, int second);
+
+// The trace as tab-separated text: "series\tsecond\tminutes\tsignal\tpeptide" and a line for each second
+// 1..4900 with a drawn value, LF line ends.
+std::string TraceTable(const std::vector<TraceSeries>& series, bool offset);
+
 // The info line of a trace: peaks placed, hit marks only, skipped.
 std::string TraceInfoLine(const TraceSeries& series);
 

@@ -129,6 +129,21 @@ TEST(HplcTrace, OffsetIsAppliedWhenDrawingAndSurvivesRedraws) {
     EXPECT_DOUBLE_EQ(on.back().minutes, kTracePoints / 60.0);
 }
 
+TEST(HplcTrace, TableAndHoverNameThePeaks) {
+    const std::vector<TracePeak> peaks = {{5, minutesOf(100), 100}, {6, minutesOf(110), 10}, {7, minutesOf(5), 10}};
+    std::vector<TraceSeries> series = {BuildTraceSeries("A214", peaks)};
+    EXPECT_EQ(PeptideNear(series[0], 100), 5);
+    EXPECT_EQ(PeptideNear(series[0], 97), 5);
+    EXPECT_EQ(PeptideNear(series[0], 108), 6);
+    EXPECT_FALSE(PeptideNear(series[0], 5).has_value());   // a hit mark without a peak
+    EXPECT_FALSE(PeptideNear(series[0], 400).has_value());
+    const std::string table = TraceTable(series, true);
+    EXPECT_EQ(table.rfind("series\tsecond\tminutes\tsignal\tpeptide\n", 0), 0u);
+    EXPECT_NE(table.find("A214\t100\t1.6667\t130\t5\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("A214\t1\t0.0167\t30\t\n"), std::string::npos);   // the offset draws every second
+    EXPECT_EQ(table.find('\r'), std::string::npos);
+}
+
 TEST(HplcTrace, HitLabelsAndMarks) {
     EXPECT_EQ(HitLabel(12), "hit 12");
     EXPECT_EQ(HitLabel(0), "");
