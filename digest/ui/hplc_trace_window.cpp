@@ -2,6 +2,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +19,13 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/mass_table.h"
 #include "digest/ui/peptide_table_window.h"
 #include "digest/ui/retention_dialog.h"
+#include "platform/file_util.h"
+#include "platform/message_sink.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
 
@@ -77,6 +86,22 @@ THPLCchart::THPLCchart(PeptideList peptides, std::string residues, const std::st
     offsetAction_->setCheckable(true);
     connect(offsetAction_, &QAction::toggled, this, [this](bool on) { setOffset(on); });
     view_->addAction(offsetAction_);
+    auto menuAction = [this](const QString& text, auto handler) {
+        auto* action = new QAction(text, view_);
+        connect(action, &QAction::triggered, this, handler);
+        view_->addAction(action);
+    };
+    menuAction(QStringLiteral("&Copy picture"), [this] { qt::copyPicture(pictureSpec()); });
+    menuAction(QStringLiteral("&Save picture..."), [this] {
+        qt::savePicture(this, pictureSpec(), QStringLiteral("Save HPLC trace"), QString());
+    });
+    menuAction(QStringLiteral("Copy &table"), [this] { copyTable(); });
+    menuAction(QStringLiteral("Save t&able..."), [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save HPLC trace table"), QString(),
+                                                          QStringLiteral("Tab-separated text (*.tsv);;All files (*)"));
+        if (!path.isEmpty() && !writeTable(qt::toCp1252(path)))
+            showError("Cannot write " + qt::toCp1252(path));
+    });
     layout->addWidget(view_, 1);
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("traceInfo"));
@@ -164,6 +189,12 @@ void THPLCchart::redraw() {
             top = std::max(top, static_cast<double>(p.value));
         }
         line->replace(points);
+        const int index = static_cast<int>(k);
+        connect(line, &QLineSeries::hovered, this, [this, index](const QPointF& point, bool state) {
+            const QString text = state ? hoverText(index, point.x()) : QString();
+            if (text.isEmpty()) QToolTip::hideText();
+            else QToolTip::showText(QCursor::pos(), text, view_);
+        });
         chart_->addSeries(line);
         line->attachAxis(x);
         line->attachAxis(y);
@@ -171,6 +202,25 @@ void THPLCchart::redraw() {
     }
     y->setRange(0, top * 1.05);
     info_->setText(info.join(QStringLiteral("; ")));
+}
+
+qt::PictureSpec THPLCchart::pictureSpec() const {
+    return {[this](QPainter& painter, const QRect& area) { view_->render(&painter, QRectF(area)); }, view_->size(),
+            windowTitle()};
+}
+
+bool THPLCchart::writePicture(const QString& path) const { return qt::writePicture(path, pictureSpec()); }
+
+std::string THPLCchart::tableText() const { return TraceTable(series_, offset_); }
+
+bool THPLCchart::writeTable(const std::string& path) const { return static_cast<bool>(writeFileAtomically(path, tableText())); }
+
+void THPLCchart::copyTable() const { QGuiApplication::clipboard()->setText(qt::fromCp1252(tableText())); }
+
+QString THPLCchart::hoverText(int index, double minutes) const {
+    if (index < 0 || static_cast<size_t>(index) >= series_.size()) return {};
+    const std::optional<int> number = PeptideNear(series_[static_cast<size_t>(index)], static_cast<int>(std::lround(minutes * 60)));
+    return number ? QStringLiteral("Peptide %1").arg(*number) : QString();
 }
 
 qt::ChildWindow* MakeHplcTraceWindow(tBaseSeq* opener) {

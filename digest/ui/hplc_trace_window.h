@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ui/base_seq_window.h"
+#include "platform/qt/picture.h"
 #include "digest/hplc_trace.h"
 #include "digest/peptide_list.h"
 #include "digest/retention_model.h"
@@ -48,8 +49,17 @@ public:
     void setModel(const RetentionModel& model);
     void redraw();
 
+    // The trace as the chart shows it, as a picture (SVG or PNG by the name) and as a table (LF lines).
+    bool writePicture(const QString& path) const;
+    std::string tableText() const;
+    bool writeTable(const std::string& path) const;
+    void copyTable() const;
+    // What hovering at `minutes` over series `index` names: "Peptide n" or "".
+    QString hoverText(int index, double minutes) const;
+
 private:
     void setupPeptideDisplay();
+    qt::PictureSpec pictureSpec() const;
 
     PeptideList peptides_;
     std::string residues_;

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtCharts/QChart>
@@ -145,6 +147,24 @@ TEST_F(HplcTraceWindow, OpensFromThePeptideWindowAndRedrawsOnItsTriggers) {
     EXPECT_EQ(trace->chart()->series()[1]->name(), "a_long_secon");
     trace->importButton()->click();
     EXPECT_EQ(trace->series().size(), 3u);
+
+    // Hover, table and picture show what is drawn (the peaks have moved with the model).
+    top = 0;
+    for (int t = 1; t <= kTracePoints; ++t)
+        if (trace->series()[2].signal[t] > trace->series()[2].signal[top]) top = t;
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(trace->hoverText(2, top / 60.0), QStringLiteral("Peptide %1").arg(trace->series()[2].hit[top]));
+    EXPECT_EQ(trace->hoverText(2, 0.5), QString());
+    const std::string table = trace->tableText();
+    EXPECT_EQ(table.rfind("series\tsecond\tminutes\tsignal\tpeptide\n", 0), 0u);
+    EXPECT_NE(table.find("A280\t" + std::to_string(top) + "\t"), std::string::npos);
+    trace->copyTable();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), table);
+    ASSERT_TRUE(trace->writeTable(folder.file("trace.tsv")));
+    ASSERT_TRUE(trace->writePicture(QString::fromStdString(folder.file("trace.svg"))));
+    ASSERT_TRUE(trace->writePicture(QString::fromStdString(folder.file("trace.png"))));
+    EXPECT_GT(std::filesystem::file_size(folder.file("trace.svg")), 1000u);
+    EXPECT_FALSE(QImage(QString::fromStdString(folder.file("trace.png"))).isNull());
 
     if (const char* shots = std::getenv("KORVA_SCREENSHOTS")) {
         // Inside the document area the frame sets the size.
