@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -17,10 +18,9 @@ class HplcCommand : public CommandLineTest {};
 constexpr const char* kAlbuminStart = "MKWVTFISLLFLFSSAYSRGVFRRDTHKSEIAHRFKDLGEEHFKGLVLIAFSQYLQQCPFDEHVK";
 
 // The retention `korva retention` prints for each peptide of a --peaks table (2 decimals).
-std::map<std::string, double> retentionsOf(CommandLineTest& test, const std::vector<std::vector<std::string>>& peaks,
+std::map<std::string, double> retentionsOf(const std::vector<std::vector<std::string>>& peaks,
                                            const std::vector<std::string>& extra,
                                            const std::function<Result(std::vector<std::string>)>& run) {
-    (void)test;
     std::vector<std::string> args = {"retention"};
     for (size_t i = 1; i < peaks.size(); ++i) args.push_back(peaks[i][4]);
     args.insert(args.end(), extra.begin(), extra.end());
@@ -49,7 +49,7 @@ TEST_F(HplcCommand, EveryPlacedSecondIsSixtyTimesTheRetention) {
                                                       "second", "absorbance", "placed"}));
         const std::vector<std::string> retentionModel =
             model.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--model", folder.file("slow.lcp")};
-        const auto expected = retentionsOf(*this, rows, retentionModel, runner);
+        const auto expected = retentionsOf(rows, retentionModel, runner);
         for (size_t i = 1; i < rows.size(); ++i) {
             SCOPED_TRACE(rows[i][4]);
             const double minutes = std::stod(rows[i][5]);
