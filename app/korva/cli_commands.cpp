@@ -13,6 +13,7 @@ CommandSpec infoCommand();
 CommandSpec isotopesCommand();
 CommandSpec digestCommand();
 CommandSpec retentionCommand();
+CommandSpec hplcCommand();
 CommandSpec coverageCommand();
 CommandSpec cleavageCommand();
 CommandSpec modsCommand();
@@ -53,6 +54,7 @@ const std::vector<CommandSpec>& commands() {
         isotopesCommand(),
         digestCommand(),
         retentionCommand(),
+        hplcCommand(),
         coverageCommand(),
         cleavageCommand(),
         modsCommand(),

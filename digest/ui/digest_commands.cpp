@@ -5,6 +5,7 @@
 #include "digest/ui/cleavage_analysis_window.h"
 #include "digest/ui/coverage_window.h"
 #include "digest/ui/glycosylation_window.h"
+#include "digest/ui/hplc_trace_window.h"
 #include "digest/ui/ladder_window.h"
 #include "digest/ui/peptide_table_window.h"
 #include "platform/qt/notifications.h"
@@ -36,6 +37,7 @@ void RegisterDigestCommands() {
     // Opened from the sequence window's and the peptide window's own menus only.
     windowFactory().add(WindowKind::Ladder, MakeLadderWindow);
     windowFactory().add(WindowKind::Glycosylation, MakeGlycosylationWindow);
+    windowFactory().add(WindowKind::HplcTrace, MakeHplcTraceWindow);
 }
 
 }  // namespace korva

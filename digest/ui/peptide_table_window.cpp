@@ -1,4 +1,5 @@
 #include "digest/ui/peptide_table_window.h"
+#include "digest/ui/hplc_trace_window.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -180,7 +181,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     // Windows of later steps: present, disabled until they exist.
     button("InfoBtn", QStringLiteral("Info"), false)->setEnabled(false);
     connect(button("msmsBtn", QStringLiteral("MS/MS"), false), &QPushButton::clicked, this, [this] { openFragments(); });
-    button("HPLCbtn", QStringLiteral("HPLC"), false)->setEnabled(false);
+    connect(button("HPLCbtn", QStringLiteral("HPLC"), false), &QPushButton::clicked, this, [this] { openHplcTrace(); });
     button("MSbtn", QStringLiteral("MS"), false)->setEnabled(false);
     connect(button("ChargeBtn", QStringLiteral("Charge"), false), &QPushButton::clicked, this, [this] { openCharge(); });
     button("SetupBtn", QStringLiteral("Setup"), false)->setEnabled(false);
@@ -252,7 +253,7 @@ void TPeptideForm::buildMenus() {
     later(analysis, "Peptide &info");
     add(analysis, "&MS/MS", [this] { openFragments(); });
     add(analysis, "&Charge vs pH", [this] { openCharge(); });
-    later(analysis, "&HPLC chromatogram");
+    add(analysis, "&HPLC chromatogram", [this] { openHplcTrace(); });
     later(analysis, "M&ass spectrum");
     later(analysis, "Predict &SS cross-links");
     add(analysis, "&N-glycosylation", [this] { openGlycosylation(); });
@@ -485,6 +486,11 @@ qt::ChildWindow* TPeptideForm::openCharge() {
     // Named only while the window is made: it copies the list, which a later sort reorders.
     ScopedParentPeptides peptides(&peptides_.peptides, p);
     return openResult(WindowKind::PeptideCharge, kPeptideChargeSlot);
+}
+
+qt::ChildWindow* TPeptideForm::openHplcTrace() {
+    if (raiseChild(kPeptideHplcSlot)) return child(kPeptideHplcSlot);
+    return openResult(WindowKind::HplcTrace, kPeptideHplcSlot);
 }
 
 qt::ChildWindow* TPeptideForm::openGlycosylation() {

@@ -109,6 +109,7 @@ public slots:
     // of the list for its multiple graphs.
     qt::ChildWindow* openCharge();
     qt::ChildWindow* openGlycosylation();
+    qt::ChildWindow* openHplcTrace();
     // "Selected peptide as new protein": a new sequence window of the peptide's range.
     void peptideAsNewProtein();
     // The cleavage report with its print options, to a printer, a preview or a PDF file.
