@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <tuple>
 
 namespace korva {
 
@@ -70,42 +72,49 @@ MultiSearchResult ClassifyMultiSearch(std::vector<double> masses, std::vector<Mu
         for (MultiHit& h : p.hits) h.used = false;
     std::vector<std::pair<double, double>> xy;
     auto label = [](double x, double y) { return printed("%7.2f  %3.0f", x, y); };
-    for (int entry = 0; entry < static_cast<int>(result.masses.size()); ++entry)
-        for (size_t pi = 0; pi < result.proteins.size(); ++pi)
-            for (size_t hi = 0; hi < result.proteins[pi].hits.size(); ++hi) {
-                const MultiHit& hit = result.proteins[pi].hits[hi];
-                if (hit.entry != entry || hit.used) continue;
-                const std::string key(groupKey(hit));
-                std::vector<MultiHitRef> group;
-                std::set<size_t> spanned;
-                for (size_t pj = 0; pj < result.proteins.size(); ++pj)
-                    for (size_t hj = 0; hj < result.proteins[pj].hits.size(); ++hj) {
-                        MultiHit& other = result.proteins[pj].hits[hj];
-                        if (other.entry != entry || other.used || groupKey(other) != key) continue;
-                        other.used = true;
-                        group.push_back({static_cast<int>(pj), static_cast<int>(hj)});
-                        spanned.insert(pj);
-                    }
-                // Proteins, not hits: a repeat inside one protein is still explained by that protein alone.
-                const int count = static_cast<int>(spanned.size());
-                MultiChartPoint point;
-                point.x = hit.measured;
-                point.y = hit.measured > 0 ? hit.difference / hit.measured * 100000.0 : 0;
-                point.common = count > 1;
-                point.proteins = count;
-                if (count == 1) {
-                    result.unique.insert(result.unique.end(), group.begin(), group.end());
-                    point.label = label(point.x, point.y);
-                } else {
-                    result.common.insert(result.common.end(), group.begin(), group.end());
-                    result.proteinsSharing.insert(result.proteinsSharing.end(), group.size(), count);
-                    point.label = label(point.x, point.y) + printed(" [%d]", count);
-                }
-                if (hit.measured > 0) {
-                    xy.push_back({point.x, point.y});
-                    result.points.push_back(std::move(point));
-                }
-            }
+    // Every hit's group, found in one pass; the groups then come out in the order of their first hit by measured
+    // mass, protein and hit, the order the lists have always shown.
+    std::map<std::pair<int, std::string_view>, std::vector<MultiHitRef>> groups;
+    for (size_t pi = 0; pi < result.proteins.size(); ++pi)
+        for (size_t hi = 0; hi < result.proteins[pi].hits.size(); ++hi) {
+            const MultiHit& hit = result.proteins[pi].hits[hi];
+            groups[{hit.entry, groupKey(hit)}].push_back({static_cast<int>(pi), static_cast<int>(hi)});
+        }
+    std::vector<std::vector<MultiHitRef>*> order;
+    for (auto& [key, group] : groups) order.push_back(&group);
+    auto firstOf = [&](const std::vector<MultiHitRef>* g) {
+        const MultiHitRef& r = g->front();
+        return std::tuple(result.proteins[r.protein].hits[r.hit].entry, r.protein, r.hit);
+    };
+    std::sort(order.begin(), order.end(), [&](auto* a, auto* b) { return firstOf(a) < firstOf(b); });
+    for (const std::vector<MultiHitRef>* group : order) {
+        const MultiHit& hit = result.proteins[group->front().protein].hits[group->front().hit];
+        if (hit.entry < 0 || hit.entry >= static_cast<int>(result.masses.size())) continue;
+        std::set<int> spanned;
+        for (const MultiHitRef& r : *group) {
+            result.proteins[r.protein].hits[r.hit].used = true;
+            spanned.insert(r.protein);
+        }
+        // Proteins, not hits: a repeat inside one protein is still explained by that protein alone.
+        const int count = static_cast<int>(spanned.size());
+        MultiChartPoint point;
+        point.x = hit.measured;
+        point.y = hit.measured > 0 ? hit.difference / hit.measured * 100000.0 : 0;
+        point.common = count > 1;
+        point.proteins = count;
+        if (count == 1) {
+            result.unique.insert(result.unique.end(), group->begin(), group->end());
+            point.label = label(point.x, point.y);
+        } else {
+            result.common.insert(result.common.end(), group->begin(), group->end());
+            result.proteinsSharing.insert(result.proteinsSharing.end(), group->size(), count);
+            point.label = label(point.x, point.y) + printed(" [%d]", count);
+        }
+        if (hit.measured > 0) {
+            xy.push_back({point.x, point.y});
+            result.points.push_back(std::move(point));
+        }
+    }
     result.hasFit = FitLinearCalibration(xy, result.fit);
     return result;
 }
