@@ -183,6 +183,19 @@ TEST(MultiMassSearch, ChartPointsAndTheFit) {
     ASSERT_TRUE(r.hasFit);
     EXPECT_NEAR(r.fit.slope, 0.001, 1e-12);
     EXPECT_NEAR(r.fit.intercept, 0.0, 1e-9);
+    // Random points, each its own protein's unique hit, against Python's statistics.linear_regression.
+    const double xs[] = {1293.471, 3868.033, 942.158, 2966.859, 798.148, 1366.043, 3996.95, 1232.892, 2746.54};
+    const double ys[] = {-12.26, -14.06, -1.505, -92.331, 99.156, -123.13, -79.745, -144.003, -69.97};
+    std::vector<MultiProtein> random;
+    std::vector<double> masses;
+    for (int i = 0; i < 9; ++i) {
+        masses.push_back(xs[i]);
+        random.push_back(protein(i, {hit(i, xs[i], 1, "AAAA", ys[i] * xs[i] / 100000.0)}));
+    }
+    const MultiSearchResult fitted = ClassifyMultiSearch(masses, random);
+    ASSERT_TRUE(fitted.hasFit);
+    EXPECT_NEAR(fitted.fit.slope, -0.01465760738037451, 1e-12);
+    EXPECT_NEAR(fitted.fit.intercept, -17.36214742228127, 1e-9);
     // One mass, or none: no line.
     for (const std::vector<double>& masses : {std::vector<double>{1000}, std::vector<double>{}}) {
         std::vector<MultiProtein> ps = {protein(0, {})};
