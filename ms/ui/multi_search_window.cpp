@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -313,7 +315,33 @@ qt::PrintBody TMultiSrc::printBody() const {
     return PrintedLinesBody(title, lines);
 }
 
-void TMultiSrc::printSearch() { qt::printWithOptions(this, printName(), printBody()); }
+bool TMultiSrc::askReportOptions() {
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Print multiple search report"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* info = new QCheckBox(QStringLiteral("Include protein/search info"), &dialog);
+    auto* total = new QCheckBox(QStringLiteral("Total list"), &dialog);
+    auto* uniqueCommon = new QCheckBox(QStringLiteral("Unique/common list"), &dialog);
+    info->setChecked(reportOptions_.info);
+    total->setChecked(reportOptions_.total);
+    uniqueCommon->setChecked(reportOptions_.uniqueCommon);
+    auto* comment = new QLineEdit(qt::fromCp1252(reportOptions_.comment), &dialog);
+    for (QWidget* w : std::initializer_list<QWidget*>{info, total, uniqueCommon}) layout->addWidget(w);
+    layout->addWidget(new QLabel(QStringLiteral("Comment"), &dialog));
+    layout->addWidget(comment);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+    if (qt::runModal(dialog) != QDialog::Accepted) return false;
+    reportOptions_ = {info->isChecked(), total->isChecked(), uniqueCommon->isChecked(), qt::toCp1252(comment->text())};
+    return true;
+}
+
+void TMultiSrc::printSearch() {
+    if (pages_->currentIndex() != kChartPage && !askReportOptions()) return;
+    qt::printWithOptions(this, printName(), printBody());
+}
 
 bool TMultiSrc::printToPdf(const QString& path) {
     QPrinter printer(QPrinter::HighResolution);

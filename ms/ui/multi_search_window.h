@@ -74,6 +74,8 @@ private:
     void relist();
     void redrawChart();
     std::string printName() const;
+    // The report's choices and comment; false when cancelled.
+    bool askReportOptions();
     qt::PrintBody printBody() const;
     MultiUnit unit() const;
 

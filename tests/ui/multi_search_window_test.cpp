@@ -172,6 +172,10 @@ TEST_F(MultiSearchFlow, EveryPageUnitsCopiesAndPrint) {
         EXPECT_TRUE(all.startsWith(QStringLiteral("Search information:\n")));
         EXPECT_FALSE(all.contains(QLatin1Char('\r')));
 
+        // Print's options dialog cancelled: nothing printed.
+        multi.printSearch();
+        multi.reportOptions().comment = "three windows";
+        multi.reportOptions().total = false;
         const QString report = QString::fromStdString(folder.file("report.pdf"));
         ASSERT_TRUE(multi.printToPdf(report));
         EXPECT_TRUE(test::readFile(folder.file("report.pdf")).starts_with("%PDF"));
