@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "ms/mass_search.h"
 #include "ms/mass_search_session.h"
 #include "ms/mass_search_texts.h"
+#include "ms/multi_mass_search.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
 #include "platform/text_codec.h"
@@ -118,6 +120,10 @@ struct Options {
     bool calibrate = false;
     bool linked = false;
     std::vector<std::pair<int, int>> bonds;   // --bond, for every sequence
+    bool classify = false;
+    std::optional<MultiPage> page;   // --page: the page's text instead of the table
+    MultiUnit unit = MultiUnit::Ppm;
+    std::vector<double> measured;    // as given, for the information page
 };
 
 std::vector<std::pair<int, int>> readBonds(const Invocation& call) {
@@ -176,6 +182,7 @@ public:
             }
         }
         if (options_.report) return report(name, engine, results);
+        if (options_.classify) return collect(name, engine, sequence.residues, results);
         const std::string protein(name);
         for (const MassSearchResult& result : results) {
             const long long input = result.entry + 1;
@@ -184,24 +191,105 @@ public:
                              "", "", "", ""});
                 continue;
             }
-            for (const MassHit& hit : result.hits) {
-                const double expected = hit.computed - hit.deviation;
-                const std::string mod = hit.modification >= 0 ? mods_->entries[hit.modification].name : "";
-                out_.addRow({protein, input, Fixed{result.measured, kMassDecimals}, static_cast<long long>(hit.charge),
-                             Fixed{hit.computed, kMassDecimals}, Fixed{hit.deviation, kMassDecimals},
-                             Fixed{hit.deviation / expected * 1e6, 2}, static_cast<long long>(hit.start),
-                             static_cast<long long>(hit.end),
-                             static_cast<long long>(engine.missedCleavages(hit.start, hit.end)),
-                             static_cast<long long>(engine.nTermFits(hit.start)),
-                             static_cast<long long>(engine.cTermFits(hit.end)), mod,
-                             static_cast<long long>(hit.copies),
-                             std::string(sequence.residues.substr(hit.start - 1, hit.end - hit.start + 1))});
-            }
+            for (const MassHit& hit : result.hits) out_.addRow(hitRow(protein, engine, sequence.residues, result, hit));
         }
     }
-    void finish(bool complete) { out_.finish(complete); }
+    void finish(bool complete) {
+        if (!options_.classify) return out_.finish(complete);
+        out_.finish(false);
+        if (complete) printClassified();
+    }
 
 private:
+    std::vector<Cell> hitRow(const std::string& protein, const MassSearchEngine& engine, std::string_view residues,
+                             const MassSearchResult& result, const MassHit& hit) const {
+        const double expected = hit.computed - hit.deviation;
+        const std::string mod = hit.modification >= 0 ? mods_->entries[hit.modification].name : "";
+        return {protein, static_cast<long long>(result.entry + 1), Fixed{result.measured, kMassDecimals},
+                static_cast<long long>(hit.charge), Fixed{hit.computed, kMassDecimals},
+                Fixed{hit.deviation, kMassDecimals}, Fixed{hit.deviation / expected * 1e6, 2},
+                static_cast<long long>(hit.start), static_cast<long long>(hit.end),
+                static_cast<long long>(engine.missedCleavages(hit.start, hit.end)),
+                static_cast<long long>(engine.nTermFits(hit.start)), static_cast<long long>(engine.cTermFits(hit.end)),
+                mod, static_cast<long long>(hit.copies),
+                std::string(residues.substr(hit.start - 1, hit.end - hit.start + 1))};
+    }
+
+    // --classify: every sequence is one protein; the rows wait until all of them are searched.
+    void collect(std::string_view name, const MassSearchEngine& engine, std::string_view residues,
+                 const std::vector<MassSearchResult>& results) {
+        const int position = static_cast<int>(proteins_.size());
+        proteins_.push_back(MultiProteinFromResults(position, name, residues, results, mods_));
+        const std::string protein(name);
+        int kept = 0;
+        bool dropped = false;
+        for (const MassSearchResult& result : results) {
+            if (result.hits.empty()) {
+                std::vector<Cell> row = {protein, static_cast<long long>(result.entry + 1),
+                                         Fixed{result.measured, kMassDecimals}};
+                row.resize(15, std::string());
+                pending_.push_back({position, -1, std::move(row)});
+                continue;
+            }
+            for (const MassHit& hit : result.hits) {
+                if (kept == kMaxMultiHits) {
+                    dropped = true;
+                    break;
+                }
+                pending_.push_back({position, kept++, hitRow(protein, engine, residues, result, hit)});
+            }
+        }
+        if (dropped)
+            call_.err() << "korva match: " << cp1252ToUtf8(protein) << ": more than " << kMaxMultiHits
+                        << " hits; only the first " << kMaxMultiHits << " are classified and listed\n";
+    }
+
+    void printClassified() {
+        const MultiSearchResult result = ClassifyMultiSearch(options_.measured, std::move(proteins_));
+        const std::string fit = MultiFitText(result);
+        call_.err() << "korva match: " << fit << "\n";
+        if (options_.page) {
+            call_.out() << cp1252ToUtf8(MultiCopyPage(result, *options_.page, 0, options_.unit));
+            return;
+        }
+        const auto classes = MultiHitClasses(result);
+        Table table({"protein", "input", "measured", "charge", "computed", "deviation", "ppm", "start", "end", "missed",
+                     "n_fit", "c_fit", "modification", "copies", "sequence", "letter", "class", "group"});
+        for (Pending& row : pending_) {
+            row.cells.push_back(result.proteins[row.protein].letter);
+            if (row.hit < 0) {
+                row.cells.push_back(std::string());
+                row.cells.push_back(std::string());
+            } else {
+                const MultiHitClass& c = classes[row.protein][row.hit];
+                row.cells.push_back(std::string(c.common ? "common" : "unique"));
+                row.cells.push_back(static_cast<long long>(c.proteins));
+            }
+            table.addRow(std::move(row.cells));
+        }
+        if (!call_.json()) return call_.print(table);
+        std::ostringstream rows;
+        writeJson(table, rows);
+        std::string text = rows.str();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        std::ostringstream fitJson;
+        fitJson.precision(12);
+        if (result.hasFit)
+            fitJson << "{\"slope\":" << result.fit.slope << ",\"intercept\":" << result.fit.intercept;
+        else
+            fitJson << "{\"slope\":null,\"intercept\":null";
+        fitJson << ",\"points\":" << result.points.size() << "}";
+        call_.out() << "{\"fit\":" << fitJson.str() << ",\"rows\":" << text << "}\n";
+    }
+
+    struct Pending {
+        int protein = 0;
+        int hit = -1;   // index into the protein's hit records; -1 for a mass without hits
+        std::vector<Cell> cells;
+    };
+    std::vector<MultiProtein> proteins_;
+    std::vector<Pending> pending_;
+
     void tellHitCap(std::string_view name, const std::vector<MassSearchResult>& results) {
         for (const MassSearchResult& result : results)
             if (result.hits.size() >= static_cast<size_t>(kMaxHitsPerMass))
@@ -283,6 +371,24 @@ int runMatch(Invocation& call) {
     options.bonds = readBonds(call);
     if (options.linked && options.report) throw UsageError("--ss and --report exclude each other");
     if (options.linked && options.calibrate) throw UsageError("--ss and --calibrate exclude each other");
+    options.classify = call.flag("--classify");
+    if (options.classify && (options.linked || options.report || options.calibrate))
+        throw UsageError("--classify excludes --ss, --report and --calibrate");
+    if (const auto page = call.option("--page")) {
+        if (!options.classify) throw UsageError("--page needs --classify");
+        if (call.json()) throw UsageError("--page prints text; it takes no --json");
+        if (*page == "total") options.page = MultiPage::Total;
+        else if (*page == "unique") options.page = MultiPage::Unique;
+        else if (*page == "common") options.page = MultiPage::Common;
+        else if (*page == "info") options.page = MultiPage::Info;
+        else throw UsageError("--page takes total, unique, common or info, not \"" + cp1252ToUtf8(*page) + "\"");
+    }
+    if (const auto unit = call.option("--unit")) {
+        if (!options.page) throw UsageError("--unit needs --page");
+        if (*unit == "da" || *unit == "Da") options.unit = MultiUnit::Da;
+        else if (*unit != "ppm") throw UsageError("--unit takes ppm or da, not \"" + cp1252ToUtf8(*unit) + "\"");
+    }
+    options.measured = masses;
     ModificationOptions modOptions(call);
     call.loadEngine();
     options.specificity = readSpecificity(call);
@@ -344,7 +450,14 @@ CommandSpec matchCommand() {
             "it out of the measured masses and searches again (said on stderr per sequence); measured is then the\n"
             "recalibrated value.\n"
             "--ss lists instead the pairs of stretches around the two cysteines of each bond (read from an\n"
-            "entry's cross-links, or given with --bond) whose summed mass fits, and single stretches holding both.",
+            "entry's cross-links, or given with --bond) whose summed mass fits, and single stretches holding both.\n"
+            "--classify takes every sequence as one protein, lettered A, B, ... in input order (AA after Z), and\n"
+            "adds letter, class and group to each hit: unique when only one protein explains the hit with the\n"
+            "same residues (its first five at most) for the same measured mass, common when several do; group\n"
+            "is the number of proteins sharing it. At most 1000 hits per protein are classified. The straight\n"
+            "line through the hits' deviations (difference / mass x 100,000 against mass) goes to stderr, and\n"
+            "with --json the output is {\"fit\": {slope, intercept, points}, \"rows\": [...]}. --page total, unique,\n"
+            "common or info prints that page's text instead of the table (--unit ppm, the default, or da).",
         .options =
             {
                 kFastaOption,
@@ -367,6 +480,9 @@ CommandSpec matchCommand() {
                 {"--bond", "A:B", "a disulfide bond between the cysteines at A and B (repeatable)"},
                 {"--report", "", "coverage and unexplained masses per sequence instead of the hits"},
                 {"--calibrate", "", "take a linear mass error fitted to the hits out and search again"},
+                {"--classify", "", "unique or common hits over all sequences given, each one protein"},
+                {"--page", "PAGE", "with --classify: the text of page total, unique, common or info"},
+                {"--unit", "ppm|da", "with --page: the unit of the differences (default ppm)"},
             },
         .run = runMatch,
     };

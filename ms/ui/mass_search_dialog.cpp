@@ -192,9 +192,8 @@ void TMSsearchDlg::build() {
     switchRow->addWidget(switchMass_);
     right->addLayout(switchRow);
 
-    auto* allWindows = new QCheckBox(QStringLiteral("Search all &windows"), this);
-    allWindows->setEnabled(false);   // the multi-window search is not built yet
-    right->addWidget(allWindows);
+    allWindows_ = new QCheckBox(QStringLiteral("Search all &windows"), this);
+    right->addWidget(allWindows_);
     auto* diff = new QPushButton(QStringLiteral("MS di&ff"), this);
     connect(diff, &QPushButton::clicked, this, [this] { openDifferenceTable(); });
     right->addWidget(diff);
@@ -384,6 +383,8 @@ void TMSsearchDlg::rowCommand(RowCommand command) {
     case RowCommand::ClearTable: clearMasses(); break;
     }
 }
+
+bool TMSsearchDlg::searchAllWindows() const { return allWindows_->isChecked(); }
 
 void TMSsearchDlg::accept() {
     std::vector<Peak> entries = usableEntries();

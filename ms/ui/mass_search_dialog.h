@@ -56,6 +56,9 @@ public:
     QComboBox* modificationChoice() const { return modFile_; }
     QSpinBox* maxModificationsField() const { return maxMods_; }
     QSpinBox* switchMassField() const { return switchMass_; }
+    // "Search all &windows": the request goes to the multi-window search instead of a result window.
+    QCheckBox* allWindowsBox() const { return allWindows_; }
+    bool searchAllWindows() const;
 
 public slots:
     void accept() override;
@@ -77,6 +80,7 @@ private:
     QRadioButton* mono_ = nullptr;
     QRadioButton* ions_[3] = {};
     QCheckBox* multiCharged_ = nullptr;
+    QCheckBox* allWindows_ = nullptr;
     QDoubleSpinBox* precision_ = nullptr;
     QComboBox* enzyme_ = nullptr;
     QRadioButton* exactFits_ = nullptr;

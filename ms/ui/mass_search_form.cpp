@@ -37,6 +37,7 @@
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_search_dialog.h"
 #include "ms/ui/mass_precision_graph.h"
+#include "ms/ui/multi_search_window.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
@@ -150,8 +151,8 @@ private:
     const bool* overlaps_;
 };
 
-// The session's environment from the program: the mass table, the enzyme list and the request's modification
-// file, loaded by name from the system folder.
+}  // namespace
+
 MassSearchEnvironment programEnvironment(const MassSearchRequest& request) {
     const Settings& settings = globalSettings();
     MassSearchEnvironment environment;
@@ -164,6 +165,8 @@ MassSearchEnvironment programEnvironment(const MassSearchRequest& request) {
     }
     return environment;
 }
+
+namespace {
 
 QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip, bool checkable = false) {
     auto* button = new QToolButton(parent);
@@ -278,8 +281,9 @@ void TmsSearchForm::build() {
     });
     bar->addWidget(pmf_);
     addCommand("Df", "MS diff: the mass difference table of the measured masses", [this] { openDifferenceTable(); });
-    // Waiting for the multi-window search and the modification table editor.
-    addCommand("W", "Search all windows: the multi-window mass search (not built yet)", [] {})->setEnabled(false);
+    // Waiting for the modification table editor.
+    addCommand("W", "Search all windows: this search in every open sequence window",
+               [this] { RunMultiMassSearch(request_, this); });
     addCommand("Ed", "Edit: the modification table editor (not built yet)", [] {})->setEnabled(false);
     bar->addStretch(1);
     layout->addLayout(bar);
@@ -751,6 +755,10 @@ qt::ChildWindow* MakeMassSearchWindow(tBaseSeq* opener) {
     TMSsearchDlg dialog(lastRequest(), opener);
     if (qt::runModal(dialog) != QDialog::Accepted) return nullptr;
     lastRequest() = dialog.request();
+    if (dialog.searchAllWindows()) {
+        RunMultiMassSearch(dialog.request(), opener);
+        return nullptr;
+    }
     return new TmsSearchForm(dialog.request());
 }
 

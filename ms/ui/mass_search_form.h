@@ -159,5 +159,8 @@ private:
 // The result window (WindowKind::MassSearch, ms/ui/ms_commands.h registers it): a sequence window opens it through
 // the "Search for mass" dialog; Cancel there opens nothing.
 qt::ChildWindow* MakeMassSearchWindow(tBaseSeq* opener);
+// The session's environment from the program: the mass table, the enzyme list and the request's modification
+// file, loaded by name from the system folder.
+MassSearchEnvironment programEnvironment(const MassSearchRequest& request);
 
 }  // namespace korva
