@@ -6,6 +6,7 @@
 #include <fstream>
 #include <queue>
 
+#include "core/mass_file.h"
 #include "core/sequence_record.h"
 #include "dbsearch/digest_search_scan.h"
 #include "dbsearch/fasta_database.h"
@@ -85,6 +86,21 @@ char entryFirstResidue(const ProteinMassHit& hit, const DigestInfo& info) {
 }
 
 }  // namespace
+
+int32_t DatabaseMetMilli(const DigestInfo& info, const std::string& systemFolder, const MassTable& fallback) {
+    if (!info.massFile.empty() && !systemFolder.empty()) {
+        const fs::path path = fs::path(systemFolder) / info.massFile;
+        std::error_code ec;
+        if (fs::is_regular_file(path, ec)) {
+            MassTable table = fallback;
+            LoadMassFile(table, path.string());
+            const int32_t met = table.entryFor('M').milliMass[kAverageMass];
+            if (met > 0) return met;
+        }
+    }
+    const int32_t met = fallback.entryFor('M').milliMass[kAverageMass];
+    return met > 0 ? met : kDefaultMetMilli;
+}
 
 ProteinMassResult RunProteinMassSearch(const ProteinMassRequest& request, const ProteinMassOptions& options) {
     ProteinMassResult result;

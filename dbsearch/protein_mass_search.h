@@ -61,6 +61,11 @@ struct ProteinMassResult {
     std::string status;          // the status line of the finished search
 };
 
+// The methionine residue (average, mDa) of the mass file the database was made with, when that file is in
+// `systemFolder`; else of `fallback`. The protein masses of the ".DA2" come from that file, so the Met-less form
+// must too.
+int32_t DatabaseMetMilli(const DigestInfo& info, const std::string& systemFolder, const MassTable& fallback);
+
 ProteinMassResult RunProteinMassSearch(const ProteinMassRequest& request, const ProteinMassOptions& options = {});
 
 // "%3d%7d Da%5d  %s": number, mass (whole Da, rounded), deviation (whole Da, truncated), description.

@@ -33,6 +33,7 @@ CommandSpec gelCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
 CommandSpec pmfCommand();
+CommandSpec protmassCommand();
 CommandSpec pmlCommand();
 CommandSpec pmsCommand();
 CommandSpec fetchCommand();
@@ -73,6 +74,7 @@ const std::vector<CommandSpec>& commands() {
         matchCommand(),
         motifCommand(),
         pmfCommand(),
+        protmassCommand(),
         pmlCommand(),
         pmsCommand(),
         fetchCommand(),
