@@ -34,6 +34,7 @@ CommandSpec matchCommand();
 CommandSpec motifCommand();
 CommandSpec pmfCommand();
 CommandSpec protmassCommand();
+CommandSpec peplistCommand();
 CommandSpec pmlCommand();
 CommandSpec pmsCommand();
 CommandSpec fetchCommand();
@@ -75,6 +76,7 @@ const std::vector<CommandSpec>& commands() {
         motifCommand(),
         pmfCommand(),
         protmassCommand(),
+        peplistCommand(),
         pmlCommand(),
         pmsCommand(),
         fetchCommand(),
