@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/cys_option.h"
 #include "core/formula.h"
 #include "core/mass_table.h"
 #include "dbsearch/mass_list_input.h"
@@ -43,7 +44,8 @@ std::vector<double> readMasses(Invocation& call) {
 
 int runPeplist(Invocation& call) {
     call.loadEngine();
-    const MassTable& table = globalMassTable();
+    MassTable table = globalMassTable();
+    applyCysOption(call, table);
     const std::optional<std::string> file = call.option("--peptides");
     if (file.has_value() == !call.arguments().empty())
         throw UsageError("give the peptides with --peptides FILE or as PEPTIDE arguments");
@@ -98,8 +100,8 @@ int runPeplist(Invocation& call) {
             const ListPeptide& p = reading.peptides[h.peptide];
             out.addRow({Fixed{masses[k], 4}, p.name,
                         p.sequence.substr(static_cast<size_t>(h.start - 1), static_cast<size_t>(h.end - h.start + 1)),
-                        static_cast<long long>(h.start), static_cast<long long>(h.end), Fixed{h.computed, 4},
-                        Fixed{h.difference, 4}, static_cast<long long>(h.ppm)});
+                        static_cast<long long>(h.start), static_cast<long long>(h.end), Fixed{h.computed, 6},
+                        Fixed{h.difference, 6}, static_cast<long long>(h.ppm)});
             any = true;
         }
         if (!any) out.addRow({Fixed{masses[k], 4}, "", "", "", "", "", "", ""});
@@ -136,6 +138,7 @@ CommandSpec peplistCommand() {
                 {"--average", "", "average masses (the default)"},
                 {"--mono", "", "monoisotopic masses"},
                 {"--terminal", "FORMULA", "the terminal composition of whole peptides (default H2O1)"},
+                {"--cys", "STATE", "cysteine reduced or oxidised"},
             },
         .run = runPeplist,
     };

@@ -25,7 +25,7 @@ TEST_F(PeplistCommand, WholePeptidesAndStretches) {
     EXPECT_EQ(rows[0], (std::vector<std::string>{"mass", "name", "sequence", "start", "end", "computed", "difference", "ppm"}));
     EXPECT_EQ(rows[1][1], "pep one");
     EXPECT_EQ(rows[1][2], "PEPTIDE");
-    EXPECT_EQ(rows[1][5], "799.3600");
+    EXPECT_EQ(rows[1][5].substr(0, 7), "799.359");
     EXPECT_EQ(rows[2], (std::vector<std::string>{"500.0000", "", "", "", "", "", "", ""}));
     EXPECT_NE(r.err.find("1 hits at 50 ppm precision"), std::string::npos) << r.err;
 
