@@ -148,7 +148,9 @@ PeptideListResult SearchPeptideFragments(const std::vector<ListPeptide>& peptide
     const double c = IonCorrection(table, settings);
     const MassType kind = settings.mono ? kMonoMass : kAverageMass;
     const double water = CountsMasses(table.elements, WaterCounts(table.elements))[kind];
-    std::vector<double> residue;
+    std::vector<std::vector<double>> weights(peptides.size());
+    for (size_t p = 0; p < peptides.size(); ++p)
+        for (char c : peptides[p].sequence) weights[p].push_back(ResidueMass(table, kind, c));
     for (size_t k = 0; k < masses.size(); ++k) {
         const double m = masses[k];
         double low = 0, high = 0;
@@ -157,8 +159,7 @@ PeptideListResult SearchPeptideFragments(const std::vector<ListPeptide>& peptide
             const std::string& seq = peptides[p].sequence;
             const size_t n = seq.size();
             if (n == 0) continue;
-            residue.resize(n);
-            for (size_t i = 0; i < n; ++i) residue[i] = ResidueMass(table, kind, seq[i]);
+            const std::vector<double>& residue = weights[p];
             bool named = false;
             size_t s = 0, e = 0;
             double mass = residue[0] + water;
@@ -185,7 +186,6 @@ PeptideListResult SearchPeptideFragments(const std::vector<ListPeptide>& peptide
                 }
             }
         }
-        result.status = formatted(" %d hits at %d ppm precision", static_cast<int>(result.hits.size()), settings.ppm);
     }
     result.status = formatted(" %d hits at %d ppm precision", static_cast<int>(result.hits.size()), settings.ppm);
     result.ok = true;
