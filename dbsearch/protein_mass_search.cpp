@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <queue>
 
 #include "core/mass_file.h"
@@ -35,7 +36,7 @@ struct Closer {
 };
 
 // The names of the hits, read record by record: a search keeps at most 400, so the ".NAM" is not read whole.
-bool readNames(const std::string& base, std::vector<ProteinMassHit>& hits, std::string& error) {
+bool readNames(const std::string& base, int64_t entries, std::vector<ProteinMassHit>& hits, std::string& error) {
     std::error_code ec;
     const bool wide = fs::exists(base + ".NAM64", ec);
     const std::string path = base + (wide ? ".NAM64" : ".NAM");
@@ -53,6 +54,10 @@ bool readNames(const std::string& base, std::vector<ProteinMassHit>& hits, std::
         }
     }
     const size_t size = wide ? kNam64RecordSize : kNamRecordSize;
+    if (fs::file_size(path, ec) != head.size() + size * static_cast<uint64_t>(entries) || ec) {
+        error = path + " does not match " + base + ".INF";
+        return false;
+    }
     for (ProteinMassHit& hit : hits) {
         std::string bytes = head;
         bytes.resize(head.size() + size);
@@ -106,12 +111,15 @@ ProteinMassResult RunProteinMassSearch(const ProteinMassRequest& request, const 
     ProteinMassResult result;
     result.error = CheckProteinMassInput(request.massDa, request.precisionDa);
     if (!result.error.empty()) return result;
-    const OnLineStatus online = DatabaseOnLine(request.base, request.digestFolder);
-    if (!online.ok) {
-        result.error = online.error;
+    // The walk below checks every count of the ".DA2" as it goes; a separate walk of the counts first, as the
+    // on-line test makes, would cost a seek per protein.
+    std::string why;
+    const std::optional<DigestInfo> info = ReadDigestInfo(request.base + ".INF", &why, request.digestFolder);
+    if (!info) {
+        result.error = why;
         return result;
     }
-    result.info = online.info;
+    result.info = *info;
 
     const int64_t target = request.massDa * 1000;
     const int64_t low = (request.massDa - request.precisionDa) * 1000;
@@ -148,6 +156,10 @@ ProteinMassResult RunProteinMassSearch(const ProteinMassRequest& request, const 
         result.error = request.base + ".DA2: " + scan.error;
         return result;
     }
+    if (!result.cancelled && result.proteins != result.info.entries) {
+        result.error = request.base + ".DA2 does not match " + request.base + ".INF";
+        return result;
+    }
     result.tooMany = result.found >= kMaxProteinMassHits;
     result.hits.reserve(kept.size());
     while (!kept.empty()) {
@@ -156,7 +168,7 @@ ProteinMassResult RunProteinMassSearch(const ProteinMassRequest& request, const 
     }
     std::sort(result.hits.begin(), result.hits.end(),
               [](const ProteinMassHit& a, const ProteinMassHit& b) { return a.protein < b.protein; });
-    if (!readNames(request.base, result.hits, result.error)) return result;
+    if (!readNames(request.base, result.info.entries, result.hits, result.error)) return result;
 
     if (request.metCheck) {
         const auto first = options.firstResidue ? options.firstResidue : entryFirstResidue;
