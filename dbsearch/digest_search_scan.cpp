@@ -529,6 +529,53 @@ DigestScanStatus ScanDigestProteins(const std::string& da2Path, const DigestScor
     return status;
 }
 
+DigestScanStatus WalkDigestProteins(const std::string& da2Path, const std::atomic<bool>* cancel,
+                                    const std::function<void(const DigestProteinView&)>& visit) {
+    DigestScanStatus status;
+    const Da2File file(da2Path);
+    if (!file.ok()) {
+        status.error = "cannot read " + da2Path;
+        return status;
+    }
+    const int64_t total = file.integers();
+    const size_t blockInts = std::max(size_t{1} << 18, kLargestRecord);
+    std::vector<int32_t> buffer(blockInts);
+    BlockWalk walk;
+    int64_t position = 0;
+    int64_t protein = 1;
+    int64_t remaining = -1;
+    while (position < total) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            status.cancelled = true;
+            break;
+        }
+        const size_t avail = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(blockInts), total - position));
+        if (!file.read(position, avail, buffer.data())) {
+            status.error = "read error in " + da2Path;
+            break;
+        }
+        walkBlock(buffer.data(), avail, position + static_cast<int64_t>(avail) == total, protein, position, remaining,
+                  walk);
+        if (!walk.error.empty()) {
+            status.error = walk.error;
+            break;
+        }
+        for (const uint32_t start : walk.starts) {
+            const int32_t* record = buffer.data() + start;
+            visit({protein++, position + start, {record, 2 + 2 * static_cast<size_t>(record[0])}});
+        }
+        position += static_cast<int64_t>(walk.used);
+        if (walk.starts.empty()) {
+            status.error = proteinAt(protein, position) + ": no whole record in a block";
+            break;
+        }
+    }
+    if (status.error.empty() && !status.cancelled && file.bytes() % 4 != 0)
+        status.error = "the file ends inside an integer after protein " + std::to_string(protein - 1);
+    status.ok = status.error.empty();
+    return status;
+}
+
 DigestRanking MergeDigestRanges(std::vector<DigestRangeResult> ranges, DigestSearchCounters& counters) {
     std::stable_sort(ranges.begin(), ranges.end(),
                      [](const DigestRangeResult& a, const DigestRangeResult& b) { return a.firstProtein < b.firstProtein; });

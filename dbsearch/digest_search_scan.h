@@ -169,6 +169,17 @@ DigestScanStatus ScanDigestProteins(const std::string& da2Path, const DigestScor
                                     const std::function<void(const DigestCandidate&)>& sink,
                                     DigestSearchCounters& counters);
 
+// One protein record as a walk of the whole file hands it over: only valid during the call.
+struct DigestProteinView {
+    int64_t protein = 0;    // 1-based
+    int64_t position = 0;   // integer index of its n
+    std::span<const int32_t> record;   // n, protein mass, n (average, monoisotopic) pairs
+};
+// Every protein of a ".DA2" in database order, on the calling thread, checked as ScanDigestProteins checks them.
+// For searches that read no more than the protein masses.
+DigestScanStatus WalkDigestProteins(const std::string& da2Path, const std::atomic<bool>* cancel,
+                                    const std::function<void(const DigestProteinView&)>& visit);
+
 // What one range hands back to be merged.
 struct DigestRangeResult {
     int64_t firstProtein = 1;

@@ -34,6 +34,8 @@ CommandSpec gelCommand();
 CommandSpec matchCommand();
 CommandSpec motifCommand();
 CommandSpec pmfCommand();
+CommandSpec protmassCommand();
+CommandSpec peplistCommand();
 CommandSpec pmlCommand();
 CommandSpec pmsCommand();
 CommandSpec fetchCommand();
@@ -75,6 +77,8 @@ const std::vector<CommandSpec>& commands() {
         matchCommand(),
         motifCommand(),
         pmfCommand(),
+        protmassCommand(),
+        peplistCommand(),
         pmlCommand(),
         pmsCommand(),
         fetchCommand(),

@@ -782,7 +782,8 @@ bool MainWindow::handleNotice(const qt::Notice& notice) {
             runCommand(qt::OpenDotPlotNotice::decode(notice).chart ? "actionDotPlotChart" : "actionDotPlot");
             return true;
         case Notification::StartDigestMassSearch:
-            return false;   // its window is not part of this build
+            runCommand("actionDigestMassSearch");
+            return true;
         default:
             return false;
     }

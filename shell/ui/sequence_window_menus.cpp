@@ -363,10 +363,10 @@ void TSeqWindow::buildMenus(QMenuBar* bar) {
              {"&Highlight residues (motifs)...", Q(Qt::Key_F4), {}, ShowHighlightDialog},
              {"&Mass difference...", {}, K::MassDifferences, {}},
              {"Protein MS &X-link", {}, K::CrossLinkSearch, {}},
-             {"&Digest mass search...", Q(Qt::Key_F11), {}, {}},
-             {"M&ultiple digest mass search", {}, {}, {}},
-             {"&View digest mass search", {}, {}, {}},
-             {"C&ombine digest search...", {}, {}, {}},
+             {"&Digest mass search...", Q(Qt::Key_F11), K::DigestSearchInput, {}},
+             {"M&ultiple digest mass search", {}, K::MultipleDigestSearch, {}},
+             {"&View digest mass search", {}, K::DigestSearchResults, {}},
+             {"C&ombine digest search...", {}, K::CombineDigestSearch, {}},
              {"&Protein mass search", {}, K::ProteinMassSearch, {}},
              {"Local BLAST", {}, K::BlastResults, {}},
              {"Clustal&W", {}, {}, {}}});
@@ -470,7 +470,7 @@ void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bo
     addEntry(*this, &popup, {"Search for &mass", {}, WindowKind::MassSearch, {}});
     addEntry(*this, &popup, {"&Highlight motif", {}, {}, ShowHighlightDialog});
     QMenu* search = popup.addMenu(QStringLiteral("&Search"));
-    addEntry(*this, search, {"Digest mass &search", {}, {}, {}});
+    addEntry(*this, search, {"Digest mass &search", {}, WindowKind::DigestSearchInput, {}});
     addEntry(*this, search, {"Mass &difference", {}, WindowKind::MassDifferences, {}});
     addEntry(*this, search, {"Mass &X-links", {}, WindowKind::CrossLinkSearch, {}});
     addEntry(*this, search, {"Local &BLAST", {}, WindowKind::BlastResults, {}});

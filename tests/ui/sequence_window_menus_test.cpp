@@ -148,7 +148,7 @@ TEST_F(SequenceMenusTest, MenuCaptionsAndShortcuts) {
         {"infoMenu", "&Increase font size", {}, true},
         {"searchMenu", "Mass &search...", QKeySequence(Qt::Key_F6), false},
         {"searchMenu", "&Highlight residues (motifs)...", QKeySequence(Qt::Key_F4), true},
-        {"searchMenu", "&Digest mass search...", QKeySequence(Qt::Key_F11), false},
+        {"searchMenu", "&Digest mass search...", QKeySequence(Qt::Key_F11), windowFactory().has(WindowKind::DigestSearchInput)},
         {"searchMenu", "Clustal&W", {}, false},
         {"quickcolorMenu", "&N-glycosylation", {}, true},
         {"quickcolorMenu", "Marked resid&ues", {}, true},
