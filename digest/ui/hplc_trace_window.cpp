@@ -26,6 +26,7 @@
 #include "digest/ui/retention_dialog.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/qt_text.h"
 
@@ -159,6 +160,7 @@ void THPLCchart::redraw() {
         y = new QValueAxis;
         chart_->addAxis(y, Qt::AlignLeft);
     }
+    qt::FollowPalette(chart_, palette());
     std::vector<DrawnList> lists;
     if (import_->isChecked()) {
         // Every open peptide window of the program, in window order, this one's own included.

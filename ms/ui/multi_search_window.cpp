@@ -30,6 +30,7 @@
 #include "ms/ui/mass_search_form.h"
 #include "ms/ui/printed_lines.h"
 #include "platform/message_sink.h"
+#include "platform/qt/colour_scheme.h"
 #include "platform/qt/notifications.h"
 #include "platform/qt/print_service.h"
 #include "platform/qt/qt_text.h"
@@ -268,6 +269,7 @@ void TMultiSrc::redrawChart() {
     y->setTitleText(unit() == MultiUnit::Ppm ? QStringLiteral("ppm") : QStringLiteral("Deviation (x 100,000)"));
     chart_->addAxis(x, Qt::AlignBottom);
     chart_->addAxis(y, Qt::AlignLeft);
+    qt::FollowPalette(chart_, palette());
     for (auto* series : {unique, common}) {
         series->attachAxis(x);
         series->attachAxis(y);
