@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/enzyme_option.h"
 #include "app/korva/modification_options.h"
 #include "app/korva/sequence_input.h"
 #include "app/korva/terminal_option.h"
@@ -37,7 +38,6 @@ constexpr int kMassDecimals = 5;
 constexpr int kPIDecimals = 2;
 constexpr int kChargeDecimals = 2;
 constexpr int kMinuteDecimals = 2;
-constexpr int kMaxMissed = 100;
 constexpr int kMaxCharge = 100;
 constexpr std::string_view kDefaultCharges = "1,2,3";
 constexpr size_t kFlushSize = 1 << 20;
@@ -129,47 +129,6 @@ std::optional<MassRange> readMassRange(const Invocation& call) {
     if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high) || *low > *high)
         throw UsageError("--mass-range takes LOW-HIGH in Da (500-2000), not \"" + cp1252ToUtf8(*text) + "\"");
     return MassRange{*low, *high};
-}
-
-int readMissed(const Invocation& call) {
-    const std::optional<std::string> text = call.option("--missed");
-    if (!text) return 0;
-    const std::optional<long long> missed = parseInteger(*text);
-    if (!missed || *missed < 0 || *missed > kMaxMissed)
-        throw UsageError("--missed takes a count from 0 to 100, not \"" + cp1252ToUtf8(*text) + "\"");
-    return static_cast<int>(*missed);
-}
-
-// The rule and the enzyme name of the digest: --enzyme (a name or slot of the settings' list), --rule or --cnbr.
-struct Enzyme {
-    std::string name;
-    std::string specificity;
-    CnbrProduct cnbr = CnbrProduct::None;
-};
-
-Enzyme readEnzyme(const Invocation& call) {
-    const std::optional<std::string> enzyme = call.option("--enzyme");
-    const std::optional<std::string> rule = call.option("--rule");
-    const std::optional<std::string> cnbr = call.option("--cnbr");
-    if ((enzyme ? 1 : 0) + (rule ? 1 : 0) + (cnbr ? 1 : 0) != 1)
-        throw UsageError("give exactly one of --enzyme NAME|N, --rule TEXT and --cnbr homoserine|lactone");
-    if (rule) return {"", *rule, CnbrProduct::None};
-    if (cnbr) {
-        for (const ChemicalCleavage& c : {kCnbrHomoserineCleavage, kCnbrLactoneCleavage})
-            if (*cnbr == (c.product == CnbrProduct::Homoserine ? "homoserine" : "lactone"))
-                return {std::string(c.name), std::string(c.specificity), c.product};
-        throw UsageError("--cnbr takes homoserine or lactone, not \"" + cp1252ToUtf8(*cnbr) + "\"");
-    }
-    const EnzymeList list = EnzymeList::fromSettings(globalSettings());
-    const std::optional<int> slot = list.find(*enzyme);
-    if (!slot || list.slot(*slot).specificity.empty()) {
-        std::string names;
-        for (int k = 1; k <= kEnzymeSlots; ++k)
-            if (!list.slot(k).name.empty()) names += (names.empty() ? "" : ", ") + list.slot(k).name;
-        throw InputError("--enzyme: no enzyme \"" + cp1252ToUtf8(*enzyme) + "\" with a specificity in the settings (" +
-                         cp1252ToUtf8(names) + ")");
-    }
-    return {list.slot(*slot).name, list.slot(*slot).specificity, CnbrProductOf(list.slot(*slot).name)};
 }
 
 // Modifications as a digest of any length takes them: one per residue at most, in arrays beside the residues.
@@ -705,7 +664,7 @@ unsigned fieldsFor(const std::vector<ColumnSpec>& columns) {
 int runDigest(Invocation& call) {
     // FastA entries come whole, however long: only a window's record stops at 10,000 residues.
     SequenceInput input(call, {.residueLimit = SIZE_MAX, .fastaRecords = false});
-    const int missed = readMissed(call);
+    const int missed = readMissedOption(call);
     const std::optional<MassRange> range = readMassRange(call);
     const std::vector<int> charges = readCharges(call);
     const std::vector<ColumnSpec> columns = readColumns(call, charges);
@@ -734,7 +693,7 @@ int runDigest(Invocation& call) {
         fixed.push_back(entry);
     }
 
-    const Enzyme enzyme = readEnzyme(call);
+    const EnzymeChoice enzyme = readEnzymeOption(call);
     // A copy, so that --cys changes this run's table as the Cys button changes the program's.
     MassTable table = globalMassTable();
     if (const auto cys = call.option("--cys")) {

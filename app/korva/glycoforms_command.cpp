@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/enzyme_option.h"
 #include "app/korva/modification_options.h"
 #include "app/korva/sequence_input.h"
 #include "app/korva/table_writer.h"
@@ -26,7 +27,6 @@ namespace korva::cli {
 namespace {
 
 constexpr int kGlycoDecimals = 4;
-constexpr int kMaxMissed = 100;
 
 // --enzyme: the arguments are proteins, digested as the peptide window digests them.
 std::optional<DigestRequest> digestOption(const Invocation& call, const MassTable& table) {
@@ -42,12 +42,7 @@ std::optional<DigestRequest> digestOption(const Invocation& call, const MassTabl
     DigestRequest request;
     request.enzymeName = list.slot(*slot).name;
     request.specificity = list.slot(*slot).specificity;
-    if (const std::optional<std::string> text = call.option("--missed")) {
-        const std::optional<long long> missed = parseInteger(*text);
-        if (!missed || *missed < 0 || *missed > kMaxMissed)
-            throw UsageError("--missed takes a count from 0 to 100, not \"" + cp1252ToUtf8(*text) + "\"");
-        request.partials = static_cast<int16_t>(*missed);
-    }
+    request.partials = static_cast<int16_t>(readMissedOption(call));
     request.nTerminal = table.terminals.nTerminal[0];
     request.cTerminal = table.terminals.cTerminal[0];
     // Every peptide, whatever its mass: the glycoforms are what is asked for.

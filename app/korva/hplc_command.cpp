@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "app/korva/enzyme_option.h"
 #include "app/korva/cys_option.h"
 #include "app/korva/sequence_input.h"
 #include "core/mass_table.h"
@@ -25,46 +26,9 @@ namespace korva::cli {
 namespace {
 
 constexpr int kMinuteDecimals = 4;
-constexpr int kMaxMissed = 100;
 constexpr int kSeriesNameLength = 12;   // an imported list's series is titled with this much of its name
 // An entry that could give more peptides than this is refused: the trace draws only the first 4000 anyway.
 constexpr uint64_t kMaxTraceDigestPeptides = 2'000'000;
-
-struct Enzyme {
-    std::string name;
-    std::string specificity;
-    CnbrProduct cnbr = CnbrProduct::None;
-};
-
-// --enzyme, --rule or --cnbr, read as `korva digest` reads them.
-Enzyme readEnzyme(const Invocation& call) {
-    const std::optional<std::string> enzyme = call.option("--enzyme");
-    const std::optional<std::string> rule = call.option("--rule");
-    const std::optional<std::string> cnbr = call.option("--cnbr");
-    if ((enzyme ? 1 : 0) + (rule ? 1 : 0) + (cnbr ? 1 : 0) != 1)
-        throw UsageError("give exactly one of --enzyme NAME|N, --rule TEXT and --cnbr homoserine|lactone");
-    if (rule) return {"", *rule, CnbrProduct::None};
-    if (cnbr) {
-        for (const ChemicalCleavage& c : {kCnbrHomoserineCleavage, kCnbrLactoneCleavage})
-            if (*cnbr == (c.product == CnbrProduct::Homoserine ? "homoserine" : "lactone"))
-                return {std::string(c.name), std::string(c.specificity), c.product};
-        throw UsageError("--cnbr takes homoserine or lactone, not \"" + cp1252ToUtf8(*cnbr) + "\"");
-    }
-    const EnzymeList list = EnzymeList::fromSettings(globalSettings());
-    const std::optional<int> slot = list.find(*enzyme);
-    if (!slot || list.slot(*slot).specificity.empty())
-        throw InputError("--enzyme: no enzyme \"" + cp1252ToUtf8(*enzyme) + "\" with a specificity in the settings");
-    return {list.slot(*slot).name, list.slot(*slot).specificity, CnbrProductOf(list.slot(*slot).name)};
-}
-
-int readMissed(const Invocation& call) {
-    const std::optional<std::string> text = call.option("--missed");
-    if (!text) return 0;
-    const std::optional<long long> missed = parseInteger(*text);
-    if (!missed || *missed < 0 || *missed > kMaxMissed)
-        throw UsageError("--missed takes a count from 0 to 100, not \"" + cp1252ToUtf8(*text) + "\"");
-    return static_cast<int>(*missed);
-}
 
 void readMassRange(const Invocation& call, DigestParameters& parameters) {
     const std::optional<std::string> text = call.option("--mass-range");
@@ -113,11 +77,11 @@ int runHplc(Invocation& call) {
         if (!chosen) throw UsageError("--series takes 214, 254 or 280, not \"" + cp1252ToUtf8(*series) + "\"");
     }
     DigestParameters parameters;
-    parameters.partials = readMissed(call);
+    parameters.partials = readMissedOption(call);
     readMassRange(call, parameters);
     parameters.fields = kPeptideComposition | kPeptideRetention;
     call.loadEngine();
-    const Enzyme enzyme = readEnzyme(call);
+    const EnzymeChoice enzyme = readEnzymeOption(call);
     MassTable table = globalMassTable();
     applyCysOption(call, table);
     input.source().setMassTable(&table);

@@ -1,0 +1,46 @@
+#include "app/korva/enzyme_option.h"
+
+#include <optional>
+
+#include "core/settings.h"
+#include "digest/enzyme_list.h"
+#include "platform/number_format.h"
+#include "platform/text_codec.h"
+
+namespace korva::cli {
+
+EnzymeChoice readEnzymeOption(const Invocation& call) {
+    const std::optional<std::string> enzyme = call.option("--enzyme");
+    const std::optional<std::string> rule = call.option("--rule");
+    const std::optional<std::string> cnbr = call.option("--cnbr");
+    if ((enzyme ? 1 : 0) + (rule ? 1 : 0) + (cnbr ? 1 : 0) != 1)
+        throw UsageError("give exactly one of --enzyme NAME|N, --rule TEXT and --cnbr homoserine|lactone");
+    if (rule) return {"", *rule, CnbrProduct::None};
+    if (cnbr) {
+        for (const ChemicalCleavage& c : {kCnbrHomoserineCleavage, kCnbrLactoneCleavage})
+            if (*cnbr == (c.product == CnbrProduct::Homoserine ? "homoserine" : "lactone"))
+                return {std::string(c.name), std::string(c.specificity), c.product};
+        throw UsageError("--cnbr takes homoserine or lactone, not \"" + cp1252ToUtf8(*cnbr) + "\"");
+    }
+    const EnzymeList list = EnzymeList::fromSettings(globalSettings());
+    const std::optional<int> slot = list.find(*enzyme);
+    if (!slot || list.slot(*slot).specificity.empty()) {
+        std::string names;
+        for (int k = 1; k <= kEnzymeSlots; ++k)
+            if (!list.slot(k).name.empty()) names += (names.empty() ? "" : ", ") + list.slot(k).name;
+        throw InputError("--enzyme: no enzyme \"" + cp1252ToUtf8(*enzyme) + "\" with a specificity in the settings (" +
+                         cp1252ToUtf8(names) + ")");
+    }
+    return {list.slot(*slot).name, list.slot(*slot).specificity, CnbrProductOf(list.slot(*slot).name)};
+}
+
+int readMissedOption(const Invocation& call) {
+    const std::optional<std::string> text = call.option("--missed");
+    if (!text) return 0;
+    const std::optional<long long> missed = parseInteger(*text);
+    if (!missed || *missed < 0 || *missed > kMaxMissedCleavages)
+        throw UsageError("--missed takes a count from 0 to 100, not \"" + cp1252ToUtf8(*text) + "\"");
+    return static_cast<int>(*missed);
+}
+
+}  // namespace korva::cli

@@ -1,0 +1,25 @@
+#pragma once
+// The options that choose a digest's cleavage, read alike by every command that digests: --enzyme NAME|N (the
+// settings' enzyme list), --rule TEXT or --cnbr homoserine|lactone, and --missed N.
+#include <string>
+
+#include "app/korva/cli.h"
+#include "digest/enzyme_list.h"
+
+namespace korva::cli {
+
+struct EnzymeChoice {
+    std::string name;          // empty for a typed --rule
+    std::string specificity;
+    CnbrProduct cnbr = CnbrProduct::None;
+};
+
+constexpr int kMaxMissedCleavages = 100;
+
+// Exactly one of --enzyme, --rule and --cnbr (UsageError otherwise); an enzyme the settings do not know, or one
+// without a specificity, is an InputError naming the enzymes there are.
+EnzymeChoice readEnzymeOption(const Invocation& call);
+// --missed N, 0..100; 0 when not given.
+int readMissedOption(const Invocation& call);
+
+}  // namespace korva::cli
