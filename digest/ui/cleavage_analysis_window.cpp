@@ -486,7 +486,7 @@ void TCleaveAnalForm::askSave() {
     if (const auto answer = qt::askUser(this, ask)) saveTo(answer->path);
 }
 
-qt::PictureSpec TCleaveAnalForm::mapPicture() {
+qt::PictureSource TCleaveAnalForm::mapPicture() {
     const CoverageFontMetrics metrics = MeasureCoverageFonts(fonts_);
     const CoverageGeometry g = MeasureCoverage(*map_, metrics);
     const int numberWidth = QFontMetrics(fonts_.residue).horizontalAdvance(QStringLiteral("10000")) + 4;
@@ -501,7 +501,7 @@ qt::PictureSpec TCleaveAnalForm::mapPicture() {
             QSize(g.width + numberWidth, std::max(g.height, 1)), QStringLiteral("korva cleavage analysis map")};
 }
 
-qt::PictureSpec TCleaveAnalForm::chartPicture() {
+qt::PictureSource TCleaveAnalForm::chartPicture() {
     QPointer<QChartView> view = chartView_;
     const QSize size = chartView_->size().isEmpty() ? QSize(640, 420) : chartView_->size();
     return {[view](QPainter& painter, const QRect& area) {
@@ -536,7 +536,7 @@ void TCleaveAnalForm::print() {
             reports.push_back({SingleCleavageReport(analysis_->enzyme(n), d.statistics),
                                std::string(this->record().sequence()), d.cutMarks});
         }
-    const qt::PictureSpec chart = chartPicture();
+    const qt::PictureSource chart = chartPicture();
     const std::string massFile = globalSettings().massFile;
     qt::printWithOptions(this, caption, [=](PrintPage& page, bool) {
         PrintDevice& device = *page.device;

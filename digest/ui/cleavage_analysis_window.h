@@ -59,8 +59,8 @@ public:
     QStringList chartCategories() const;
 
     bool saveTo(const QString& path);
-    qt::PictureSpec mapPicture();
-    qt::PictureSpec chartPicture();
+    qt::PictureSource mapPicture();
+    qt::PictureSource chartPicture();
     void print();
     // The map and the counters again; the map is built afresh when the parent's sequence, the masses or the
     // enzymes changed.

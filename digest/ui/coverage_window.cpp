@@ -360,7 +360,7 @@ void TSeqCovDlg::askSave() {
     if (const auto answer = qt::askUser(this, ask)) saveTo(answer->path);
 }
 
-qt::PictureSpec TSeqCovDlg::picture() {
+qt::PictureSource TSeqCovDlg::picture() {
     // The whole map from its first line, whatever the window shows.
     const CoverageFontMetrics metrics = MeasureCoverageFonts(fonts_);
     const CoverageGeometry g = MeasureCoverage(*map_, metrics);

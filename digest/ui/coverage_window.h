@@ -75,7 +75,7 @@ public:
     void pasteText(const QString& text, bool newMap);
     bool saveTo(const QString& path);
     void copyPicture();
-    qt::PictureSpec picture();
+    qt::PictureSource picture();
     void printMap();
     void editLevel();
     void shiftLevel(bool up);

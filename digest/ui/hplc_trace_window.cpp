@@ -206,7 +206,7 @@ void THPLCchart::redraw() {
     info_->setText(info.join(QStringLiteral("; ")));
 }
 
-qt::PictureSpec THPLCchart::pictureSpec() const {
+qt::PictureSource THPLCchart::pictureSpec() const {
     return {[this](QPainter& painter, const QRect& area) { view_->render(&painter, QRectF(area)); }, view_->size(),
             windowTitle()};
 }

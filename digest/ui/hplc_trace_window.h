@@ -59,7 +59,7 @@ public:
 
 private:
     void setupPeptideDisplay();
-    qt::PictureSpec pictureSpec() const;
+    qt::PictureSource pictureSpec() const;
 
     PeptideList peptides_;
     std::string residues_;

@@ -534,9 +534,9 @@ bool TDotPlotForm::writePictureFile(const QString& path) {
     waitForPicture();
     if (path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
         return wholePicture(kWholePictureLimit).save(path, "BMP");
-    const qt::PictureSpec spec{[this](QPainter& painter, const QRect& area) { paintPicture(painter, area); },
-                               shownSize(), QStringLiteral("korva dot-plot")};
-    return qt::writePicture(path, spec);
+    const qt::PictureSource plotPicture{[this](QPainter& painter, const QRect& area) { paintPicture(painter, area); },
+                                 shownSize(), QStringLiteral("korva dot-plot")};
+    return qt::writePicture(path, plotPicture);
 }
 
 void TDotPlotForm::paintPrintedGraph(QPainter& painter, const QRectF& page, double line, bool colour) {

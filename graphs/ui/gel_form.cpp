@@ -587,7 +587,7 @@ QString TGel2DForm::saveGraph() {
     static const char* kExtensions[] = {"bmp", "png", "svg"};
     const QString path =
         withExtension(answer->path, QString::fromLatin1(kExtensions[std::clamp(answer->filterIndex, 0, 2)]));
-    const qt::PictureSpec picture{[this](QPainter& painter, const QRect& area) { paintPicture(painter, area); },
+    const qt::PictureSource picture{[this](QPainter& painter, const QRect& area) { paintPicture(painter, area); },
                                   canvas_->size().isEmpty() ? QSize(760, 500) : canvas_->size(),
                                   QStringLiteral("Simulated 2D gel")};
     bool written = false;

@@ -29,7 +29,7 @@ GraphWindowBase::GraphWindowBase(QWidget* parent) : tBaseSeq(Source::Parent, par
 
 std::string GraphWindowBase::printName() const { return qt::toCp1252(windowTitle()); }
 
-qt::PictureSpec GraphWindowBase::picture() {
+qt::PictureSource GraphWindowBase::picture() {
     const QSize shown = shownSize();
     return {[this](QPainter& painter, const QRect& area) { paintPicture(painter, area); },
             shown.isEmpty() ? kFallbackPictureSize : shown, QStringLiteral("korva graph")};

@@ -62,7 +62,7 @@ protected:
     virtual QString printTitle() const { return windowTitle(); }
 
 private:
-    qt::PictureSpec picture();
+    qt::PictureSource picture();
     qt::PrintBody printBody();
 };
 

@@ -264,9 +264,9 @@ QString THelixForm::saveBitmap() {
     if (!answer) return {};
     QString path = answer->path;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bmp");
-    const qt::PictureSpec spec{[this](QPainter& painter, const QRect& area) { paintWheel(painter, area); },
-                               shownSize(), windowTitle()};
-    if (!qt::pngPicture(spec).save(path, "BMP")) {
+    const qt::PictureSource wheelPicture{[this](QPainter& painter, const QRect& area) { paintWheel(painter, area); },
+                                 shownSize(), windowTitle()};
+    if (!qt::pngPicture(wheelPicture).save(path, "BMP")) {
         showError("Cannot write " + qt::toCp1252(path));
         return {};
     }

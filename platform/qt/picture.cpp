@@ -27,7 +27,7 @@ QByteArray pngBytes(const QImage& image) {
 
 }  // namespace
 
-QByteArray svgPicture(const PictureSpec& picture) {
+QByteArray svgPicture(const PictureSource& picture) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -43,7 +43,7 @@ QByteArray svgPicture(const PictureSpec& picture) {
     return bytes;
 }
 
-QImage pngPicture(const PictureSpec& picture) {
+QImage pngPicture(const PictureSource& picture) {
     QImage image(picture.size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -52,7 +52,7 @@ QImage pngPicture(const PictureSpec& picture) {
     return image;
 }
 
-void copyPicture(const PictureSpec& picture) {
+void copyPicture(const PictureSource& picture) {
     const QImage image = pngPicture(picture);
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), pngBytes(image));
@@ -66,7 +66,7 @@ PictureFormat pictureFormatOf(const QString& path) {
                                                                                             : PictureFormat::Png;
 }
 
-bool writePicture(const QString& path, const PictureSpec& picture, PictureFormat format) {
+bool writePicture(const QString& path, const PictureSource& picture, PictureFormat format) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = format == PictureFormat::Svg ? svgPicture(picture) : pngBytes(pngPicture(picture));
@@ -77,7 +77,7 @@ bool writePicture(const QString& path, const PictureSpec& picture, PictureFormat
     return file.commit();
 }
 
-QString savePicture(QWidget* parent, const PictureSpec& picture, const QString& dialogTitle, const QString& folder) {
+QString savePicture(QWidget* parent, const PictureSource& picture, const QString& dialogTitle, const QString& folder) {
     DialogRequest request;
     request.kind = DialogRequest::Kind::SaveFile;
     request.title = dialogTitle;

@@ -173,7 +173,7 @@ void StickChart::mouseReleaseEvent(QMouseEvent* event) {
     placeLabels();
 }
 
-PictureSpec StickChart::picture() {
+PictureSource StickChart::picture() {
     return {[this](QPainter& painter, const QRect& area) { render(&painter, area, rect()); }, size(), chart()->title()};
 }
 

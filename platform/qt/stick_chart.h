@@ -70,7 +70,7 @@ private:
     };
     void fitAxes();
     void placeLabels();
-    PictureSpec picture();
+    PictureSource picture();
 
     QValueAxis* xAxis_ = nullptr;
     QValueAxis* yAxis_ = nullptr;

@@ -169,7 +169,7 @@ TEST_F(CleavageAnalysisWindowTest, TicksPagesLimitsAndChart) {
     window->showPage(TCleaveAnalForm::kGraphPage);
     QApplication::processEvents();
     shot(window, "cleavage_graph");
-    const qt::PictureSpec chart = window->chartPicture();
+    const qt::PictureSource chart = window->chartPicture();
     EXPECT_FALSE(qt::pngPicture(chart).isNull());
     EXPECT_TRUE(qt::svgPicture(chart).contains("<svg"));
 

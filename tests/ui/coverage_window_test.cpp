@@ -213,7 +213,7 @@ TEST_F(CoverageWindowTest, PicturesPrintAndScrollOfALongMap) {
     const QImage shot = window->grab().toImage();
     EXPECT_FALSE(shot.isNull());
 
-    const qt::PictureSpec picture = window->picture();
+    const qt::PictureSource picture = window->picture();
     EXPECT_TRUE(qt::svgPicture(picture).contains("<svg"));
     EXPECT_FALSE(qt::pngPicture(picture).isNull());
     window->copyPicture();
