@@ -94,6 +94,20 @@ void ComputePeptideMasses(std::vector<ListPeptide>& peptides, const MassTable& t
     }
 }
 
+std::vector<std::string> PeptideListPageLines(const std::vector<ListPeptide>& peptides, bool mono) {
+    std::vector<std::string> lines = {" #   Mass  Sequence"};
+    int number = 0;
+    for (const ListPeptide& p : peptides)
+        lines.push_back(formatted("%2d %7.2f %s", ++number, mono ? p.mono : p.average, p.sequence.c_str()));
+    return lines;
+}
+
+std::vector<std::string> MassListPageLines(const std::vector<double>& masses) {
+    std::vector<std::string> lines = {" Input mass list"};
+    for (double m : masses) lines.push_back(formatted("  %8.3f", m));
+    return lines;
+}
+
 double IonCorrection(const MassTable& table, const PeptideListSettings& settings) {
     if (settings.ion == IonForm::Neutral) return 0;
     const MassType kind = settings.mono ? kMonoMass : kAverageMass;

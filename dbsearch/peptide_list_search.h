@@ -38,6 +38,11 @@ PeptideListReading ParsePeptideList(std::string_view text, const MassTable& tabl
 // Average and monoisotopic mass of each peptide: residues plus the terminal composition (an elemental formula).
 void ComputePeptideMasses(std::vector<ListPeptide>& peptides, const MassTable& table, std::string_view terminal);
 
+// The peptide page: " #   Mass  Sequence", then number, mass of the chosen kind and sequence a line.
+std::vector<std::string> PeptideListPageLines(const std::vector<ListPeptide>& peptides, bool mono);
+// The mass page: " Input mass list", then each mass.
+std::vector<std::string> MassListPageLines(const std::vector<double>& masses);
+
 enum class IonForm { Neutral, ProtonAdded, ProtonLost };
 
 struct PeptideListSettings {

@@ -214,4 +214,20 @@ std::string ProteinMassLine(int number, const ProteinMassHit& hit) {
     return line + hit.name.description;
 }
 
+std::vector<std::string> ProteinMassPrintLines(const ProteinMassRequest& request, const ProteinMassResult& result,
+                                               const std::string& databaseName) {
+    std::vector<std::string> lines = {
+        "Searching for: " + std::to_string(request.massDa) + " Da",
+        "Max. deviation: " + std::to_string(request.precisionDa),
+        "Protein mass database search",
+        std::to_string(result.hits.size()) + " hits",
+        "Protein database:" + databaseName + "  (" + std::to_string(result.info.entries) + " proteins)",
+        "",
+        kProteinMassHeading,
+    };
+    int number = 0;
+    for (const ProteinMassHit& hit : result.hits) lines.push_back(ProteinMassLine(++number, hit));
+    return lines;
+}
+
 }  // namespace korva

@@ -72,4 +72,9 @@ ProteinMassResult RunProteinMassSearch(const ProteinMassRequest& request, const 
 std::string ProteinMassLine(int number, const ProteinMassHit& hit);
 constexpr const char* kProteinMassHeading = "  #   Mass     Dev  Sequence name";
 
+// What a printed search says above its list, then the heading and the list: the mass, the deviation, the hit count
+// and the database with its protein count.
+std::vector<std::string> ProteinMassPrintLines(const ProteinMassRequest& request, const ProteinMassResult& result,
+                                               const std::string& databaseName);
+
 }  // namespace korva

@@ -99,6 +99,7 @@ struct MultiReportOptions {
     bool total = true;
     bool uniqueCommon = true;
     std::string comment;
+    int printPoints = 9;   // "Print size": the report's font size in points
 };
 std::string MultiReportText(const MultiSearchResult& result, const MultiReportOptions& options, MultiUnit unit);
 

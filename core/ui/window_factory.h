@@ -48,6 +48,7 @@ enum class WindowKind {
     PeakAnalysis,
     DigestSearchResults,
     ProteinMassSearch,
+    PeptideListSearch,
     SimulatedGel,
     DotPlot,
     DotPlotChart,

@@ -4,6 +4,8 @@
 #include "dbsearch/ui/db_search_form.h"
 #include "dbsearch/ui/make_digest_db_dialog.h"
 #include "dbsearch/ui/pep_ms_result_register.h"
+#include "dbsearch/ui/peptide_list_window.h"
+#include "dbsearch/ui/protein_mass_dialog.h"
 #include "dbsearch/ui/search_driver.h"
 
 namespace korva {
@@ -50,6 +52,16 @@ void RegisterDatabaseSearchCommands() {
                            .owner = owner,
                            .kind = WindowKind::CombineDigestSearch,
                            .make = RunCombineDigestSearch});
+    RegisterWindowCommand({.name = "actionProteinMassSearch",
+                           .caption = "Protein mass search",
+                           .owner = owner,
+                           .kind = WindowKind::ProteinMassSearch,
+                           .make = RunProteinMassSearchDialog});
+    RegisterWindowCommand({.name = "actionSearchPeptideList",
+                           .caption = "Search peptide list",
+                           .owner = owner,
+                           .kind = WindowKind::PeptideListSearch,
+                           .make = RunPeptideListSearch});
 }
 
 }  // namespace korva

@@ -10,6 +10,9 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QGraphicsSimpleTextItem>
+#include <QPointer>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +35,7 @@
 #include "platform/message_sink.h"
 #include "platform/qt/colour_scheme.h"
 #include "platform/qt/notifications.h"
+#include "platform/qt/print_device.h"
 #include "platform/qt/print_service.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
@@ -118,8 +122,8 @@ void TMultiSrc::build() {
     low_->setValue(500);
     high_->setValue(4000);
     auto* copyChart = new QPushButton(QStringLiteral("Copy chart"), chartPage);
-    connect(copyChart, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setPixmap(view_->grab()); });
+    connect(copyChart, &QPushButton::clicked, this, [this] { qt::copyPicture(chartPicture()); });
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
     for (QCheckBox* box : {bestFit_, labels_}) connect(box, &QCheckBox::toggled, this, [this] { redrawChart(); });
     for (QDoubleSpinBox* box : {low_, high_})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { redrawChart(); });
@@ -251,13 +255,7 @@ void TMultiSrc::redrawChart() {
     auto* common = new QScatterSeries;
     common->setName(QStringLiteral("Common"));
     common->setColor(QColor(220, 60, 30));
-    for (auto* series : {unique, common}) {
-        series->setMarkerSize(8);
-        series->setPointLabelsVisible(labels_->isChecked());
-        series->setPointLabelsClipping(false);
-    }
-    unique->setPointLabelsFormat(QStringLiteral("@xPoint"));
-    common->setPointLabelsFormat(QStringLiteral("@xPoint"));
+    for (auto* series : {unique, common}) series->setMarkerSize(8);
     for (const MultiChartPoint& p : result_.points) (p.common ? common : unique)->append(p.x, p.y * scale);
     chart_->addSeries(unique);
     chart_->addSeries(common);
@@ -282,12 +280,51 @@ void TMultiSrc::redrawChart() {
         line->attachAxis(y);
     }
     fitLabel_->setText(qt::fromCp1252(MultiFitText(result_)));
+    for (QGraphicsSimpleTextItem* label : pointLabels_) delete label;
+    pointLabels_.clear();
+    if (labels_->isChecked()) {
+        for (const MultiChartPoint& p : result_.points) {
+            auto* label = new QGraphicsSimpleTextItem(qt::fromCp1252(p.label), chart_);
+            label->setBrush(palette().color(QPalette::Text));
+            label->setZValue(10);
+            pointLabels_.push_back(label);
+        }
+    }
+    placeLabels();
+}
+
+void TMultiSrc::placeLabels() {
+    if (pointLabels_.empty() || chart_->series().isEmpty()) return;
+    QAbstractSeries* series = chart_->series().front();
+    const double scale = unit() == MultiUnit::Ppm ? 10.0 : 1.0;
+    const QRectF plot = chart_->plotArea();
+    for (size_t k = 0; k < pointLabels_.size() && k < result_.points.size(); ++k) {
+        const MultiChartPoint& p = result_.points[k];
+        const QPointF at = chart_->mapToPosition(QPointF(p.x, p.y * scale), series);
+        QGraphicsSimpleTextItem* label = pointLabels_[k];
+        label->setVisible(plot.contains(at));
+        label->setPos(at + QPointF(6, -label->boundingRect().height() / 2));
+    }
+}
+
+QStringList TMultiSrc::pointLabels() const {
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem* label : pointLabels_) texts << label->text();
+    return texts;
+}
+
+qt::PictureSource TMultiSrc::chartPicture() const {
+    QPointer<QChartView> view = view_;
+    return {[view](QPainter& painter, const QRect& area) {
+                if (view) view->render(&painter, QRectF(area), view->viewport()->rect());
+            },
+            view_->viewport()->size(), QStringLiteral("Multi mass search chart")};
 }
 
 void TMultiSrc::copyPage() {
     const int page = pages_->currentIndex();
     if (page == kChartPage) {
-        QApplication::clipboard()->setPixmap(view_->grab());
+        qt::copyPicture(chartPicture());
     } else {
         QApplication::clipboard()->setText(
             qt::fromCp1252(MultiCopyPage(result_, kPageOf[page], chooser_->currentIndex(), unit())));
@@ -306,15 +343,26 @@ std::string TMultiSrc::printName() const {
 
 qt::PrintBody TMultiSrc::printBody() const {
     if (pages_->currentIndex() == kChartPage) {
-        // The chart's fit and its points with their labels.
-        std::vector<std::string> lines = {MultiFitText(result_)};
-        for (const MultiChartPoint& p : result_.points) lines.push_back(p.label + (p.common ? "  common" : ""));
-        return PrintedLinesBody("KORVA - multi search graph", lines);
+        // The chart draws itself onto the page, so the printer gets vectors at its own resolution; a window
+        // closed while the abort box is up leaves the heading and the fit.
+        QPointer<QChartView> view = view_;
+        return [view, fit = MultiFitText(result_)](PrintPage& page, bool) {
+            PrintHeader(page, "KORVA - multi search graph");
+            PrintLine(page, fit, page.heightXy, 0);
+            auto* device = dynamic_cast<qt::QtPrintDevice*>(page.device);
+            if (!device || !view) return;
+            const QRect area = view->viewport()->rect();
+            const int top = page.y + page.heightXy;
+            const QSize room(device->pageWidth() - 2 * page.left, device->pageHeight() - top - 2 * page.top);
+            if (area.isEmpty() || room.width() <= 0 || room.height() <= 0) return;
+            view->render(&device->painter(), QRectF(QPointF(page.left, top), QSizeF(area.size().scaled(room, Qt::KeepAspectRatio))),
+                         area);
+        };
     }
     std::vector<std::string> lines = splitLines(MultiReportText(result_, reportOptions_, unit()));
     const std::string title = lines.empty() ? std::string() : lines.front();
     if (!lines.empty()) lines.erase(lines.begin());
-    return PrintedLinesBody(title, lines);
+    return PrintedLinesBody(title, lines, reportOptions_.printPoints);
 }
 
 bool TMultiSrc::askReportOptions() {
@@ -328,7 +376,17 @@ bool TMultiSrc::askReportOptions() {
     total->setChecked(reportOptions_.total);
     uniqueCommon->setChecked(reportOptions_.uniqueCommon);
     auto* comment = new QLineEdit(qt::fromCp1252(reportOptions_.comment), &dialog);
+    auto* size = new QSpinBox(&dialog);
+    size->setObjectName(QStringLiteral("printSize"));
+    size->setRange(6, 14);
+    size->setSuffix(QStringLiteral(" pt"));
+    size->setValue(reportOptions_.printPoints);
     for (QWidget* w : std::initializer_list<QWidget*>{info, total, uniqueCommon}) layout->addWidget(w);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(new QLabel(QStringLiteral("Print size"), &dialog));
+    sizeRow->addWidget(size);
+    sizeRow->addStretch(1);
+    layout->addLayout(sizeRow);
     layout->addWidget(new QLabel(QStringLiteral("Comment"), &dialog));
     layout->addWidget(comment);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -336,7 +394,8 @@ bool TMultiSrc::askReportOptions() {
     connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(box);
     if (qt::runModal(dialog) != QDialog::Accepted) return false;
-    reportOptions_ = {info->isChecked(), total->isChecked(), uniqueCommon->isChecked(), qt::toCp1252(comment->text())};
+    reportOptions_ = {info->isChecked(), total->isChecked(), uniqueCommon->isChecked(), qt::toCp1252(comment->text()),
+                      size->value()};
     return true;
 }
 

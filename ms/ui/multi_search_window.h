@@ -11,9 +11,11 @@
 #include "ms/mass_search.h"
 #include "ms/multi_mass_search.h"
 #include "platform/qt/background_job.h"
+#include "platform/qt/picture.h"
 #include "platform/qt/print_service.h"
 
 class QChart;
+class QGraphicsSimpleTextItem;
 class QChartView;
 class QComboBox;
 class QDoubleSpinBox;
@@ -63,6 +65,8 @@ public:
     QLabel* fitLabel() const { return fitLabel_; }
     QChart* chart() const { return chart_; }
     QCheckBox* labelsBox() const { return labels_; }
+    // The label texts drawn beside the points, in point order.
+    QStringList pointLabels() const;
     QProgressBar* progressBar() const { return progress_; }
 
 signals:
@@ -73,6 +77,9 @@ private:
     void startSearch();
     void relist();
     void redrawChart();
+    // The points' labels sit beside their marks; the chart draws no text of a point's own choosing.
+    void placeLabels();
+    qt::PictureSource chartPicture() const;
     std::string printName() const;
     // The report's choices and comment; false when cancelled.
     bool askReportOptions();
@@ -87,6 +94,7 @@ private:
     qt::BackgroundJob search_;
     QTabWidget* pages_ = nullptr;
     QPlainTextEdit* texts_[5] = {};
+    std::vector<QGraphicsSimpleTextItem*> pointLabels_;
     QComboBox* chooser_ = nullptr;
     QPushButton* unit_ = nullptr;
     QLabel* fitLabel_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/print_page.h"
 
@@ -35,6 +36,9 @@ bool runPrintJob(QPrinter& printer, const std::string& name, const PrintBody& bo
 bool printToPdf(QPrinter& printer, const QString& path, const std::string& name, const PrintBody& body, bool color);
 // The job in a print-preview window.
 void showPrintPreview(QWidget* parent, const std::string& name, const PrintBody& body, bool color);
+// A job of plain lines under the program's page header, in a fixed-pitch font: how windows print their reports.
+// The body owns its lines: the window may close while the job prints.
+PrintBody PrintedLinesBody(std::string title, std::vector<std::string> lines, int points = 9);
 // "Printer Set&up": the system's printer dialog on the current printer.
 void printerSetup(QWidget* parent);
 

@@ -1022,7 +1022,7 @@ TEST_F(MainWindowTest, DisabledCommandsSayWhy) {
     auto window = makeWindow();
     EXPECT_EQ(window->action("actionSave")->toolTip(), "Save: needs an active sequence window");
     EXPECT_EQ(window->action("actionClose")->toolTip(), "Close: needs an open window");
-    EXPECT_TRUE(window->action("actionSearchPeptideList")->toolTip().contains("database search windows"));
+    EXPECT_TRUE(window->action("actionManageModificationFiles")->toolTip().contains("table editors"));
     EXPECT_TRUE(window->action("actionCallSorvik")->toolTip().contains("not installed"));
     // Every command given a picture shows one, from the theme or from korva's own resources.
     int pictured = 0;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QChart>
 #include <QApplication>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -182,7 +183,16 @@ TEST_F(MultiSearchFlow, EveryPageUnitsCopiesAndPrint) {
         multi.pages()->setCurrentIndex(5);
         EXPECT_FALSE(r.points.empty());
         EXPECT_FALSE(multi.chart()->series().isEmpty());
+        // Labels carry each point's own text (mass and deviation, a group's count), and none when switched off.
+        multi.labelsBox()->setChecked(true);
+        ASSERT_EQ(multi.pointLabels().size(), static_cast<qsizetype>(r.points.size()));
+        for (size_t k = 0; k < r.points.size(); ++k)
+            EXPECT_EQ(multi.pointLabels()[static_cast<qsizetype>(k)].toStdString(), r.points[k].label);
         screenshot(multi, "multi_chart.png");
+        multi.copyPage();
+        EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
+        multi.labelsBox()->setChecked(false);
+        EXPECT_TRUE(multi.pointLabels().isEmpty());
         ASSERT_TRUE(multi.printToPdf(QString::fromStdString(folder.file("chart.pdf"))));
         multi.setUnitPpm(true);
         multi.pages()->setCurrentIndex(0);
@@ -213,12 +223,12 @@ TEST_F(MultiSearchFlow, CancelMidSearchKeepsWhatWasSearched) {
     request.tolerance = {Tolerance::Unit::Percent, 0.5};
     // Many proteins so the cancel lands while they are searched.
     std::vector<MultiSearchInput> inputs;
-    for (int k = 0; k < 200; ++k) inputs.push_back(OpenSequenceInputs()[k % 3]);
+    for (int k = 0; k < 2000; ++k) inputs.push_back(OpenSequenceInputs()[k % 3]);
     TMultiSrc multi(request, inputs);
     multi.cancelSearch();
     ASSERT_TRUE(multi.waitForSearch(20000));
     EXPECT_TRUE(multi.cancelled());
-    EXPECT_LT(multi.result().proteins.size(), 200u);
+    EXPECT_LT(multi.result().proteins.size(), 2000u);
 }
 
 }  // namespace
