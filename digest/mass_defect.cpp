@@ -90,6 +90,38 @@ bool DefectStudy::addText(std::string_view text, const std::function<bool(int64_
         start = end + 1;
         if (progress && linesRead_ % kDefectProgressLines == 0 && !progress(linesRead_)) return false;
     }
+    linesLeft_ = start < text.size();
+    return true;
+}
+
+bool DefectStudy::addStream(std::istream& in, const std::function<bool(int64_t)>& progress) {
+    constexpr size_t kBlock = 1 << 20;
+    std::string buffer;
+    std::string block(kBlock, '\0');
+    while (!full()) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got == 0) break;
+        buffer.append(block, 0, got);
+        // Whole lines only; the rest waits for the next block (or the end of the file).
+        const size_t last = buffer.rfind('\n');
+        const bool atEnd = !in;
+        const size_t cut = atEnd ? buffer.size() : (last == std::string::npos ? 0 : last + 1);
+        size_t start = 0;
+        while (start < cut && !full()) {
+            size_t end = buffer.find('\n', start);
+            if (end == std::string::npos || end >= cut) end = cut;
+            addLine(std::string_view(buffer).substr(start, end - start));
+            start = end + 1;
+            if (progress && linesRead_ % kDefectProgressLines == 0 && !progress(linesRead_)) return false;
+        }
+        if (full()) {
+            linesLeft_ = start < buffer.size() || in.peek() != std::char_traits<char>::eof();
+            break;
+        }
+        buffer.erase(0, std::min(cut, buffer.size()));
+        if (atEnd) break;
+    }
     return true;
 }
 
@@ -101,7 +133,9 @@ std::string DefectStudy::summary() const {
 }
 
 int DefectStudy::firstDrawnBin() const {
-    return std::clamp(std::min(kFirstDrawnDefectBin, DefectBinOf(options_.low)), 0, lastDrawnBin());
+    // Masses from low - 50 are let in: their bins are drawn too (bin 9 for the usual low of 500).
+    const int lowest = DefectBinOf(std::nextafter(options_.low - 50, INFINITY));
+    return std::clamp(std::min(kFirstDrawnDefectBin, lowest), 0, lastDrawnBin());
 }
 
 DefectChartValues DefectChartValuesOf(const DefectStudy& study, int bin) {

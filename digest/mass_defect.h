@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,17 +59,22 @@ public:
     // Every line of a text, up to peptidesToRead lines; `progress` hears the lines read every 10,000 and stops
     // the reading by returning false. False when stopped.
     bool addText(std::string_view text, const std::function<bool(int64_t)>& progress = {});
+    // The same from a stream, read in blocks; a line of CR LF reads as its text.
+    bool addStream(std::istream& in, const std::function<bool(int64_t)>& progress = {});
 
     const DefectOptions& options() const { return options_; }
     const std::vector<DefectBin>& bins() const { return bins_; }
     int64_t linesRead() const { return linesRead_; }
     bool full() const { return linesRead_ >= options_.peptidesToRead; }
+    // The reading stopped at peptidesToRead with lines still unread.
+    bool linesLeft() const { return linesLeft_; }
     int64_t used() const { return used_; }
     double lastFactor() const { return lastFactor_; }
     double meanDeviation() const { return used_ ? sumDeviation_ / static_cast<double>(used_) : 0.0; }
     // "%d values\n%9.7f mass defect\n%9.7f av. defect".
     std::string summary() const;
-    // The bins the chart draws, first to last (bin 80 holds masses just below 4000).
+    // The bins the chart draws, first to last: every bin a mass let in can reach (bin 9 holds masses just above
+    // 450 with the usual low of 500, bin 80 those just below 4000).
     int firstDrawnBin() const;
     int lastDrawnBin() const { return static_cast<int>(bins_.size()) - 1; }
 
@@ -79,6 +85,7 @@ private:
     int64_t used_ = 0;
     double sumDeviation_ = 0;
     double lastFactor_ = 0;
+    bool linesLeft_ = false;
 };
 
 // The three lines of a bin as drawn: mean deviation x 100 and outside share x 100 (NaN for an empty bin), and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "digest/mass_defect.h"
@@ -35,7 +36,8 @@ TEST(MassDefect, MassJustUnderTheLimitHasItsBin) {
     EXPECT_FALSE(study.add(450));
     EXPECT_TRUE(study.add(450.1));
     EXPECT_EQ(study.lastDrawnBin(), 80);
-    EXPECT_EQ(study.firstDrawnBin(), 10);
+    EXPECT_EQ(study.firstDrawnBin(), 9);
+    EXPECT_EQ(DefectBinOf(450.1), 9);
     ASSERT_EQ(study.bins()[80].count, 1);
     const double h = 3999.9 / 1.000492;
     EXPECT_DOUBLE_EQ(study.bins()[80].sumDeviation, std::round(h) - h);
@@ -86,6 +88,12 @@ TEST(MassDefect, LinesThirdWordAndLimit) {
     study.addText("a\tb\tnan-ish\na\tb\t1000\na\tb\t1200\na\tb\t1300\n");
     EXPECT_EQ(study.linesRead(), 3);
     EXPECT_EQ(study.used(), 2);
+    EXPECT_TRUE(study.linesLeft());
+    std::istringstream in("a\tb\t1000\na\tb\t1200\na\tb\t1300\n");
+    DefectStudy streamed(options);
+    streamed.addStream(in);
+    EXPECT_EQ(streamed.used(), 3);
+    EXPECT_FALSE(streamed.linesLeft());
 }
 
 TEST(MassDefect, ProgressEveryTenThousandLinesCanStop) {
