@@ -14,12 +14,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPicture>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSvgRenderer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -372,8 +372,7 @@ void TDgAlyzeForm::showChartMenu(const QPoint& at) {
 namespace {
 
 struct GraphPrint {
-    std::shared_ptr<QPicture> picture;
-    QSize size;
+    QByteArray svg;   // the chart as drawn, kept sharp at the printer's resolution
     std::string xName, yName;
     std::vector<std::pair<std::string, DigestRgb>> names;
 };
@@ -391,13 +390,9 @@ qt::PrintBody graphBody(GraphPrint job) {
         device->drawText((width - device->textWidth(title)) / 2, h, title);
         const QRect area(page.left / 2, page.top / 2 + 2 * h, width - page.left / 4 - page.left / 2,
                          (landscape ? height - 3 * page.top / 2 : height / 2) - page.top / 2 - 2 * h);
-        QPainter& painter = device->painter();
-        painter.save();
-        painter.translate(area.topLeft());
-        painter.scale(area.width() / static_cast<double>(std::max(job.size.width(), 1)),
-                      area.height() / static_cast<double>(std::max(job.size.height(), 1)));
-        painter.drawPicture(0, 0, *job.picture);
-        painter.restore();
+        QSvgRenderer chart(job.svg);
+        chart.setAspectRatioMode(Qt::KeepAspectRatio);
+        chart.render(&device->painter(), QRectF(area));
         device->setFontSize(10);
         const int line = device->textHeight("Xy");
         int y = area.bottom() + line;
@@ -416,13 +411,10 @@ qt::PrintBody graphBody(GraphPrint job) {
 
 }  // namespace
 
-static GraphPrint graphJob(QChartView* view, const std::vector<ComparedDigest>& digests, const ScatterSettings& drawn) {
+static GraphPrint graphJob(const qt::PictureSource& picture, const std::vector<ComparedDigest>& digests,
+                           const ScatterSettings& drawn) {
     GraphPrint job;
-    job.size = view->size();
-    job.picture = std::make_shared<QPicture>();
-    QPainter painter(job.picture.get());
-    view->render(&painter, QRectF(QPointF(0, 0), QSizeF(job.size)));
-    painter.end();
+    job.svg = qt::svgPicture(picture);
     job.xName = AxisInfoOf(drawn.x).name;
     job.yName = AxisInfoOf(drawn.y).name;
     for (size_t d = 0; d < digests.size(); ++d)
@@ -430,11 +422,11 @@ static GraphPrint graphJob(QChartView* view, const std::vector<ComparedDigest>& 
     return job;
 }
 
-void TDgAlyzeForm::printGraph() { qt::printWithOptions(this, kCaption, graphBody(graphJob(view_, digests_, drawn_))); }
+void TDgAlyzeForm::printGraph() { qt::printWithOptions(this, kCaption, graphBody(graphJob(graphPicture(), digests_, drawn_))); }
 
 bool TDgAlyzeForm::printGraphToPdf(const QString& path) {
     QPrinter printer(QPrinter::HighResolution);
-    return qt::printToPdf(printer, path, kCaption, graphBody(graphJob(view_, digests_, drawn_)), true);
+    return qt::printToPdf(printer, path, kCaption, graphBody(graphJob(graphPicture(), digests_, drawn_)), true);
 }
 
 QWidget* TDgAlyzeForm::buildTablePage() {

@@ -84,6 +84,12 @@ protected:
         return {digest(first, 1, "Lys-C", "/K"), digest(first, 2, "Trypsin", "/K/R-\\P"), digest(second, 1, "Lys-C", "/K")};
     }
     std::string pdf(const char* name) const { return folder.file(name); }
+    // With KORVA_SCREENSHOTS set (a folder), a printed file kept there for a person to look at.
+    static void keep(const std::string& path) {
+        if (const char* shots = std::getenv("KORVA_SCREENSHOTS"))
+            std::filesystem::copy_file(path, std::filesystem::path(shots) / std::filesystem::path(path).filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
     // With KORVA_SCREENSHOTS set (a folder), the window as drawn, for a person to look at.
     static void shoot(QWidget& widget, const char* name) {
         if (const char* shots = std::getenv("KORVA_SCREENSHOTS")) {
@@ -201,6 +207,7 @@ TEST_F(DigestComparisonWindows, ScatterAxesColouringLabelsControlAndClick) {
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     ASSERT_TRUE(form.printGraphToPdf(QString::fromStdString(pdf("graph.pdf"))));
     EXPECT_GT(std::filesystem::file_size(pdf("graph.pdf")), 1000u);
+    keep(pdf("graph.pdf"));
 }
 
 TEST_F(DigestComparisonWindows, TablesSortCopyAndPrint) {
@@ -230,6 +237,7 @@ TEST_F(DigestComparisonWindows, TablesSortCopyAndPrint) {
     shoot(form, "digestalyzer_table.png");
     ASSERT_TRUE(form.printTableToPdf(QString::fromStdString(pdf("table.pdf"))));
     EXPECT_GT(std::filesystem::file_size(pdf("table.pdf")), 500u);
+    keep(pdf("table.pdf"));
 }
 
 TEST_F(DigestComparisonWindows, DefectFileReadsDrawsAndCancels) {
@@ -327,6 +335,7 @@ TEST_F(DigestComparisonWindows, WhatIfListsModifiedMasses) {
     EXPECT_EQ(QApplication::clipboard()->text(), masses);
     ASSERT_TRUE(dialog.printToPdf(QString::fromStdString(pdf("whatif.pdf"))));
     EXPECT_GT(std::filesystem::file_size(pdf("whatif.pdf")), 500u);
+    keep(pdf("whatif.pdf"));
 }
 
 }  // namespace
