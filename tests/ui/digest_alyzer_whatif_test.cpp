@@ -258,13 +258,19 @@ TEST_F(DigestComparisonWindows, DefectFileReadsDrawsAndCancels) {
     form.show();
     shoot(form, "digestalyzer_defect.png");
 
-    form.toReadEdit()->setText(QStringLiteral("50000"));
-    form.runDefect(QString::fromStdString(file));
+    // Cancelled at once, the reading stops at its first look, 10,000 lines in, and draws what it has.
+    std::string many;
+    for (int k = 0; k < 200000; ++k) many += "p\tx\t1500.5\n";
+    const std::string big = folder.write("many.txt", many);
+    form.toReadEdit()->setText(QStringLiteral("500000"));
+    form.runDefect(QString::fromStdString(big));
+    EXPECT_TRUE(form.cancelButton()->isEnabled());
     form.cancelDefect();
     form.waitForDefect();
     ASSERT_NE(form.defectStudy(), nullptr);
-    EXPECT_LE(form.defectStudy()->linesRead(), 30001);
-    EXPECT_TRUE(form.cancelButton()->isEnabled() == false);
+    EXPECT_LT(form.defectStudy()->linesRead(), 200000);
+    EXPECT_EQ(form.defectStudy()->linesRead() % kDefectProgressLines, 0);
+    EXPECT_FALSE(form.cancelButton()->isEnabled());
 }
 
 TEST_F(DigestComparisonWindows, ClosingAPeptideWindowLeavesTheComparisonWhole) {
@@ -320,11 +326,11 @@ TEST_F(DigestComparisonWindows, WhatIfListsModifiedMasses) {
     EXPECT_TRUE(dialog.statusText().startsWith(QStringLiteral("Modified residues: STY")));
 
     const std::vector<std::string> choices = dialog.modificationChoices();
-    if (!choices.empty()) {
-        dialog.chooseModification(0);
-        EXPECT_EQ(dialog.nameEdit()->text().toStdString() + " " + dialog.formulaEdit()->text().toStdString(), choices[0]);
-        EXPECT_EQ(dialog.modificationMenu()->actions().size(), static_cast<int>(choices.size()));
-    }
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(dialog.modificationMenu()->actions().size(), static_cast<int>(choices.size()));
+    dialog.modificationMenu()->actions().back()->trigger();
+    EXPECT_EQ(dialog.nameEdit()->text().toStdString() + " " + dialog.formulaEdit()->text().toStdString(), choices.back());
+    EXPECT_TRUE(dialog.result().valid);
 
     dialog.show();
     shoot(dialog, "whatif.png");
