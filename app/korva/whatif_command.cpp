@@ -1,5 +1,6 @@
 // korva whatif: the masses the peptides of a digest would show with a modification on one to four of its sites.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "digest/cleavage_rules.h"
 #include "digest/digest_session.h"
 #include "digest/modification_whatif.h"
+#include "digest/peptide_view.h"
 #include "digest/retention_model.h"
 #include "platform/number_format.h"
 #include "platform/text_case.h"
@@ -24,6 +26,25 @@ namespace korva::cli {
 namespace {
 
 constexpr int kMassDecimals = 6;
+constexpr std::array<std::string_view, 8> kSortNames = {"num", "mass", "hplc", "bb", "charge", "pi", "sequence", "start"};
+
+// The rows as the peptide window shows them: --hide-below, --sort and --reverse, as korva digest reads them.
+PeptideArrangement readArrangement(const Invocation& call) {
+    PeptideArrangement arrangement;
+    if (const auto sort = call.option("--sort")) {
+        const auto it = std::find_if(kSortNames.begin(), kSortNames.end(), [&](std::string_view n) { return equalsNoCase(n, *sort); });
+        if (it == kSortNames.end())
+            throw UsageError("--sort takes num, mass, hplc, bb, charge, pi, sequence or start, not \"" + cp1252ToUtf8(*sort) + "\"");
+        arrangement.sort = static_cast<int>(it - kSortNames.begin());
+    }
+    arrangement.reverse = call.flag("--reverse");
+    if (const auto below = call.option("--hide-below")) {
+        const std::optional<double> mass = parseDouble(*below);
+        if (!mass || !std::isfinite(*mass)) throw UsageError("--hide-below takes a mass in Da, not \"" + cp1252ToUtf8(*below) + "\"");
+        arrangement.hideBelow = *mass;
+    }
+    return arrangement;
+}
 constexpr uint64_t kMaxWhatIfDigestPeptides = 2'000'000;
 
 // The modification of the table by name, as the window's menu offers them: active, named and with a formula.
@@ -68,7 +89,9 @@ int runWhatIf(Invocation& call) {
     DigestParameters parameters;
     parameters.partials = readMissedOption(call);
     readMassRange(call, parameters);
-    parameters.fields = 0;
+    const PeptideArrangement arrangement = readArrangement(call);
+    // Only a sort reads the peptides' other values.
+    parameters.fields = arrangement.sort >= 0 ? kAllPeptideFields : 0u;
     call.loadEngine();
     if (!call.option("--formula")) {
         const ModificationEntry* entry = tableModification(modification.name);
@@ -90,7 +113,8 @@ int runWhatIf(Invocation& call) {
     DigestEnvironment environment = GlobalDigestEnvironment();
     environment.table = &table;
     environment.titrateCys = CysState(table) == 1;
-    environment.retention = nullptr;
+    const RetentionModel model = DefaultRetentionModel();
+    environment.retention = arrangement.sort >= 0 ? &model : nullptr;
     DigestSession session(environment, enzyme.name, specificity, parameters, TerminalChoice{});
     const WhatIfEnvironment whatIf{call.flag("--average") ? kAverageMass : kMonoMass, kMassDecimals,
                                    table.elements.protonMass};
@@ -128,6 +152,7 @@ int runWhatIf(Invocation& call) {
         digestInput.cTerminus = table.terminals.cTerminal[0].mass;
         PeptideList list;
         session.digestSequence(digestInput, list);
+        if (arrangement.changesRows()) ArrangePeptides(list.peptides, arrangement, residues);
         const WhatIfSession whatIfSession(table, whatIf, residues, std::move(list.peptides));
         const WhatIfResult result = whatIfSession.calculate(modification);
         if (massList) {
@@ -166,6 +191,7 @@ CommandSpec whatIfCommand() {
             "letters that are no residue code are dropped). The modification is --mod NAME, an active entry of the\n"
             "modification table with a formula, or --formula F (a formula as in korva formula, \"-H1N1+O1\" for a\n"
             "deamidation) with --residues. A formula that weighs nothing or residues without a code are refused.\n"
+            "Rows follow the peptide window's order: --hide-below, --sort and --reverse as in korva digest.\n"
             "--mass-list lists every mass shown as row (from 0), number of modifications and mass.",
         .options =
             {
@@ -176,6 +202,9 @@ CommandSpec whatIfCommand() {
                 {"--missed", "N", "missed cleavages, 0..100 (default 0)"},
                 {"--mass-range", "LOW-HIGH", "only peptides whose average mass lies in LOW..HIGH Da"},
                 {"--cys", "STATE", "reduced or oxidised: the cysteine state of the mass table for this run"},
+                {"--sort", "ORDER", "the rows as the peptide window sorts them: num, mass, hplc, bb, charge, pi, sequence, start"},
+                {"--reverse", "", "the rows in reverse order"},
+                {"--hide-below", "DA", "leave out peptides whose average mass is at or below DA"},
                 {"--mod", "NAME", "a modification of the modification table"},
                 {"--formula", "F", "the modification's formula"},
                 {"--residues", "LETTERS", "the residues it sits on (\"ST\")"},

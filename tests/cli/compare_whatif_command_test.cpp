@@ -125,6 +125,19 @@ TEST_F(WhatIfCommand, ColumnsUpToFourSitesAndMassList) {
     EXPECT_EQ(entries[6][1], "0");
 }
 
+TEST_F(WhatIfCommand, RowsInThePeptideWindowsOrder) {
+    const Result r = run({"SSTSSTKAAKWK", "--rule", "/K", "--formula", "H1P1O3", "--residues", "ST", "--sort", "mass",
+                          "--reverse", "--hide-below", "300"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_EQ(rows.size(), 3u);   // WK (332) after SSTSSTK; AAK (288) hidden
+    EXPECT_EQ(rows[1][8], "SSTSSTK");
+    EXPECT_EQ(rows[2][8], "WK");
+    const Result list = run({"SSTSSTKAAKWK", "--rule", "/K", "--formula", "H1P1O3", "--residues", "ST", "--sort", "mass",
+                             "--reverse", "--hide-below", "300", "--mass-list"});
+    EXPECT_EQ(rowsOf(list.out).back(), (std::vector<std::string>{"1", "0", rows[2][3]}));
+}
+
 TEST_F(WhatIfCommand, DeamidationAndTableModification) {
     const Result deamidated = run({"PENTIDEK", "--enzyme", "Trypsin", "--formula", "-H1N1+O1", "--residues", "nq"});
     ASSERT_EQ(deamidated.code, 0) << deamidated.err;
