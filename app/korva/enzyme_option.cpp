@@ -9,6 +9,39 @@
 
 namespace korva::cli {
 
+namespace {
+
+EnzymeChoice cnbrChoice(const std::string& cnbr) {
+    for (const ChemicalCleavage& c : {kCnbrHomoserineCleavage, kCnbrLactoneCleavage})
+        if (cnbr == (c.product == CnbrProduct::Homoserine ? "homoserine" : "lactone"))
+            return {std::string(c.name), std::string(c.specificity), c.product};
+    throw UsageError("--cnbr takes homoserine or lactone, not \"" + cp1252ToUtf8(cnbr) + "\"");
+}
+
+EnzymeChoice namedEnzyme(const EnzymeList& list, const std::string& enzyme) {
+    const std::optional<int> slot = list.find(enzyme);
+    if (!slot || list.slot(*slot).specificity.empty()) {
+        std::string names;
+        for (int k = 1; k <= kEnzymeSlots; ++k)
+            if (!list.slot(k).name.empty()) names += (names.empty() ? "" : ", ") + list.slot(k).name;
+        throw InputError("--enzyme: no enzyme \"" + cp1252ToUtf8(enzyme) + "\" with a specificity in the settings (" +
+                         cp1252ToUtf8(names) + ")");
+    }
+    return {list.slot(*slot).name, list.slot(*slot).specificity, CnbrProductOf(list.slot(*slot).name)};
+}
+
+}  // namespace
+
+std::vector<EnzymeChoice> readEnzymeOptions(const Invocation& call) {
+    std::vector<EnzymeChoice> choices;
+    const EnzymeList list = EnzymeList::fromSettings(globalSettings());
+    for (const std::string& name : call.optionValues("--enzyme")) choices.push_back(namedEnzyme(list, name));
+    for (const std::string& rule : call.optionValues("--rule")) choices.push_back({"", rule, CnbrProduct::None});
+    for (const std::string& cnbr : call.optionValues("--cnbr")) choices.push_back(cnbrChoice(cnbr));
+    if (choices.empty()) throw UsageError("give --enzyme NAME|N, --rule TEXT or --cnbr homoserine|lactone, once or more");
+    return choices;
+}
+
 EnzymeChoice readEnzymeOption(const Invocation& call) {
     const std::optional<std::string> enzyme = call.option("--enzyme");
     const std::optional<std::string> rule = call.option("--rule");

@@ -2,6 +2,7 @@
 // The options that choose a digest's cleavage, read alike by every command that digests: --enzyme NAME|N (the
 // settings' enzyme list), --rule TEXT or --cnbr homoserine|lactone, and --missed N.
 #include <string>
+#include <vector>
 
 #include "app/korva/cli.h"
 #include "digest/enzyme_list.h"
@@ -19,6 +20,8 @@ constexpr int kMaxMissedCleavages = 100;
 // Exactly one of --enzyme, --rule and --cnbr (UsageError otherwise); an enzyme the settings do not know, or one
 // without a specificity, is an InputError naming the enzymes there are.
 EnzymeChoice readEnzymeOption(const Invocation& call);
+// Every --enzyme (in order), then every --rule, then --cnbr: at least one (UsageError otherwise); errors as above.
+std::vector<EnzymeChoice> readEnzymeOptions(const Invocation& call);
 // --missed N, 0..100; 0 when not given.
 int readMissedOption(const Invocation& call);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/ui/formula_editor_hook.h"
 #include "core/ui/splash_window.h"
 #include "core/ui/window_factory.h"
 #include "dbsearch/ui/dbsearch_commands.h"
@@ -40,12 +41,14 @@ void registerFeatures() {
     korva::RegisterDatabaseSearchCommands();
     korva::RegisterExternalCommands();
 
-    korva::SetIonCompositionEditor(
+    const auto editComposition =
         [](QWidget* parent, const korva::ElementTable& elements, const std::string& formula) -> std::optional<std::string> {
             korva::TedComposDlg dialog(elements, formula, parent);
             if (korva::qt::runModal(dialog) != QDialog::Accepted) return std::nullopt;
             return dialog.formula();
-        });
+        };
+    korva::SetIonCompositionEditor(editComposition);
+    korva::SetFormulaEditor(editComposition);
     // The information dialog opens only from a sequence window's own menus, on the page each item asks for.
     korva::RegisterSequenceInformation(korva::windowFactory());
     korva::setPreScreenDialog([](QWidget* parent, korva::PeakList& list) {

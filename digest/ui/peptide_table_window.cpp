@@ -41,7 +41,9 @@
 #include "digest/glycoforms.h"
 #include "digest/parent_peptides.h"
 #include "digest/ui/cleave_dialog.h"
+#include "digest/ui/digest_alyzer_window.h"
 #include "digest/ui/overlap_dialog.h"
+#include "digest/ui/whatif_dialog.h"
 #include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/qt/print_service.h"
@@ -257,8 +259,8 @@ void TPeptideForm::buildMenus() {
     later(analysis, "M&ass spectrum");
     later(analysis, "Predict &SS cross-links");
     add(analysis, "&N-glycosylation", [this] { openGlycosylation(); });
-    later(analysis, "What if?");
-    later(analysis, "DigestAlyzer");
+    add(analysis, "What if?", [this] { RunWhatIfDialog(*this); });
+    add(analysis, "DigestAlyzer", [this] { RunDigestAlyzer(*this); });
     later(analysis, "&Create in-/exclusion list");
     later(analysis, "Set&up");
 }
