@@ -47,18 +47,20 @@ TEditMassDlg::TEditMassDlg(const MassTable& table, std::string massFileName, std
     setObjectName(QStringLiteral("TEditMassDlg"));
     pages_ = new QTabWidget(this);
 
+    // The tabs keep their mnemonics; the buttons that shared them (Transfer with Termini, Save as with Atomic
+    // masses and Save, Composition with OK) take other letters, or Alt+T and Alt+A would only move the focus.
     // Page "&Mass file"
     auto* massPage = new QWidget(pages_);
     fileLabel_ = new QLabel(massPage);
     residues_ = makeGrid(MassGrid::Residues, massPage);
-    auto* residueComposition = new QPushButton(tr("C&omposition..."), massPage);
+    auto* residueComposition = new QPushButton(tr("Compos&ition..."), massPage);
     residueComposition->setObjectName(QStringLiteral("residueComposition"));
     residueComposition->setToolTip(tr("Edit the elemental composition of the current row"));
     saveButton_ = new QPushButton(tr("&Save"), this);
     saveButton_->setObjectName(QStringLiteral("save"));
-    saveAsButton_ = new QPushButton(tr("Save &as"), this);
+    saveAsButton_ = new QPushButton(tr("Sa&ve as"), this);
     saveAsButton_->setObjectName(QStringLiteral("saveAs"));
-    auto* transfer = new QPushButton(tr("&Transfer pKa"), massPage);
+    auto* transfer = new QPushButton(tr("T&ransfer pKa"), massPage);
     transfer->setObjectName(QStringLiteral("transferPka"));
     auto* massButtons = new QHBoxLayout;
     for (QPushButton* b : {residueComposition, transfer}) massButtons->addWidget(b);
@@ -73,7 +75,7 @@ TEditMassDlg::TEditMassDlg(const MassTable& table, std::string massFileName, std
     auto* terminiPage = new QWidget(pages_);
     nTerminal_ = makeGrid(MassGrid::NTerminal, terminiPage);
     cTerminal_ = makeGrid(MassGrid::CTerminal, terminiPage);
-    auto* terminalComposition = new QPushButton(tr("C&omposition..."), terminiPage);
+    auto* terminalComposition = new QPushButton(tr("Compos&ition..."), terminiPage);
     terminalComposition->setObjectName(QStringLiteral("terminalComposition"));
     terminalComposition->setToolTip(tr("Edit the elemental composition of the current row"));
     auto* terminiGrids = new QHBoxLayout;
@@ -168,6 +170,7 @@ QTableWidget* TEditMassDlg::makeGrid(MassGrid grid, QWidget* parent) {
     QStringList headers;
     for (const std::string& header : MassGridHeaders(grid)) headers << qt::fromCp1252(header);
     table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     static const char* names[] = {"residueGrid", "nTerminalGrid", "cTerminalGrid", "elementGrid"};

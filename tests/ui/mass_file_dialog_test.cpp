@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "core/sequence_record.h"
@@ -78,6 +79,22 @@ TEST_F(MassFileDialogTest, OpensOnEachPageAndHidesTheSaveButtonsOnTheAtomicMasse
     EXPECT_EQ(dialog.grid(MassGrid::Elements)->item(15, kElementSymbol)->text(), "Fe");
     EXPECT_FALSE(dialog.grid(MassGrid::Residues)->item(0, kResidueMono)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(dialog.button("defaultElements")->toolTip(), "Set default values");
+
+    // Alt+letter reaches one control on each page: a clash would only move the focus between them.
+    for (int page = 0; page < dialog.pages()->count(); ++page) {
+        std::map<QChar, QString> seen;
+        auto take = [&](const QString& text) {
+            const int amp = text.indexOf('&');
+            if (amp < 0 || amp + 1 >= text.size()) return;
+            const QChar key = text.at(amp + 1).toLower();
+            EXPECT_FALSE(seen.count(key)) << "page " << page << ": " << text.toStdString() << " and "
+                                          << seen[key].toStdString();
+            seen[key] = text;
+        };
+        for (int tab = 0; tab < dialog.pages()->count(); ++tab) take(dialog.pages()->tabText(tab));
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->parentWidget() == &dialog || dialog.pages()->widget(page)->isAncestorOf(b)) take(b->text());
+    }
 }
 
 TEST_F(MassFileDialogTest, TypedResidueEditAsksOnOkAndYesSavesIt) {
