@@ -121,6 +121,14 @@ void IonisableGroups::add(double pK, int sign, int count) {
     groups.push_back({pK, sign, count});
 }
 
+SideChainGroup BuiltInSideChainGroup(int pkSet, char code) {
+    if (pkSet < 1 || pkSet > kBuiltInSets) return {};
+    const int index = StandardResidueIndex(code);
+    for (const SideChain& chain : kSideChains)
+        if (index != 0 && chain.residueIndex == index) return {chain.pK[pkSet - 1], chain.sign};
+    return {};
+}
+
 double FreeAminoAcidPI(char code) { return kFreeAminoAcidPI[StandardResidueIndex(code)]; }
 
 std::vector<double> ChargedModificationPKs(const SequenceRecord& record, int first, int last) {

@@ -26,6 +26,14 @@ constexpr int kUserPkSet = 4;
 // The pK set that the setting ADVANCED selects with its bits 0..1.
 inline int PkSetFromAdvanced(int32_t advanced) { return (advanced & 3) + 1; }
 
+// The side-chain group a built-in pK set (kStandardPkSet..kThirdPkSet) gives a residue: D, E, C and Y acidic,
+// H, K and R basic; pK 0 and sign 0 for any other residue or set.
+struct SideChainGroup {
+    double pK = 0;
+    int sign = 0;
+};
+SideChainGroup BuiltInSideChainGroup(int pkSet, char code);
+
 // Added acidic groups are counted in a byte.
 constexpr int kMaxExtraAcidicGroups = 255;
 // The tolerances callers pass: the sequence summary and peptide information, and the digest peptide rows.

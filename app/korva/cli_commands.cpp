@@ -6,6 +6,8 @@ namespace korva::cli {
 
 CommandSpec formulaCommand();
 CommandSpec residuesCommand();
+CommandSpec massFileCommand();
+CommandSpec elementsCommand();
 CommandSpec massCommand();
 CommandSpec piCommand();
 CommandSpec chargeCommand();
@@ -51,6 +53,8 @@ const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
         formulaCommand(),
         residuesCommand(),
+        massFileCommand(),
+        elementsCommand(),
         massCommand(),
         piCommand(),
         chargeCommand(),

@@ -4,12 +4,23 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "core/terminus_choice.h"
 #include "platform/qt/qt_text.h"
 
 namespace korva {
+
+namespace {
+TerminalGroupEditorHook& terminalGroupEditor() {
+    static TerminalGroupEditorHook hook;
+    return hook;
+}
+}  // namespace
+
+void SetTerminalGroupEditor(TerminalGroupEditorHook hook) { terminalGroupEditor() = std::move(hook); }
 
 TSetTermsDlg::TSetTermsDlg(SequenceRecord& record, const TerminalGroupTable& groups, QWidget* parent)
     : QDialog(parent), record_(record), groups_(groups) {
@@ -34,6 +45,20 @@ TSetTermsDlg::TSetTermsDlg(SequenceRecord& record, const TerminalGroupTable& gro
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TSetTermsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TSetTermsDlg::reject);
+    editTermini_ = buttons->addButton(tr("&Edit termini..."), QDialogButtonBox::ActionRole);
+    editTermini_->setObjectName(QStringLiteral("editTermini"));
+    editTermini_->setVisible(static_cast<bool>(terminalGroupEditor()));
+    connect(editTermini_, &QPushButton::clicked, this, [this] {
+        const TerminalGroupEditorHook hook = terminalGroupEditor();
+        if (!hook || !hook(this)) return;
+        // The groups as edited; the record's own groups are preselected again where they still exist.
+        const QSignalBlocker quietN(nList_), quietC(cList_);
+        nList_->clear();
+        cList_->clear();
+        fill(nList_, groups_.nTerminal, record_.nTerminus);
+        fill(cList_, groups_.cTerminal, record_.cTerminus);
+        showCompositions();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);

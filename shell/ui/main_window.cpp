@@ -31,6 +31,8 @@
 #include <string_view>
 
 #include "core/mass_table.h"
+#include "core/ui/terminus_dialog.h"
+#include "shell/ui/mass_file_dialog.h"
 #include "core/user_profiles.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -92,7 +94,6 @@ std::vector<WindowCommand> plannedCommands() {
     };
     const QKeySequence none;
     return {
-        planned("actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), "table editors"),
         planned("actionEditModificationFile", "Edit m&odification file", QKeySequence(Qt::CTRL | Qt::Key_F12), "table editors"),
         planned("actionManageModificationFiles", "M&anage modification files", none, "table editors"),
         planned("actionSetupSystem", "&Setup System", QKeySequence(Qt::SHIFT | Qt::Key_F10), "table editors", {}, N::Nothing,
@@ -168,6 +169,8 @@ MainWindow::MainWindow(const ProgramFolders& folders, std::vector<std::string> a
     connect(&commandRegistry(), &CommandRegistry::changed, this, [this] { commandsChanged(); });
     mainWindowHooks().openPendingSequence = [this](bool changed) { createSequenceWindow(changed); };
     mainWindowHooks().chooseMassFile = [this](const std::string& name) { chooseMassFile(qt::fromCp1252(name)); };
+    // The terminus dialogs (core/ui) offer the terminal groups' editor, which lives here.
+    SetTerminalGroupEditor([this](QWidget*) { return editMassFiles(static_cast<int>(MassEditorPage::Termini)); });
 
     applySettings();
     updateActions();
@@ -202,6 +205,7 @@ void MainWindow::openStartupFiles() {
 MainWindow::~MainWindow() {
     windowFactory().remove(WindowKind::SequenceWindow);
     mainWindowHooks() = {};
+    SetTerminalGroupEditor({});
     // The area reports activation changes while the frame is taken apart; the actions may be gone by then.
     mdi_->disconnect(this);
     shutDownOnce();
@@ -293,6 +297,7 @@ void MainWindow::createActions() {
         {"actionClearHighlightedUnderline", "Clear &highlighted ul", {}, [self] { underlineIn(self->activeSequenceWindow(), UnderlineCommand::ClearSelection); }, N::Sequence},
         {"actionCopy", "&Copy to clipboard", QKeySequence(Qt::CTRL | Qt::Key_C), [] { qt::router().sendToActiveChild({qt::Notification::CopyToClipboard, 0, 0, {}}); }, N::Child, nullptr, {"edit-copy", "copy", false}},
         {"actionCopyGraphics", "Copy as &graphics", {}, [self] { self->sendToActiveSequenceWindow({qt::Notification::CopyAsGraphics}); }, N::Sequence},
+        {"actionEditMassFiles", "Edit &mass files", QKeySequence(Qt::CTRL | Qt::Key_F3), [self] { self->editMassFiles(); }},
         // Setup
         // F12 is also the peak analysis key; Refresh keeps it, since it always works.
         {"actionRefresh", "&Refresh", QKeySequence(Qt::Key_F12),

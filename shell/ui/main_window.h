@@ -91,6 +91,8 @@ public:
     void arrangeIcons();
     void minimizeAll();
     void chooseMassFile(const QString& name);
+    // "Edit mass files" on `page` (0 mass file, 1 termini, 2 atomic masses); true when OK took the tables.
+    bool editMassFiles(int page = 0);
     void clickCysButton();
     void chooseProfile(int slot);
     void newUser();

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/mass_table.h"
@@ -30,6 +31,7 @@
 #include "shell/quick_highlight.h"
 #include "shell/ui/help_window.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/mass_file_dialog.h"
 #include "core/ui/base_seq_window.h"
 #include "shell/ui/tool_area.h"
 
@@ -222,6 +224,20 @@ void MainWindow::chooseMassFile(const QString& name) {
     qt::router().sendToAllChildren({qt::Notification::MassesChanged, 0, 0, {}});
     refreshFromEngine();
     messages().showTransient("Masses adjusted in sequence \rand peptide windows", 18);
+}
+
+bool MainWindow::editMassFiles(int page) {
+    const Settings& settings = globalSettings();
+    TEditMassDlg dialog(globalMassTable(), settings.massFile, settings.folders.systemFolder,
+                        static_cast<MassEditorPage>(std::clamp(page, 0, 2)), this);
+    if (qt::runModal(dialog) != QDialog::Accepted) return false;
+    // The elements, proton and termini as edited; the residues come from the mass file applied below, which
+    // holds the residue edits once they were saved.
+    globalMassTable() = dialog.table();
+    startup_.massFiles = listFilesNoCase(settings.folders.systemFolder, "*.MSS");
+    fillMassFileBox();
+    chooseMassFile(qt::fromCp1252(dialog.massFileName()));
+    return true;
 }
 
 void MainWindow::refreshCysButton(bool followSetting) {
