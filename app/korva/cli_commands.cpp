@@ -44,6 +44,8 @@ CommandSpec tagsCommand();
 CommandSpec massDiffCommand();
 CommandSpec ladderCommand();
 CommandSpec glycoformsCommand();
+CommandSpec compositionCommand();
+CommandSpec simspecCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -87,6 +89,8 @@ const std::vector<CommandSpec>& commands() {
         massDiffCommand(),
         ladderCommand(),
         glycoformsCommand(),
+        compositionCommand(),
+        simspecCommand(),
     };
     return all;
 }
