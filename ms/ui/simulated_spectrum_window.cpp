@@ -151,7 +151,6 @@ void TmsSpecForm::redraw() {
             high = std::max(high, list->back().mz + 10);
         }
     chart_->zoomTo(std::max(1.0, low), high);
-    chart_->xAxis()->setTickInterval(SpectrumTickStep(high - low));
 
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (size_t r = 0; r < rows_.size(); ++r) {
@@ -254,7 +253,6 @@ void TmsSpecForm::fullScale() { redraw(); }
 
 void TmsSpecForm::zoomTo(double low, double high) {
     chart_->zoomTo(std::max(1.0, std::min(low, high)), std::max(low, high));
-    chart_->xAxis()->setTickInterval(SpectrumTickStep(std::abs(high - low)));
 }
 
 bool TmsSpecForm::savePicture(const QString& path) {
