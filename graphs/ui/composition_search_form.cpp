@@ -73,6 +73,9 @@ TcompInpDlg::TcompInpDlg(const CompositionRequest& request, QWidget* parent) : Q
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Typing replaces the first number rather than going in front of it.
+    editors_[0]->setFocus();
+    editors_[0]->selectAll();
 }
 
 void TcompInpDlg::zero() {

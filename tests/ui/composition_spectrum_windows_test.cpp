@@ -278,7 +278,7 @@ private:
 };
 
 TEST_F(SpectrumWindowTest, OpensFromThePeptideWindowAndPairsAMeasuredSpectrum) {
-    window->openFile(folder.write("spec.fasta", ">spec\nWVTFISLLFLFSSAYSKDLGEEHFKGGKAAAAAAAAAAK\n"), true);
+    window->openFile(folder.write("digest.fasta", ">digest\nWVTFISLLFLFSSAYSKDLGEEHFKGGKAAAAAAAAAAK\n"), true);
     QApplication::processEvents();
     tBaseSeq* protein = window->activeSequenceWindow();
     ASSERT_NE(protein, nullptr);
