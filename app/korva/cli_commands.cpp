@@ -48,6 +48,8 @@ CommandSpec ladderCommand();
 CommandSpec glycoformsCommand();
 CommandSpec compareCommand();
 CommandSpec whatIfCommand();
+CommandSpec compositionCommand();
+CommandSpec simspecCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -95,6 +97,8 @@ const std::vector<CommandSpec>& commands() {
         glycoformsCommand(),
         compareCommand(),
         whatIfCommand(),
+        compositionCommand(),
+        simspecCommand(),
     };
     return all;
 }

@@ -184,7 +184,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     button("InfoBtn", QStringLiteral("Info"), false)->setEnabled(false);
     connect(button("msmsBtn", QStringLiteral("MS/MS"), false), &QPushButton::clicked, this, [this] { openFragments(); });
     connect(button("HPLCbtn", QStringLiteral("HPLC"), false), &QPushButton::clicked, this, [this] { openHplcTrace(); });
-    button("MSbtn", QStringLiteral("MS"), false)->setEnabled(false);
+    connect(button("MSbtn", QStringLiteral("MS"), false), &QPushButton::clicked, this, [this] { openSimulatedSpectrum(); });
     connect(button("ChargeBtn", QStringLiteral("Charge"), false), &QPushButton::clicked, this, [this] { openCharge(); });
     button("SetupBtn", QStringLiteral("Setup"), false)->setEnabled(false);
     sync_ = new QCheckBox(QStringLiteral("S&ync. windows"), this);
@@ -256,7 +256,7 @@ void TPeptideForm::buildMenus() {
     add(analysis, "&MS/MS", [this] { openFragments(); });
     add(analysis, "&Charge vs pH", [this] { openCharge(); });
     add(analysis, "&HPLC chromatogram", [this] { openHplcTrace(); });
-    later(analysis, "M&ass spectrum");
+    add(analysis, "M&ass spectrum", [this] { openSimulatedSpectrum(); });
     later(analysis, "Predict &SS cross-links");
     add(analysis, "&N-glycosylation", [this] { openGlycosylation(); });
     add(analysis, "What if?", [this] { RunWhatIfDialog(*this); });
@@ -493,6 +493,14 @@ qt::ChildWindow* TPeptideForm::openCharge() {
 qt::ChildWindow* TPeptideForm::openHplcTrace() {
     if (raiseChild(kPeptideHplcSlot)) return child(kPeptideHplcSlot);
     return openResult(WindowKind::HplcTrace, kPeptideHplcSlot);
+}
+
+qt::ChildWindow* TPeptideForm::openSimulatedSpectrum() {
+    constexpr int kSpectrumSlot = 10;
+    if (raiseChild(kSpectrumSlot)) return child(kSpectrumSlot);
+    // Every peptide of the list as it stands; the window copies them while it is made.
+    ScopedParentPeptides peptides(&peptides_.peptides, selectedPeptide(false));
+    return openResult(WindowKind::SimulatedSpectrum, kSpectrumSlot);
 }
 
 qt::ChildWindow* TPeptideForm::openGlycosylation() {

@@ -110,6 +110,7 @@ public slots:
     qt::ChildWindow* openCharge();
     qt::ChildWindow* openGlycosylation();
     qt::ChildWindow* openHplcTrace();
+    qt::ChildWindow* openSimulatedSpectrum();
     // "Selected peptide as new protein": a new sequence window of the peptide's range.
     void peptideAsNewProtein();
     // The cleavage report with its print options, to a printer, a preview or a PDF file.

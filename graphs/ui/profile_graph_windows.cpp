@@ -6,6 +6,7 @@
 #include "core/mass_table.h"
 #include "graphs/residue_profiles.h"
 #include "graphs/ui/charge_windows.h"
+#include "graphs/ui/composition_search_form.h"
 #include "graphs/ui/dot_plot_form.h"
 #include "graphs/ui/antigenic_form.h"
 #include "graphs/ui/gel_form.h"
@@ -118,6 +119,7 @@ void RegisterGraphCommands() {
     // The sequence window's Graph menu opens these two; the main window has no command for them.
     windowFactory().add(WindowKind::HelicalWheel, MakeHelicalWheelWindow);
     windowFactory().add(WindowKind::AntigenicSites, MakeAntigenicSitesWindow);
+    windowFactory().add(WindowKind::CompositionSearch, MakeCompositionSearchWindow);
 }
 
 }  // namespace korva

@@ -5,6 +5,7 @@
 #include "ms/ui/mass_differences_window.h"
 #include "ms/ui/mass_search_form.h"
 #include "ms/ui/peak_input_dialog.h"
+#include "ms/ui/simulated_spectrum_window.h"
 
 namespace korva {
 
@@ -39,6 +40,8 @@ void RegisterMassSpectrometryCommands() {
                            .owner = "mass spectrometry windows",
                            .kind = WindowKind::MassDifferences,
                            .make = [](tBaseSeq*) -> qt::ChildWindow* { return new TmassDiffDlg; }});
+    // The peptide window's "M&ass spectrum": its own command, not one of the main window.
+    windowFactory().add(WindowKind::SimulatedSpectrum, MakeSimulatedSpectrumWindow);
 }
 
 }  // namespace korva
