@@ -12,6 +12,7 @@ CommandSpec chargeCommand();
 CommandSpec infoCommand();
 CommandSpec isotopesCommand();
 CommandSpec digestCommand();
+CommandSpec exclusionCommand();
 CommandSpec retentionCommand();
 CommandSpec hplcCommand();
 CommandSpec coverageCommand();
@@ -25,6 +26,7 @@ CommandSpec digestDbCommand();
 CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
+CommandSpec msmsCommand();
 CommandSpec profileCommand();
 CommandSpec dotPlotCommand();
 CommandSpec structureCommand();
@@ -55,6 +57,7 @@ const std::vector<CommandSpec>& commands() {
         infoCommand(),
         isotopesCommand(),
         digestCommand(),
+        exclusionCommand(),
         retentionCommand(),
         hplcCommand(),
         coverageCommand(),
@@ -68,6 +71,7 @@ const std::vector<CommandSpec>& commands() {
         findCommand(),
         peaksCommand(),
         fragmentsCommand(),
+        msmsCommand(),
         profileCommand(),
         dotPlotCommand(),
         structureCommand(),
