@@ -248,10 +248,6 @@ std::string ExclusionWizard::clipboardText() const {
     return text;
 }
 
-std::string ExclusionWizard::fileText() const {
-    std::string text;
-    for (const std::string& line : lines_) text += line + '\n';
-    return text;
-}
+std::string ExclusionWizard::fileText() const { return clipboardText(); }
 
 }  // namespace korva

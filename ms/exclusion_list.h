@@ -131,8 +131,8 @@ public:
     const std::vector<ExclusionEntry>& entries() const { return entries_; }
     const std::vector<std::string>& lines() const { return lines_; }
     std::string reviewCaption() const;   // "Review (n):"
-    std::string clipboardText() const;   // lines joined by CR LF
-    std::string fileText() const;        // one line each, LF ends
+    std::string clipboardText() const;   // each line ended by CR LF
+    std::string fileText() const;        // the same
 
 private:
     void compute();

@@ -210,7 +210,7 @@ int runExclusion(Invocation& call) {
         text.reserve(entries.size() * 24);
         for (const ExclusionEntry& e : entries) {
             AppendExclusionLine(text, e, options);
-            text += '\n';
+            text += "\r\n";
         }
         const WriteResult written = writeFileAtomically(*out, text);
         if (!written) throw InputError("--out: " + written.error);
@@ -242,7 +242,7 @@ CommandSpec exclusionCommand() {
             "\"ox\" (one O on a peptide with M) or \"pyro\" (N-terminal Q less NH3) copy of each. Each charge of\n"
             "--charges (1..4, default 1) is (M + z x proton) / z of the neutral mass. The list is sorted by the mass\n"
             "written (--mono, the default, or --average), and an entry closer than --min-diff (default 0.01; below\n"
-            "0.001 taken as 0.01) to the last kept one is left out. --out writes the lines of --format:\n"
+            "0.001 taken as 0.01) to the last kept one is left out. --out writes the lines (CR LF) of --format:\n"
             "1 mass, 2 mass,charge, 3 mass,-1,-1,charge,0,-1,-1,8, 4 mass,-1,charge, 5 mass,charge,start,end with\n"
             "the predicted retention -/+ --rt-window minutes (default 2; empty without a prediction).",
         .minArguments = 0,

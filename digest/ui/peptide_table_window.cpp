@@ -259,7 +259,10 @@ void TPeptideForm::buildMenus() {
     add(analysis, "&N-glycosylation", [this] { openGlycosylation(); });
     later(analysis, "What if?");
     later(analysis, "DigestAlyzer");
-    later(analysis, "&Create in-/exclusion list");
+    add(analysis, "&Create in-/exclusion list", [this] {
+        ScopedParentPeptides peptides(&peptides_.peptides, selectedPeptide(false));
+        windowFactory().make(WindowKind::InclusionList, this);
+    });
     later(analysis, "Set&up");
 }
 

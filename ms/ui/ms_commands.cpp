@@ -1,9 +1,11 @@
 #include "ms/ui/ms_commands.h"
 
 #include "core/ui/window_commands.h"
+#include "ms/ui/exclusion_list_dialog.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_differences_window.h"
 #include "ms/ui/mass_search_form.h"
+#include "ms/ui/msms_chart_dialog.h"
 #include "ms/ui/peak_input_dialog.h"
 
 namespace korva {
@@ -39,6 +41,13 @@ void RegisterMassSpectrometryCommands() {
                            .owner = "mass spectrometry windows",
                            .kind = WindowKind::MassDifferences,
                            .make = [](tBaseSeq*) -> qt::ChildWindow* { return new TmassDiffDlg; }});
+    RegisterWindowCommand({.name = "actionMsmsTest",
+                           .caption = "Ms/ms test",
+                           .owner = "mass spectrometry windows",
+                           .kind = WindowKind::SpectrumViewer,
+                           .make = RunSpectrumViewer});
+    // Opened only by a peptide window, on its digest.
+    windowFactory().add(WindowKind::InclusionList, RunExclusionList);
 }
 
 }  // namespace korva

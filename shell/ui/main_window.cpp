@@ -100,7 +100,6 @@ std::vector<WindowCommand> plannedCommands() {
         planned("actionProteinCrossLink", "Protein MS &X-link", none, "database search windows", K::CrossLinkSearch, N::AnyWindow),
         planned("actionProteinMassSearch", "Protein mass search", none, "database search windows", K::ProteinMassSearch),
         planned("actionSearchPeptideList", "Search peptide list", none, "database search windows"),
-        planned("actionMsmsTest", "Ms/ms test", none, "mass spectrometry windows", K::SpectrumViewer),
         planned("actionMassCalculator", "Mass calculator", none, "mass spectrometry windows", {}, N::Nothing, "Mass calc",
                 {"accessories-calculator", "calculator"}),
         planned("actionProteinExplorer", "Protein explorer", none, "sequence windows", K::ProteinExplorer, N::Nothing,

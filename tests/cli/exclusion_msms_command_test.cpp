@@ -45,7 +45,7 @@ TEST_F(ExclusionCommand, PartialFormsOfModifiedPeptidesAndOutLines) {
     const std::string text = test::readFile(folder.file("ex.txt"));
     EXPECT_EQ(lines(text).size(), 4u);
     EXPECT_NEAR(std::stod(lines(text)[0]), std::stod(rows[1][0]), 0.005);
-    EXPECT_TRUE(lines(text)[0].ends_with(",1"));
+    EXPECT_TRUE(lines(text)[0].ends_with(",1\r"));   // CR LF, as every file korva writes
 }
 
 TEST_F(ExclusionCommand, RefusesWhatCannotBeListed) {
