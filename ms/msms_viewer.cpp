@@ -34,19 +34,24 @@ MsmsSpectrumFile::~MsmsSpectrumFile() = default;
 
 bool MsmsSpectrumFile::open(const std::string& path) {
     list_.clear();
+    listed_ = false;
+    count_ = 0;
     pklSpectra_.clear();
     spectra_.reset();
+    bytes_.clear();
     error_.clear();
+    path_ = path;
     const PeakFileType type = TestPeakFile(path);
     if (IsSpectrumType(type)) {
+        format_ = SpectrumFormatOf(type);
         spectra_ = std::make_unique<SpectrumFile>();
         pkl_ = false;
-        if (!spectra_->open(path, SpectrumFormatOf(type))) {
+        if (!spectra_->open(path, format_)) {
             error_ = spectra_->error();
             spectra_.reset();
             return false;
         }
-        return listSpectra();
+        return countSpectra();
     }
     const TextFileKind kind = TestTextFile(path);
     if (kind != TextFileKind::DosText && kind != TextFileKind::UnixText) {
@@ -72,22 +77,50 @@ void MsmsSpectrumFile::openPklText(std::string_view text) {
     list_.clear();
     list_.reserve(pklSpectra_.size());
     for (const MsmsSpectrum& s : pklSpectra_) list_.push_back(entryOf(s));
+    listed_ = true;
+    count_ = list_.size();
 }
 
 bool MsmsSpectrumFile::openSpectrumBytes(std::string_view bytes, SpectrumFormat format) {
     list_.clear();
+    listed_ = false;
     pklSpectra_.clear();
     error_.clear();
+    path_.clear();
+    format_ = format;
     bytes_ = std::string(bytes);
     spectra_ = std::make_unique<SpectrumFile>();
     pkl_ = false;
     spectra_->openBytes(bytes_, format);
-    return listSpectra();
+    return countSpectra();
 }
 
-bool MsmsSpectrumFile::listSpectra() {
+bool MsmsSpectrumFile::countSpectra() {
+    const long long n = spectra_->count();
+    if (spectra_->failed()) {
+        error_ = spectra_->error();
+        return false;
+    }
+    count_ = static_cast<size_t>(std::max(0LL, n));
+    return true;
+}
+
+const std::vector<MsmsListEntry>& MsmsSpectrumFile::list() {
+    if (listed_ || !spectra_) return list_;
+    listed_ = true;
+    // A reading of its own: the shown spectrum's position in the file stays where it is.
+    SpectrumFile reader;
+    if (bytes_.empty() && !path_.empty()) {
+        if (!reader.open(path_, format_)) {
+            error_ = reader.error();
+            return list_;
+        }
+    } else {
+        reader.openBytes(bytes_, format_);
+    }
     Spectrum s;
-    while (spectra_->next(s, false)) {
+    list_.reserve(count_);
+    while (reader.next(s, false)) {
         MsmsListEntry e;
         e.precursorMz = s.info.precursorMz;
         e.precursorIntensity = s.info.precursorIntensity;
@@ -98,15 +131,12 @@ bool MsmsSpectrumFile::listSpectra() {
         e.peakCount = s.info.peakCount;
         list_.push_back(e);
     }
-    if (spectra_->failed()) {
-        error_ = spectra_->error();
-        return false;
-    }
-    return true;
+    if (reader.failed()) error_ = reader.error();
+    return list_;
 }
 
 std::optional<MsmsSpectrum> MsmsSpectrumFile::spectrum(size_t k) {
-    if (k < 1 || k > list_.size()) {
+    if (k < 1 || k > count_) {
         error_ = "No spectrum " + std::to_string(k);
         return std::nullopt;
     }
@@ -117,10 +147,9 @@ std::optional<MsmsSpectrum> MsmsSpectrumFile::spectrum(size_t k) {
         return std::nullopt;
     }
     MsmsSpectrum s;
-    const MsmsListEntry& e = list_[k - 1];
-    s.precursorMz = e.precursorMz;
-    s.precursorIntensity = e.precursorIntensity;
-    s.charge = e.charge;
+    s.precursorMz = read->info.precursorMz;
+    s.precursorIntensity = read->info.precursorIntensity;
+    s.charge = read->info.charge >= 1 && read->info.charge <= kMaxPklCharge ? read->info.charge : 0;
     const size_t n = std::min(read->mz.size(), read->intensity.size());
     s.peaks.reserve(n);
     for (size_t i = 0; i < n; ++i) s.peaks.emplace_back(read->mz[i], read->intensity[i]);

@@ -41,7 +41,8 @@ struct MsmsListEntry {
     long long peakCount = 0;
 };
 
-// An open file of spectra: PKL is read whole; a spectrum file is listed once and each spectrum read when shown.
+// An open file of spectra: PKL is read whole; a spectrum file is counted through its index, listed only when the
+// list is asked for, and each spectrum read when shown.
 class MsmsSpectrumFile {
 public:
     MsmsSpectrumFile();
@@ -50,16 +51,21 @@ public:
     bool open(const std::string& path);
     void openPklText(std::string_view text);
     bool openSpectrumBytes(std::string_view bytes, SpectrumFormat format);
-    const std::vector<MsmsListEntry>& list() const { return list_; }
-    size_t count() const { return list_.size(); }
+    // Every spectrum without its peaks; a spectrum file is read once for it, on the first call.
+    const std::vector<MsmsListEntry>& list();
+    size_t count() const { return count_; }
     // Spectrum k (1-based), peaks sorted by m/z; empty after setting error() when it cannot be read.
     std::optional<MsmsSpectrum> spectrum(size_t k);
     const std::string& error() const { return error_; }
     bool isPkl() const { return !spectra_ || pkl_; }
 
 private:
-    bool listSpectra();
+    bool countSpectra();
     std::vector<MsmsListEntry> list_;
+    bool listed_ = false;
+    size_t count_ = 0;
+    std::string path_;
+    SpectrumFormat format_ = SpectrumFormat::Mgf;
     std::vector<MsmsSpectrum> pklSpectra_;
     std::unique_ptr<SpectrumFile> spectra_;
     std::string bytes_;

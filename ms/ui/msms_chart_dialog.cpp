@@ -199,8 +199,7 @@ bool TmsChartDlg::loadFile(const QString& path) {
         return false;
     }
     list_->clear();
-    for (size_t k = 0; k < file_.count(); ++k)
-        list_->addItem(QString::fromStdString(SpectrumListLine(k + 1, file_.list()[k])));
+    listFilled_ = false;
     panels_[0]->setText(QString::number(file_.count()) + QStringLiteral(" spectra read"));
     spectrum_.reset();
     current_ = 0;
@@ -223,8 +222,20 @@ void TmsChartDlg::showSpectrum(size_t k) {
     steps_.clear();
     setWindowTitle(QString::fromStdString(SpectrumCaption(*spectrum_, proton_)));
     panels_[0]->setText(QString::fromStdString(SpectrumStatus(k, file_.count(), spectrum_->peaks.size())));
-    list_->setCurrentRow(static_cast<int>(k) - 1);
+    if (listFilled_) list_->setCurrentRow(static_cast<int>(k) - 1);
     redraw();
+}
+
+void TmsChartDlg::fillList() {
+    if (listFilled_) return;
+    listFilled_ = true;
+    // A long run is listed only when the list is first shown: reading every spectrum's precursor takes a while.
+    const std::vector<MsmsListEntry>& entries = file_.list();
+    QStringList lines;
+    lines.reserve(static_cast<int>(entries.size()));
+    for (size_t k = 0; k < entries.size(); ++k) lines << QString::fromStdString(SpectrumListLine(k + 1, entries[k]));
+    list_->addItems(lines);
+    list_->setCurrentRow(static_cast<int>(current_) - 1);
 }
 
 void TmsChartDlg::nextSpectrum() {
@@ -410,6 +421,7 @@ bool TmsChartDlg::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     } else if (event->type() == QEvent::MouseButtonRelease && file_.count() > 0) {
+        if (!list_->isVisible()) fillList();
         list_->setVisible(!list_->isVisible());
         return true;
     }

@@ -76,6 +76,7 @@ private:
     void drawOverlay();
     void clearOverlay();
     void fillGrid();
+    void fillList();
     void unitChanged(int index);
     MsmsTolerance tolerance() const;
     void mouseAt(const QPointF& position, bool ctrl);
@@ -94,6 +95,7 @@ private:
     int ladderBrackets_ = 0;
     bool switchingUnit_ = false;
     bool fresh_ = false;
+    bool listFilled_ = false;
     bool rescaling_ = false;
 
     qt::StickChart* chart_ = nullptr;
