@@ -65,6 +65,8 @@ double EffectiveMinDifference(double value) {
 std::vector<ExclusionEntry> ComputeExclusionList(const std::vector<ExclusionPeptide>& input, const ExclusionOptions& options,
                                                  const ExclusionEnvironment& environment) {
     std::vector<ExclusionEntry> entries;
+    const auto charges = static_cast<size_t>(std::count(options.charges.begin() + 1, options.charges.end(), true));
+    entries.reserve(input.size() * std::max<size_t>(charges, 1) + input.size());
     for (const ExclusionPeptide& p : input)
         if (!options.modifiedOnly || !p.modifications.empty()) entries.push_back({&p, p.peptide.mass});
 
@@ -126,14 +128,24 @@ std::vector<ExclusionEntry> ComputeExclusionList(const std::vector<ExclusionPept
     }
 
     // Sorted and thinned by the mass that is written, so that no two lines lie closer than the difference.
+    // Keys and positions are sorted rather than the entries themselves: a list of millions sorts several times
+    // faster, and the position keeps equal masses in list order.
     const int t = options.massType == kAverageMass ? kAverageMass : kMonoMass;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [t](const ExclusionEntry& a, const ExclusionEntry& b) { return a.mass[t] < b.mass[t]; });
+    std::vector<std::pair<double, uint32_t>> order;
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const double m = entries[i].mass[t];   // a residue without a formula weighs NaN: last, never thinned
+        order.emplace_back(std::isnan(m) ? HUGE_VAL : m, static_cast<uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end());
     const double difference = EffectiveMinDifference(options.minDifference);
     std::vector<ExclusionEntry> kept;
-    kept.reserve(entries.size());
-    for (const ExclusionEntry& e : entries)
-        if (kept.empty() || !(e.mass[t] - kept.back().mass[t] < difference)) kept.push_back(e);
+    double last = 0;
+    for (const auto& [mass, i] : order)
+        if (kept.empty() || !(mass - last < difference)) {
+            kept.push_back(entries[i]);
+            last = mass;
+        }
     return kept;
 }
 
