@@ -19,7 +19,7 @@ namespace korva::cli {
 
 namespace {
 
-constexpr int kValueDecimals = 5;
+constexpr int kValueDecimals = 6;
 constexpr double kMaxDaTolerance = 10;
 
 long long positive(const Invocation& call, std::string_view option) {
