@@ -59,10 +59,27 @@ std::vector<size_t> readIons(const Invocation& call) {
     return types;
 }
 
+// The spectrum list the viewer shows: every spectrum of the file without its peaks.
+int listSpectra(Invocation& call, MsmsSpectrumFile& file) {
+    TableStream out({"number", "scan", "ms_level", "precursor_mz", "precursor_intensity", "charge", "rt", "peaks"},
+                    call.out(), call.json());
+    const std::vector<MsmsListEntry>& list = file.list();
+    if (!file.error().empty()) throw InputError(oneLine(file.error()));
+    for (size_t k = 0; k < list.size(); ++k) {
+        const MsmsListEntry& e = list[k];
+        out.addRow({static_cast<long long>(k + 1), e.scan, static_cast<long long>(e.msLevel), Fixed{e.precursorMz, 6},
+                    Fixed{e.precursorIntensity, 4}, static_cast<long long>(e.charge), Fixed{e.retentionSeconds, 3},
+                    e.peakCount});
+    }
+    out.finish();
+    return kExitOk;
+}
+
 int runMsms(Invocation& call) {
     const bool steps = call.flag("--steps");
+    const bool listing = call.flag("--list");
     const auto peptideText = call.option("--peptide");
-    if (!steps && !peptideText) throw UsageError("give --peptide SEQ, or --steps");
+    if (!steps && !listing && !peptideText) throw UsageError("give --peptide SEQ, --steps or --list");
     if (call.option("--spectrum") && call.option("--scan")) throw UsageError("--spectrum and --scan exclude each other");
     const MsmsTolerance tolerance = readTolerance(call);
     const std::vector<size_t> types = readIons(call);
@@ -75,6 +92,7 @@ int runMsms(Invocation& call) {
 
     MsmsSpectrumFile file;
     if (!file.open(path)) throw InputError(name + ": " + oneLine(file.error()));
+    if (listing) return listSpectra(call, file);
     if (file.count() == 0) throw InputError(name + ": no spectra");
     size_t k = 0;
     if (call.option("--spectrum")) {
@@ -152,7 +170,8 @@ CommandSpec msmsCommand() {
             "a, b, c lie one electron mass above a value computed with a proton alone (the hydrogen atom the N-\n"
             "terminal group adds). With --steps it lists every pair of peaks 56..187 apart whose difference is a\n"
             "residue's monoisotopic mass (mass-table entries 1..20) within the tolerance at their mean m/z:\n"
-            "mz1 < mz2, residue, ppm = round((mz2 - mz1 - residue) / mean x 1e6).",
+            "mz1 < mz2, residue, ppm = round((mz2 - mz1 - residue) / mean x 1e6). --list lists the spectra as the\n"
+            "viewer's list does. A PKL charge that is no number or outside 1..99 is unknown (0).",
         .minArguments = 1,
         .maxArguments = 1,
         .options =
@@ -164,6 +183,7 @@ CommandSpec msmsCommand() {
                 {"--tolerance", "TOL", "1..500ppm, or a width in Da up to 10 such as 0.5Da (default 50ppm)"},
                 {"--average", "", "average masses for the ion values"},
                 {"--steps", "", "the residue steps between peaks instead of the ions"},
+                {"--list", "", "the viewer's spectrum list: number, scan, ms_level, precursor_mz, intensity, charge, rt"},
             },
         .run = runMsms,
     };
