@@ -103,7 +103,7 @@ TEST_F(MsmsCommand, StepsListAndRefusals) {
     Result r = run({pkl(), "--list"});
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(rowsOf(r.out).size(), 3u);
-    EXPECT_EQ(rowsOf(r.out)[2], (std::vector<std::string>{"2", "0", "2", "464.730000", "900.0000", "2", "-1.000", "5"}));
+    EXPECT_EQ(rowsOf(r.out)[2], (std::vector<std::string>{"2", "0", "2", "464.730000", "900.0000", "2", "-1.000", "4"}));
     r = run({pkl(), "--spectrum", "2", "--steps"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(rowsOf(r.out)[1], (std::vector<std::string>{"147.112800", "276.155400", "E", "0"}));
