@@ -36,6 +36,7 @@
 #include "platform/qt/stick_chart.h"
 #include "platform/qt/user_dialogs.h"
 #include "shell/ui/main_window.h"
+#include "tests/seqio/spectrum_fixtures.h"
 #include "tests/test_support.h"
 #include "tests/ui/gui_test_support.h"
 
@@ -292,6 +293,27 @@ TEST_F(MsmsWindows, ViewerFromMsmsTestStepsLabelsLaddersAndRedCells) {
     action->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+TEST_F(MsmsWindows, ViewerReadsMzmlSpectraOneAtATime) {
+    std::vector<test::FixtureSpectrum> spectra;
+    spectra.push_back({.scan = 1, .msLevel = 1, .mz = {400, 500}, .intensity = {1, 2}});
+    spectra.push_back({.scan = 2, .msLevel = 2, .precursorMz = 464.73, .charge = 2, .rtSeconds = 30,
+                       .mz = {147.1128, 227.1032, 276.1554}, .intensity = {100, 70, 80}});
+    const std::string path = folder.write("run.mzML", test::mzml(spectra));
+    TmsChartDlg viewer(globalMassTable(), DefaultIonTable(globalMassTable().elements));
+    viewer.show();
+    ASSERT_TRUE(viewer.loadFile(QString::fromStdString(path)));
+    EXPECT_EQ(viewer.count(), 2u);
+    EXPECT_TRUE(viewer.windowTitle().endsWith(QStringLiteral("[?]")));   // a survey scan has no precursor
+    viewer.nextSpectrum();
+    EXPECT_EQ(viewer.statusPanel(0)->text(), QStringLiteral("Spec. 2 of 2 [3]"));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Ms/ms fragmentation -  464.730 [ 928.453]"));
+    viewer.sequenceField()->setText(QStringLiteral("PEPTIDEK"));
+    EXPECT_EQ(viewer.grid()->item(1, 1)->foreground().color(), QColor(Qt::red));   // b2
+    EXPECT_EQ(viewer.grid()->item(6, 2)->foreground().color(), QColor(Qt::red));   // y1
+    EXPECT_EQ(viewer.grid()->item(5, 2)->foreground().color(), QColor(Qt::red));   // y2
+    EXPECT_EQ(viewer.grid()->item(0, 1)->foreground().color(), QColor(Qt::black));
 }
 
 }  // namespace
