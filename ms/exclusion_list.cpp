@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/formula.h"
 #include "core/sequence_record.h"
@@ -128,16 +129,38 @@ std::vector<ExclusionEntry> ComputeExclusionList(const std::vector<ExclusionPept
     }
 
     // Sorted and thinned by the mass that is written, so that no two lines lie closer than the difference.
-    // Keys and positions are sorted rather than the entries themselves: a list of millions sorts several times
-    // faster, and the position keeps equal masses in list order.
+    // Every charge block holds the neutral entries in the same order, and (m + z p) / z keeps their order: the
+    // neutral masses are sorted once and the blocks merged, keys and positions rather than whole entries. Equal
+    // masses keep list order.
     const int t = options.massType == kAverageMass ? kAverageMass : kMonoMass;
-    std::vector<std::pair<double, uint32_t>> order;
-    order.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
+    auto key = [&](size_t i) {
         const double m = entries[i].mass[t];   // a residue without a formula weighs NaN: last, never thinned
-        order.emplace_back(std::isnan(m) ? HUGE_VAL : m, static_cast<uint32_t>(i));
+        return std::isnan(m) ? HUGE_VAL : m;
+    };
+    std::vector<uint32_t> neutralOrder(neutral);
+    for (size_t i = 0; i < neutral; ++i) neutralOrder[i] = static_cast<uint32_t>(i);
+    if (!entries.empty()) {
+        std::vector<double> neutralKey(neutral);
+        for (size_t i = 0; i < neutral; ++i) neutralKey[i] = key(i);   // block 0 is in neutral order too
+        std::sort(neutralOrder.begin(), neutralOrder.end(), [&](uint32_t a, uint32_t b) {
+            return neutralKey[a] < neutralKey[b] || (neutralKey[a] == neutralKey[b] && a < b);
+        });
     }
-    std::sort(order.begin(), order.end());
+    using Keyed = std::pair<double, uint32_t>;
+    std::vector<Keyed> order, block, merged;
+    order.reserve(entries.size());
+    for (size_t offset = 0; neutral > 0 && offset < entries.size(); offset += neutral) {
+        block.clear();
+        for (uint32_t i : neutralOrder) block.emplace_back(key(offset + i), static_cast<uint32_t>(offset + i));
+        // Rounding can tie two masses of one block, or part two the neutral block tied: the few neighbours out of
+        // (mass, position) order are put back by insertion, which costs nothing on a sorted block.
+        for (size_t i = 1; i < block.size(); ++i)
+            for (size_t j = i; j > 0 && block[j] < block[j - 1]; --j) std::swap(block[j], block[j - 1]);
+        merged.clear();
+        merged.reserve(order.size() + block.size());
+        std::merge(order.begin(), order.end(), block.begin(), block.end(), std::back_inserter(merged));
+        order.swap(merged);
+    }
     const double difference = EffectiveMinDifference(options.minDifference);
     std::vector<ExclusionEntry> kept;
     double last = 0;
