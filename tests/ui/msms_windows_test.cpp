@@ -35,6 +35,8 @@
 #include "platform/message_sink.h"
 #include "platform/qt/stick_chart.h"
 #include "platform/qt/user_dialogs.h"
+#include "seqio/peak_list.h"
+#include "seqio/peak_table_file.h"
 #include "shell/ui/main_window.h"
 #include "tests/seqio/spectrum_fixtures.h"
 #include "tests/test_support.h"
@@ -293,6 +295,33 @@ TEST_F(MsmsWindows, ViewerFromMsmsTestStepsLabelsLaddersAndRedCells) {
     action->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+TEST_F(MsmsWindows, PeptideListExportsAPeakTableThatReadsBack) {
+    TPeptideForm* form = digest("MAMKPEPTIDEKGGGGGR");
+    ASSERT_NE(form, nullptr);
+    QAction* command = form->command(QStringLiteral("Export list to GRAMS"));
+    ASSERT_NE(command, nullptr);
+    const std::string notes = folder.write("notes.pkm", "my notes\n");
+    answers = {QString::fromStdString(notes)};
+    command->trigger();
+    EXPECT_TRUE(said("This is not a GRAMS peak table"));
+    EXPECT_EQ(test::readFile(notes), "my notes\n");
+    const std::string path = folder.file("digest.pkm");
+    answers = {QString::fromStdString(path)};
+    command->trigger();
+    EXPECT_EQ(asked.back(), QStringLiteral("Save data into GRAMS peak file"));
+    const std::string text = test::readFile(path);
+    PeakList list;
+    ASSERT_EQ(ReadPeakText(text, list, PeakTypeOfBytes(text), false), 3);
+    const auto& peptides = form->peptides().peptides;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(list[static_cast<size_t>(i)].mass, peptides[static_cast<size_t>(i)].mass[form->model()->display().massType] +
+                                                          form->model()->display().proton, 1e-4);
+    // Written once, the file is a peak table and may be written again.
+    answers = {QString::fromStdString(path)};
+    command->trigger();
+    EXPECT_EQ(test::readFile(path), text);
 }
 
 TEST_F(MsmsWindows, ViewerReadsMzmlSpectraOneAtATime) {

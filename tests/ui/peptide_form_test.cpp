@@ -164,11 +164,11 @@ TEST_F(PeptideFormTest, ColumnsLettersSuperscriptsAndTheCommandsOfLaterWindows) 
     form->command(QStringLiteral("Sequence as Y'' ions"))->trigger();
 
     for (const char* later : {"Peptide info", "Mass spectrum", "Predict SS cross-links",
-                              "What if?", "DigestAlyzer", "Export list to GRAMS", "Setup"}) {
+                              "What if?", "DigestAlyzer", "Setup"}) {
         ASSERT_NE(form->command(QString::fromUtf8(later)), nullptr) << later;
         EXPECT_FALSE(form->command(QString::fromUtf8(later))->isEnabled()) << later;
     }
-    for (const char* now : {"MS/MS", "Charge vs pH", "HPLC chromatogram", "N-glycosylation", "Remove partials", "Copy special", "Print", "Selected peptide as new protein", "Create in-/exclusion list"})
+    for (const char* now : {"MS/MS", "Charge vs pH", "HPLC chromatogram", "N-glycosylation", "Remove partials", "Copy special", "Print", "Selected peptide as new protein", "Create in-/exclusion list", "Export list to GRAMS"})
         EXPECT_TRUE(form->command(QString::fromUtf8(now))->isEnabled()) << now;
 
 }
