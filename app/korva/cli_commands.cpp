@@ -14,6 +14,7 @@ CommandSpec chargeCommand();
 CommandSpec infoCommand();
 CommandSpec isotopesCommand();
 CommandSpec digestCommand();
+CommandSpec exclusionCommand();
 CommandSpec retentionCommand();
 CommandSpec hplcCommand();
 CommandSpec coverageCommand();
@@ -27,6 +28,7 @@ CommandSpec digestDbCommand();
 CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
+CommandSpec msmsCommand();
 CommandSpec profileCommand();
 CommandSpec dotPlotCommand();
 CommandSpec structureCommand();
@@ -63,6 +65,7 @@ const std::vector<CommandSpec>& commands() {
         infoCommand(),
         isotopesCommand(),
         digestCommand(),
+        exclusionCommand(),
         retentionCommand(),
         hplcCommand(),
         coverageCommand(),
@@ -76,6 +79,7 @@ const std::vector<CommandSpec>& commands() {
         findCommand(),
         peaksCommand(),
         fragmentsCommand(),
+        msmsCommand(),
         profileCommand(),
         dotPlotCommand(),
         structureCommand(),

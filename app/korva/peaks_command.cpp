@@ -12,7 +12,9 @@
 #include "ms/peak_enable.h"
 #include "platform/message_sink.h"
 #include "platform/number_format.h"
+#include "platform/file_util.h"
 #include "seqio/peak_file.h"
+#include "seqio/pkl_reader.h"
 
 namespace korva::cli {
 
@@ -48,6 +50,16 @@ struct Messages {
     }
 };
 
+// A PKL file is plain text whose lines of three words start spectra; none such, and it is a plain peak list.
+std::optional<std::vector<MsmsSpectrum>> pklSpectra(const PeakInput& input, const std::string& path) {
+    if (input.type() != PeakFileType::PlainText) return std::nullopt;
+    const std::optional<std::string> text = input.streamBytes() ? *input.streamBytes() : readWholeFile(path);
+    if (!text) return std::nullopt;
+    std::vector<MsmsSpectrum> spectra = ReadPklText(*text);
+    if (spectra.empty()) return std::nullopt;
+    return spectra;
+}
+
 int runDetect(Invocation& call) {
     Table table({"file", "text_kind", "type", "format"});
     for (const std::string& name : call.rawArguments()) {
@@ -81,6 +93,17 @@ int runSpectra(Invocation& call) {
         requireInputFile(path, name);
         PeakInput input;
         if (!input.open(path)) throw InputError(name + ": " + oneLine(input.error()));
+        if (const auto pkl = pklSpectra(input, path)) {
+            for (size_t k = 0; k < pkl->size(); ++k) {
+                const MsmsSpectrum& s = (*pkl)[k];
+                std::vector<Cell> row{static_cast<long long>(k + 1), 0LL, 2LL, Fixed{s.precursorMz, 6},
+                                      static_cast<long long>(s.charge), Fixed{-1, kRetentionDecimals},
+                                      static_cast<long long>(s.peaks.size())};
+                if (several) row.insert(row.begin(), name);
+                out.addRow(row);
+            }
+            continue;
+        }
         requireSpectrumFile(name, input.type());
         SpectrumFile file;
         if (!input.openSpectra(file)) throw InputError(oneLine(file.error()));
@@ -111,11 +134,20 @@ int runAll(Invocation& call) {
         requireInputFile(path, name);
         PeakInput input;
         if (!input.open(path)) throw InputError(name + ": " + oneLine(input.error()));
+        std::vector<Cell> row;
+        if (const auto pkl = pklSpectra(input, path)) {
+            for (size_t k = 0; k < pkl->size(); ++k)
+                for (const auto& [mz, intensity] : (*pkl)[k].peaks) {
+                    row = {static_cast<long long>(k + 1), 0LL, Fixed{mz, 6}, Fixed{intensity, kIntensityDecimals}};
+                    if (several) row.insert(row.begin(), name);
+                    out.addRow(row);
+                }
+            continue;
+        }
         requireSpectrumFile(name, input.type());
         SpectrumFile file;
         if (!input.openSpectra(file)) throw InputError(oneLine(file.error()));
         Spectrum spectrum;
-        std::vector<Cell> row;
         while (file.next(spectrum, true)) {
             for (const std::string& warning : spectrum.warnings) call.err() << "korva peaks: " << name << ": " << oneLine(warning) << '\n';
             for (size_t i = 0; i < spectrum.mz.size(); ++i) {
@@ -149,6 +181,19 @@ PeakList readList(Invocation& call, const std::string& name, const SpectrumChoic
     PeakInput input;
     if (!input.open(path)) throw InputError(name + ": " + oneLine(input.error()));
     const PeakFileType type = input.type();
+    if (choice.by == SpectrumChoice::By::Position && !IsSpectrumType(type))
+        if (const auto pkl = pklSpectra(input, path)) {
+            if (static_cast<size_t>(choice.value) > pkl->size())
+                throw InputError(name + " holds " + std::to_string(pkl->size()) + " spectra, no spectrum " + std::to_string(choice.value));
+            auto list = std::make_unique<PeakList>();
+            Messages messages;
+            {
+                ScopedMessageSink scoped(messages.sink);
+                FillPeakList(*list, (*pkl)[static_cast<size_t>(choice.value - 1)].peaks);
+            }
+            messages.tell(call, name);
+            return *list;
+        }
     if (choice.by != SpectrumChoice::By::None && !IsSpectrumType(type))
         throw UsageError(name + ": --spectrum, --scan and --precursors need a spectrum file, not a " +
                          std::string(PeakFileTypeName(type)));
@@ -258,6 +303,8 @@ CommandSpec peaksCommand() {
         .summary = "the peak list of peak-list and spectrum files: number, mass, intensity, on",
         .description =
             "Reads every peak-list format korva knows, and MGF, mzML and mzXML spectrum files (also gzipped). A\n"
+            "PKL file (lines of precursor m/z, intensity and charge, each followed by its peaks) is read as a\n"
+            "spectrum file by --spectra, --all and --spectrum N. A\n"
             "spectrum file gives the centroid peaks of one spectrum (--spectrum N from 1, or --scan N) or the MH+ of\n"
             "its precursors; above 300 peaks the 300 most intense stay. --background and --adducts disable the peaks\n"
             "a background peptide list or an adduct modification file explains (tolerance: SEARCH TOLERANCE, or\n"

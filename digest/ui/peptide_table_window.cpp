@@ -49,6 +49,7 @@
 #include "platform/qt/print_service.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/user_dialogs.h"
+#include "seqio/peak_table_file.h"
 
 namespace korva {
 
@@ -81,6 +82,25 @@ void copyText(const std::string& text) {
     QString copied = qt::fromCp1252(text);
     copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QGuiApplication::clipboard()->setText(copied);
+}
+
+// The peptides' MH+ as a peak table of equal heights (a digest has no intensities); a file that is not a peak table
+// is never overwritten.
+void exportPeakTable(QWidget* parent, const std::vector<PeptideRecord>& peptides, const PeptideDisplay& display,
+                     const std::string& source) {
+    qt::DialogRequest ask;
+    ask.kind = qt::DialogRequest::Kind::SaveFile;
+    ask.title = QStringLiteral("Save data into GRAMS peak file");
+    ask.filters = {QStringLiteral("GRAMS peak file (*.pkm)"), QStringLiteral("all files (*.*)")};
+    const auto answer = qt::askUser(parent, ask);
+    if (!answer || answer->path.isEmpty()) return;
+    const std::string path = answer->path.toStdString();
+    if (!MayReplacePeakTable(path)) return showError(kNotAPeakTableMessage);
+    std::vector<std::pair<double, double>> peaks;
+    peaks.reserve(peptides.size());
+    for (const PeptideRecord& p : peptides) peaks.emplace_back(p.mass[display.massType] + display.proton, 100.0);
+    const WriteResult written = writeFileAtomically(path, PeakTableText(peaks, source));
+    if (!written) showError(written.error);
 }
 
 }  // namespace
@@ -245,8 +265,7 @@ void TPeptideForm::buildMenus() {
     add(list, "C&opy to clipboard", [this] { copyToClipboard(); });
     add(list, "Copy special", [this] { copySpecial(); });
     add(list, "Selected peptide as ne&w protein", &TPeptideForm::peptideAsNewProtein);
-    // What a peak file of that program should hold is not known: never overwrite a user's file with guesses.
-    later(list, "&Export list to GRAMS");
+    add(list, "&Export list to GRAMS", [this] { exportPeakTable(this, peptides_.peptides, model_->display(), record_.name); });
     list->addSeparator();
     add(list, "Hi&ghlight parent sequence", &TPeptideForm::highlightParent);
     add(list, "&Print", &TPeptideForm::print);
@@ -261,7 +280,10 @@ void TPeptideForm::buildMenus() {
     add(analysis, "&N-glycosylation", [this] { openGlycosylation(); });
     add(analysis, "What if?", [this] { RunWhatIfDialog(*this); });
     add(analysis, "DigestAlyzer", [this] { RunDigestAlyzer(*this); });
-    later(analysis, "&Create in-/exclusion list");
+    add(analysis, "&Create in-/exclusion list", [this] {
+        ScopedParentPeptides peptides(&peptides_.peptides, selectedPeptide(false));
+        windowFactory().make(WindowKind::InclusionList, this);
+    });
     later(analysis, "Set&up");
 }
 

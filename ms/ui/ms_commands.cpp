@@ -1,9 +1,11 @@
 #include "ms/ui/ms_commands.h"
 
 #include "core/ui/window_commands.h"
+#include "ms/ui/exclusion_list_dialog.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_differences_window.h"
 #include "ms/ui/mass_search_form.h"
+#include "ms/ui/msms_chart_dialog.h"
 #include "ms/ui/peak_input_dialog.h"
 #include "ms/ui/simulated_spectrum_window.h"
 
@@ -42,6 +44,13 @@ void RegisterMassSpectrometryCommands() {
                            .make = [](tBaseSeq*) -> qt::ChildWindow* { return new TmassDiffDlg; }});
     // The peptide window's "M&ass spectrum": its own command, not one of the main window.
     windowFactory().add(WindowKind::SimulatedSpectrum, MakeSimulatedSpectrumWindow);
+    RegisterWindowCommand({.name = "actionMsmsTest",
+                           .caption = "Ms/ms test",
+                           .owner = "mass spectrometry windows",
+                           .kind = WindowKind::SpectrumViewer,
+                           .make = RunSpectrumViewer});
+    // Opened only by a peptide window, on its digest.
+    windowFactory().add(WindowKind::InclusionList, RunExclusionList);
 }
 
 }  // namespace korva

@@ -99,7 +99,6 @@ std::vector<WindowCommand> plannedCommands() {
         planned("actionSetupSystem", "&Setup System", QKeySequence(Qt::SHIFT | Qt::Key_F10), "table editors", {}, N::Nothing,
                 "Setup", {"preferences-system", "setup"}),
         planned("actionProteinCrossLink", "Protein MS &X-link", none, "database search windows", K::CrossLinkSearch, N::AnyWindow),
-        planned("actionMsmsTest", "Ms/ms test", none, "mass spectrometry windows", K::SpectrumViewer),
         planned("actionMassCalculator", "Mass calculator", none, "mass spectrometry windows", {}, N::Nothing, "Mass calc",
                 {"accessories-calculator", "calculator"}),
         planned("actionProteinExplorer", "Protein explorer", none, "sequence windows", K::ProteinExplorer, N::Nothing,
