@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QTabWidget>
 
+#include <cstdlib>
+
 #include "core/mass_table.h"
 #include "core/pending_sequence.h"
 #include "dbsearch/digest_database.h"
@@ -18,6 +20,11 @@
 
 namespace korva {
 namespace {
+
+void shoot(QWidget& widget, const char* name) {
+    if (const char* folder = std::getenv("KORVA_SCREENSHOT_DIR"))
+        widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromLatin1(name));
+}
 
 void putInt(std::string& out, int32_t v) {
     for (int k = 0; k < 4; ++k) out += static_cast<char>(static_cast<uint32_t>(v) >> (8 * k));
@@ -87,6 +94,8 @@ TEST(ProteinMassWindow, SearchesOnTheWorkerOpensAHitAndPrints) {
     EXPECT_EQ(dialog.hitList()->item(0)->text().toStdString(), ProteinMassLine(1, dialog.result().hits[0]));
     EXPECT_EQ(dialog.statusText().toStdString(), "3 proteins searched - 2 hits");
 
+    dialog.show();
+    shoot(dialog, "protein_mass_search.png");
     dialog.hitList()->setCurrentRow(1);
     dialog.retrieve();
     EXPECT_TRUE(opened);
@@ -133,6 +142,8 @@ TEST(PeptideListWindow, LoadsSearchesRelistsSavesAndPrints) {
     ASSERT_GE(window.result().hits.size(), 2u);
     EXPECT_TRUE(window.pageText(TSrcPepLstDlg::ResultPage).contains("PEPT\n"));
 
+    window.show();
+    shoot(window, "peptide_list_search.png");
     ASSERT_TRUE(window.saveTo(folder.file("results.txt")));
     std::string lines;
     for (const std::string& line : window.result().lines) lines += line + "\n";
