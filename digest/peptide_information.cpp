@@ -1,0 +1,173 @@
+#include "digest/peptide_information.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/isoelectric_point.h"
+#include "core/isotope_table.h"
+#include "core/residue_labels.h"
+#include "core/sequence_mass.h"
+#include "digest/peptide_report.h"
+#include "digest/retention_model.h"
+#include "platform/number_format.h"
+
+namespace korva {
+
+PeptideRecord RangePeptide(const SequenceRecord& record, int first, int last, const PeptideInfoEnvironment& environment) {
+    PeptideRecord p;
+    p.retention = std::numeric_limits<double>::quiet_NaN();
+    if (record.length < 1) return p;
+    first = std::clamp(first, 1, record.length);
+    last = std::clamp(last, first, record.length);
+    p.start = first;
+    p.end = last;
+    const MassTable& table = *environment.table;
+    p.mass = PeptideMasses(table, record, first, last, TallyResidues(record, first, last));
+    const ResidueCountArray counts = ResidueCounts(record, first, last);
+    std::copy(counts.begin(), counts.end(), p.composition.begin());
+    const std::string_view residues = record.sequence().substr(static_cast<size_t>(first - 1),
+                                                               static_cast<size_t>(last - first + 1));
+    int32_t bb = 0, ri = 0;
+    for (char c : residues) {
+        bb += BullBreeseValue(c);
+        ri += RetentionIndexValue(c);
+    }
+    p.hydrophobicity = bb;
+    p.retentionIndex = kRetentionIndexBase + ri;
+    if (environment.retention)
+        if (const std::optional<double> minutes = PredictRetention(*environment.retention, residues, p.mass[kAverageMass]))
+            p.retention = *minutes;
+    p.charge = ChargeAtSettingsPH(table, record, first, last, environment.titrateCys, environment.pkSet,
+                                  environment.chargeAtPH);
+    p.pI = IsoelectricPoint(table, record, first, last, environment.pkSet, environment.titrateCys, false, 0, 0,
+                            kSummaryPITolerance);
+    return p;
+}
+
+std::vector<std::string> PeptideSequenceLines(const MassTable& table, const SequenceRecord& record, int first,
+                                              int last, bool threeLetter) {
+    std::vector<std::string> lines;
+    for (int p = first; p <= last; p += kInfoResiduesPerLine) {
+        const int end = std::min(last, p + kInfoResiduesPerLine - 1);
+        lines.push_back(pascalFormat("%4d ", {static_cast<long long>(p)}) +
+                        ResidueText(table, record, p, end, threeLetter ? kThreeLetterText : kOneLetterText));
+    }
+    return lines;
+}
+
+namespace {
+
+void fillIsotopes(PeptideInformation& info, const SequenceRecord& record, const PeptideInfoEnvironment& environment) {
+    const MassTable& table = *environment.table;
+    // The two causes the picture once lumped together are told apart: a missing table, or a peptide whose atoms
+    // are not all known. Size is no cause: the pattern is worked out for a peptide of any length.
+    if (!environment.isotopes) {
+        info.isotopeState = PeptideIsotopeState::NoTable;
+        info.isotopeNotice = {"No isotope pattern: the file", "\"" + std::string(kIsotopeTableFile) + "\" is missing",
+                              "from the system folder"};
+        return;
+    }
+    if (!CompositionHoldsModifications(table, record, info.first, info.last)) {
+        info.isotopeState = PeptideIsotopeState::NoPattern;
+        info.isotopeNotice = {"No isotope pattern: a modification", "given by its masses alone", "has no atoms"};
+        return;
+    }
+    const ElementCounts composition = ElementComposition(table, record, info.first, info.last);
+    info.isotopes = CalculateIsotopeDistribution(AtomCountsOf(table.elements, composition), *environment.isotopes);
+    if (!info.isotopes.problem.empty() || !(info.isotopes.maxAbundance > 0)) {
+        info.isotopeState = PeptideIsotopeState::NoPattern;
+        info.isotopeNotice = {"No isotope pattern:", info.isotopes.problem};
+        return;
+    }
+    info.isotopeState = PeptideIsotopeState::Listed;
+    info.isotopeLines.push_back("  Mass\tAbundance\t Relative(%)");
+    for (int k = 0; k < kInfoIsotopeLines; ++k)
+        info.isotopeLines.push_back(pascalFormat("%8.2f\t%8.4f\t%8.4f", {info.isotopes.lightestMass + k,
+                                                                       info.isotopes.peak(static_cast<size_t>(k)),
+                                                                       info.isotopes.relative(static_cast<size_t>(k))}));
+    for (int k = 0; k < kInfoIsotopeSticks; ++k)
+        info.sticks.push_back({info.isotopes.lightestMass + k,
+                               info.isotopes.peak(static_cast<size_t>(k)) / info.isotopes.maxAbundance});
+}
+
+}  // namespace
+
+PeptideInformation BuildPeptideInformation(const SequenceRecord& record, const PeptideRecord& peptide,
+                                           const PeptideInfoEnvironment& environment) {
+    const MassTable& table = *environment.table;
+    PeptideInformation info;
+    info.sequenceLength = record.length;
+    info.first = std::clamp(peptide.start, std::min(1, record.length), record.length);
+    info.last = std::clamp(peptide.end, info.first, record.length);
+    info.number = peptide.number;
+    info.length = record.length >= 1 ? info.last - info.first + 1 : 0;
+    info.percent = record.length > 0 ? info.length * 100.0 / record.length : 0;
+    if (record.length >= 1)
+        info.rangeText = "Residues: " + ResidueLabel(record, info.first) + "-" + ResidueLabel(record, info.last);
+    info.lengthText = pascalFormat("Length: %d (%5.1f%%)", {static_cast<long long>(info.length), info.percent});
+
+    if (record.length >= 1 && CompositionHoldsModifications(table, record, info.first, info.last))
+        info.formula = FormulaFromCounts(table.elements, ElementComposition(table, record, info.first, info.last));
+    info.compositionText = "Elemental composition: " + info.formula;
+
+    info.mono = peptide.mass[kMonoMass];
+    info.average = peptide.mass[kAverageMass];
+    info.monoText = pascalFormat("%12.6f", {info.mono});
+    info.averageText = pascalFormat("%12.6f", {info.average});
+    info.chargeText = "Charge: " + pascalFormat("%5.2f", {peptide.charge});
+    info.chargeHint = pascalFormat("Net charge at pH:%3d", {static_cast<long long>(environment.chargeAtPH)});
+    info.retentionText = "HPLC: " + (std::isfinite(peptide.retention) ? pascalFormat("%6.2f", {peptide.retention})
+                                                                        : std::string("  n.d."));
+    info.bbText = pascalFormat("B & B: %d", {static_cast<long long>(peptide.hydrophobicity)});
+
+    if (record.length >= 1) {
+        info.piCystine = IsoelectricPoint(table, record, info.first, info.last, environment.pkSet, false, false, 0, 0,
+                                          kSummaryPITolerance);
+        info.piThiol = IsoelectricPoint(table, record, info.first, info.last, environment.pkSet, true, false, 0, 0,
+                                        kSummaryPITolerance);
+        info.sequenceLines = PeptideSequenceLines(table, record, info.first, info.last, environment.threeLetter);
+        fillIsotopes(info, record, environment);
+    }
+    info.piText = pascalFormat("pI: %5.2f(SS) /%5.2f(SH)", {info.piCystine, info.piThiol});
+    info.piHint = "Theoretical pI - method: " + PkSetName(environment.pkSet);
+    return info;
+}
+
+LocationSpan PeptideLocationSpan(const PeptideInformation& info, int width) {
+    if (info.sequenceLength <= 0 || info.length <= 0) return {};
+    const auto n = static_cast<long long>(info.sequenceLength);
+    return {static_cast<int>((info.first - 1) * static_cast<long long>(width) / n),
+            static_cast<int>(info.last * static_cast<long long>(width) / n)};
+}
+
+std::string PeptideInformationText(const PeptideInformation& info) {
+    std::string text = "Peptide information\n";
+    text += pascalFormat("Sequence range: %d-%d   Length: %d (%5.1f%%)",
+                         {static_cast<long long>(info.first), static_cast<long long>(info.last),
+                          static_cast<long long>(info.length), info.percent}) + "\n";
+    text += info.compositionText + "\n";
+    text += "Peptide sequence:\n";
+    for (const std::string& line : info.sequenceLines) text += line + "\n";
+    text += "\nMonoisotopic mass: " + info.monoText + "\n";
+    text += "Average mass: " + info.averageText + "\n";
+    text += info.chargeText + "       " + info.retentionText + "       " + info.bbText + "\n";
+    text += info.piText + "  (" + info.piHint + ")\n";
+    text += "Isotopic distribution\n";
+    const size_t lines = std::min<size_t>(info.isotopeLines.size(), kInfoCopiedIsotopeLines);
+    for (size_t k = 0; k < lines; ++k) text += info.isotopeLines[k] + "\n";
+    return text;
+}
+
+std::string PeptideInformationCaption(const PeptideInformation& info, int lastNumber) {
+    if (info.number <= 0) return "Peptide info on highlighted peptide";
+    return pascalFormat("Peptide info - #%d/%d", {static_cast<long long>(info.number), static_cast<long long>(lastNumber)});
+}
+
+std::optional<int> StepPeptide(int index, int count, int step) {
+    const int next = index + step;
+    if (next < 0 || next >= count) return std::nullopt;
+    return next;
+}
+
+}  // namespace korva
