@@ -11,6 +11,7 @@
 #include "digest/peptide_report.h"
 #include "digest/retention_model.h"
 #include "platform/number_format.h"
+#include "platform/print_page.h"
 
 namespace korva {
 
@@ -157,6 +158,90 @@ std::string PeptideInformationText(const PeptideInformation& info) {
     const size_t lines = std::min<size_t>(info.isotopeLines.size(), kInfoCopiedIsotopeLines);
     for (size_t k = 0; k < lines; ++k) text += info.isotopeLines[k] + "\n";
     return text;
+}
+
+namespace {
+
+constexpr const char* kPrintFont = "Courier New";
+constexpr uint32_t kStickColour = 0xFF0000;   // blue, as 0x00BBGGRR
+constexpr uint32_t kLabelColour = 0x0000FF;   // red
+
+// Text whose right end lies at `right` (dots from the left margin).
+void printRight(PrintPage& page, std::string_view text, int advance, int right) {
+    PrintLine(page, text, advance, right - page.device->textWidth(text));
+}
+
+// The sticks of the pattern in the box from x0 to x1 (dots from the left margin), its base at `base`.
+void printSticks(PrintPage& page, const PeptideInformation& info, int x0, int x1, int top, int base) {
+    PrintDevice& device = *page.device;
+    const int left = page.left;
+    const int step = (x1 - x0) / (kInfoIsotopeSticks + 1);
+    const int height = base - top;
+    device.drawLine(left + x0, base, left + x1, base, 1);
+    const int labelPoints = 6;
+    const int points = device.fontSize();
+    device.setFontSize(labelPoints);
+    const int labelHeight = device.textHeight("0");
+    for (size_t k = 0; k < info.sticks.size(); ++k) {
+        const int x = left + x0 + step * static_cast<int>(k + 1);
+        const int length = static_cast<int>(info.sticks[k].height * height);
+        if (length >= 1) device.drawColouredLine(x, base, x, base - length, 3, kStickColour, false);
+        const std::string label = pascalFormat("%4.1f", {info.sticks[k].mass});
+        device.setTextColours(kLabelColour, PrintDevice::kWhite);
+        device.drawText(x - device.textWidth(label) / 2, base + 2 + (k % 2 ? labelHeight : 0), label);
+        device.setTextColours(PrintDevice::kBlack, PrintDevice::kWhite);
+    }
+    device.setFontSize(points);
+}
+
+}  // namespace
+
+void PrintPeptideInformation(PrintPage& page, const PeptideInformation& info, const std::string& sequenceName) {
+    const PrintedSequence sequence{"", sequenceName};
+    PrintHeader(page, "Peptide information", &sequence);
+    PrintRule(page);
+    PrintDevice& device = *page.device;
+    device.setFontFamily(kPrintFont);
+    MeasurePrintFont(page, 11);
+    PrintLine(page, "", page.heightXy, 0);
+    PrintLine(page, pascalFormat("Sequence range: %d-%d   Length: %d (%5.1f%%)",
+                                 {static_cast<long long>(info.first), static_cast<long long>(info.last),
+                                  static_cast<long long>(info.length), info.percent}),
+              page.heightXy, 0);
+    PrintLine(page, info.compositionText, page.heightXy, 0);
+    PrintLine(page, "Peptide sequence:", page.heightXy, 0);
+    MeasurePrintFont(page, 10);
+    for (const std::string& line : info.sequenceLines) PrintLine(page, line, page.heightXy, 0);
+    PrintLine(page, "", page.heightXy, 0);
+    MeasurePrintFont(page, 11);
+    const int zero = device.textWidth("0");
+    PrintLine(page, "Monoisotopic mass: ", page.heightXy, 0);
+    printRight(page, info.monoText, 0, 28 * zero);
+    PrintLine(page, "Average mass:", page.heightXy, 0);
+    printRight(page, info.averageText, 0, 28 * zero);
+    PrintLine(page, info.chargeText + "       " + info.retentionText + "       " + info.bbText, page.heightXy, 0);
+    PrintLine(page, info.piText + "  (" + info.piHint + ")", page.heightXy, 0);
+    PrintLine(page, "Isotopic distribution:", 2 * page.heightXy, 0);
+    MeasurePrintFont(page, 10);
+    const int digit = device.textWidth("0");
+    const size_t lines = std::min<size_t>(info.isotopeLines.size(), kInfoCopiedIsotopeLines);
+    const int top = page.y + page.heightXy;
+    for (size_t k = 0; k < lines; ++k) {
+        const std::string& line = info.isotopeLines[k];
+        std::vector<std::string> columns;
+        for (size_t start = 0;;) {
+            const size_t tab = line.find('\t', start);
+            std::string cell = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+            while (!cell.empty() && cell.front() == ' ') cell.erase(cell.begin());
+            columns.push_back(cell);
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        for (size_t c = 0; c < columns.size() && c < 3; ++c)
+            printRight(page, columns[c], c == 0 ? page.heightXy : 0, static_cast<int>(7 + 14 * c) * digit);
+    }
+    if (lines > 0 && page.y > top) printSticks(page, info, 49 * digit, 84 * digit, top, page.y);
+    for (const std::string& line : info.isotopeNotice) PrintLine(page, line, page.heightXy, 49 * digit);
 }
 
 std::string PeptideInformationCaption(const PeptideInformation& info, int lastNumber) {

@@ -15,6 +15,7 @@
 
 namespace korva {
 
+struct PrintPage;
 struct RetentionModel;
 
 constexpr int kInfoResiduesPerLine = 10;
@@ -95,6 +96,11 @@ LocationSpan PeptideLocationSpan(const PeptideInformation& info, int width);
 
 // The text the copy button puts on the clipboard (LF line ends).
 std::string PeptideInformationText(const PeptideInformation& info);
+
+// The printed page: the title block naming the sequence, the range, formula and sequence lines, the masses right
+// aligned, charge, retention, Bull-Breese sum and pI, then the first 16 lines of the isotope list in three right
+// aligned columns with the pattern's sticks beside them. The caller ends the document.
+void PrintPeptideInformation(PrintPage& page, const PeptideInformation& info, const std::string& sequenceName);
 
 // The caption of the dialog: "Peptide info - #%d/%d" for a digest peptide, else the highlighted range's.
 std::string PeptideInformationCaption(const PeptideInformation& info, int lastNumber);

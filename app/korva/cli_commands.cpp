@@ -44,6 +44,7 @@ CommandSpec tagsCommand();
 CommandSpec massDiffCommand();
 CommandSpec ladderCommand();
 CommandSpec glycoformsCommand();
+CommandSpec peptideCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -87,6 +88,7 @@ const std::vector<CommandSpec>& commands() {
         massDiffCommand(),
         ladderCommand(),
         glycoformsCommand(),
+        peptideCommand(),
     };
     return all;
 }

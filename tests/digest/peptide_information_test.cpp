@@ -17,6 +17,7 @@
 #include "core/sequence_mass.h"
 #include "digest/retention_model.h"
 #include "platform/number_format.h"
+#include "tests/recording_print_device.h"
 #include "tests/test_support.h"
 
 namespace korva {
@@ -214,6 +215,40 @@ TEST(PeptideInformation, RangePeptideMatchesTheDigestsOwn) {
     int bb = 0;
     for (char c : std::string("WVTFISLLFLFSSAYSR")) bb += BullBreeseValue(c);
     EXPECT_EQ(p.hydrophobicity, bb);
+}
+
+// The masses end at 28 widths of "0", the isotope columns at 7, 21 and 35, the sticks lie between 49 and 84.
+TEST(PeptideInformation, PrintedPageAlignsMassesAndIsotopeColumns) {
+    const auto record = recordOf("SAMPLERSEQWENCEK");
+    const PeptideInformation info = infoOf(*record, 1, 16);
+    test::RecordingPrintDevice device(144, 1200, 1600);
+    PrintPage page;
+    StartPrintPage(device, page);
+    PrintPeptideInformation(page, info, "sample");
+    auto find = [&](const std::string& text) -> const test::RecordingPrintDevice::Text* {
+        for (const auto& t : device.texts)
+            if (t.text == text) return &t;
+        return nullptr;
+    };
+    ASSERT_NE(find("Peptide information"), nullptr);
+    ASSERT_NE(find("Sequence: sample"), nullptr);
+    ASSERT_NE(find("   1 SAMPLERSEQ"), nullptr);
+    // 11 points: a character is 11 dots wide at 144 dpi.
+    const auto* mono = find(info.monoText);
+    ASSERT_NE(mono, nullptr);
+    EXPECT_EQ(mono->x + static_cast<int>(info.monoText.size()) * 11, page.left + 28 * 11);
+    const auto* header = find("Relative(%)");
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->x + 11 * 10, page.left + 35 * 10);   // 10 points: 10 dots a character
+    int sticks = 0;
+    for (const auto& line : device.lines)
+        if (line.x1 == line.x2 && line.x1 > page.left + 49 * 10 && line.x1 < page.left + 84 * 10) ++sticks;
+    EXPECT_GE(sticks, 3);
+    EXPECT_LE(sticks, 15);
+    // Sixteen lines of the list: the header and fifteen peaks.
+    const auto massText = [&](int k) { return pascalFormat("%.2f", {info.isotopes.lightestMass + k}); };
+    EXPECT_NE(find(massText(14)), nullptr);
+    EXPECT_EQ(find(massText(15)), nullptr);
 }
 
 TEST(PeptideInformation, StepsStopAtTheEnds) {
