@@ -101,5 +101,8 @@ inline WindowFactory& windowFactory() { return WindowFactory::instance(); }
 constexpr const char* kDigestCommandProperty = "korvaDigestCommand";
 constexpr const char* kDigestMissedProperty = "korvaDigestMissed";
 constexpr const char* kDigestSlotProperty = "korvaDigestSlot";
+// The highlighted range (a QPoint: first, last) a sequence window asks WindowKind::PeptideInformation about, set
+// while the maker runs; without it and without a peptide window's list the maker says "No peptide highlighted".
+constexpr const char* kPeptideRangeProperty = "korvaPeptideRange";
 
 }  // namespace korva
