@@ -8,6 +8,7 @@
 #include "core/isotope_table.h"
 #include "core/residue_labels.h"
 #include "core/sequence_mass.h"
+#include "core/standard_residues.h"
 #include "digest/peptide_report.h"
 #include "digest/retention_model.h"
 #include "platform/number_format.h"
@@ -44,6 +45,76 @@ PeptideRecord RangePeptide(const SequenceRecord& record, int first, int last, co
     p.pI = IsoelectricPoint(table, record, first, last, environment.pkSet, environment.titrateCys, false, 0, 0,
                             kSummaryPITolerance);
     return p;
+}
+
+namespace {
+
+constexpr size_t kMaxCachedPIs = 1 << 20;
+// The residues the built-in pK sets titrate, by their index in ResidueCounts: D E C Y K H R.
+constexpr std::array<int, 7> kIonisable = {1, 5, 11, 15, 17, 18, 20};
+
+// The key of a pI under a built-in pK set: the end residues (1..20), the cysteine state and the seven counts; none
+// for an end outside the twenty or a count past 127.
+std::optional<uint64_t> plainPIKey(const ResidueCountArray& counts, char first, char last, bool thiol) {
+    const auto order = [](char code) {
+        const size_t at = kStandardResidues.find(code);
+        return at == std::string_view::npos || code == '\0' ? 0u : static_cast<unsigned>(at) + 1;
+    };
+    const unsigned a = order(first), b = order(last);
+    if (a == 0 || b == 0) return std::nullopt;
+    uint64_t key = a | b << 5 | static_cast<uint64_t>(thiol) << 10;
+    int shift = 11;
+    for (int index : kIonisable) {
+        if (counts[static_cast<size_t>(index)] > 127) return std::nullopt;
+        key |= static_cast<uint64_t>(counts[static_cast<size_t>(index)]) << shift;
+        shift += 7;
+    }
+    return key;
+}
+
+}  // namespace
+
+PlainPeptideValues PlainPeptideInformation(std::string_view residues, const GroupSlot& n, const GroupSlot& c,
+                                           const CompositionPlan& plan, const PeptideInfoEnvironment& environment,
+                                           PlainPICache* cache) {
+    PlainPeptideValues values;
+    values.retention = std::numeric_limits<double>::quiet_NaN();
+    if (residues.empty()) return values;
+    const MassTable& table = *environment.table;
+    const ResidueTally tally = TallyResidues(residues);
+    values.mass = PlainMasses(table, tally, n, c);
+    values.composition = plan.compose(tally);
+    const ResidueCountArray counts = ResidueCounts(tally);
+    const char first = residues.front(), last = residues.back();
+    values.charge = ChargeAtSettingsPH(table, counts, first, last, environment.titrateCys, environment.pkSet,
+                                       environment.chargeAtPH);
+    if (residues.size() == 1) {
+        values.piCystine = values.piThiol = FreeAminoAcidPI(first);
+    } else {
+        const bool builtIn = environment.pkSet >= kStandardPkSet && environment.pkSet <= kThirdPkSet;
+        for (const bool thiol : {false, true}) {
+            double& pI = thiol ? values.piThiol : values.piCystine;
+            const std::optional<uint64_t> key = cache && builtIn ? plainPIKey(counts, first, last, thiol) : std::nullopt;
+            if (key)
+                if (const auto found = cache->find(*key); found != cache->end()) {
+                    pI = found->second;
+                    continue;
+                }
+            const PISolution solution = SolveIsoelectricPoint(
+                CollectIonisableGroups(table, counts, first, last, environment.pkSet, thiol), kSummaryPITolerance);
+            pI = solution.solver == PISolver::Failed ? 0 : solution.pI;
+            if (key) {
+                if (cache->size() >= kMaxCachedPIs) cache->clear();
+                cache->emplace(*key, pI);
+            }
+        }
+    }
+    for (int k = 0; k < tally.codeCount; ++k)
+        values.hydrophobicity += BullBreeseValue(static_cast<char>(tally.codes[k])) * tally.count[tally.codes[k]];
+    if (environment.retention)
+        if (const std::optional<double> minutes = PredictRetention(*environment.retention, residues, values.mass[kAverageMass]))
+            values.retention = *minutes;
+    return values;
 }
 
 std::vector<std::string> PeptideSequenceLines(const MassTable& table, const SequenceRecord& record, int first,

@@ -5,11 +5,14 @@
 // lines of ten, and its isotope pattern as a list and as sticks. The dialog, "korva peptide", the copied text
 // and the printed page all read the same values from here.
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/isotope_distribution.h"
 #include "core/mass_table.h"
+#include "core/sequence_mass.h"
 #include "core/sequence_record.h"
 #include "digest/peptide_list.h"
 
@@ -38,6 +41,25 @@ struct PeptideInfoEnvironment {
 // PeptideMass, the charge at the settings' pH, the pI with the environment's cysteine state, the retention from
 // the residues and the average mass, the Bull-Breese sum), also across chains. Number 0.
 PeptideRecord RangePeptide(const SequenceRecord& record, int first, int last, const PeptideInfoEnvironment& environment);
+
+// The values of a plain chain of residues between the terminal groups of `plan`, without a record and at any
+// length: what RangePeptide and BuildPeptideInformation give for the whole of a one-chain record with those
+// groups. A run over many peptides takes this path.
+struct PlainPeptideValues {
+    MassTriple mass{};
+    ElementCounts composition{};
+    double charge = 0;
+    double piCystine = 0;   // 0 where no pI is found
+    double piThiol = 0;
+    double retention = 0;   // NaN where the model predicts none
+    int32_t hydrophobicity = 0;
+};
+// Under a built-in pK set a plain peptide's pI follows from its end residues and the counts of the ionisable ones:
+// a run over many peptides keeps the pIs found by that key (one cache for one environment).
+using PlainPICache = std::unordered_map<uint64_t, double>;
+PlainPeptideValues PlainPeptideInformation(std::string_view residues, const GroupSlot& n, const GroupSlot& c,
+                                           const CompositionPlan& plan, const PeptideInfoEnvironment& environment,
+                                           PlainPICache* cache = nullptr);
 
 // Why the isotope list is empty.
 enum class PeptideIsotopeState { Listed, NoTable, NoPattern };

@@ -1,6 +1,7 @@
 // korva peptide: what the peptide information shows for a stretch of each sequence: its range labels, length and
 // share, formula, masses, charge, pI with cysteines as cystines and as thiols, retention and Bull-Breese sum, or
 // with --isotopes its first twenty isotope peaks.
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "core/isoelectric_point.h"
 #include "core/isotope_table.h"
 #include "core/mass_table.h"
+#include "core/sequence_mass.h"
 #include "core/sequence_record.h"
 #include "core/settings.h"
 #include "digest/peptide_information.h"
@@ -102,12 +104,21 @@ public:
                                                    "mono", "average", "charge", "pi_ss", "pi_sh", "retention", "bb"},
                call.out(), call.json()) {
         InitRecord(*record_, environment_.table->terminals);
+        ElementCounts termini = ParseFormula(environment_.table->elements, record_->nTerminus.formula);
+        termini += ParseFormula(environment_.table->elements, record_->cTerminus.formula);
+        plan_.emplace(*environment_.table, termini);
+        for (int code = 0; code < 256; ++code) weighable_[code] = environment_.table->hasFormula(static_cast<char>(code));
     }
 
     void add(std::string_view name, std::string_view residues, uint64_t length, std::string_view label) {
         if (length > static_cast<uint64_t>(kMaxResidues)) {
             warn(label, std::to_string(length) + " residues, more than the " + std::to_string(kMaxResidues) +
                             " a sequence holds; nothing computed");
+            return;
+        }
+        // A whole chain of residues needs no record: peptides by the hundred thousand go this way.
+        if (!range_ && !isotopes_ && !residues.empty() && residues.find(kChainSeparator) == std::string_view::npos) {
+            addPlain(name, residues, label);
             return;
         }
         SequenceRecord& record = *record_;
@@ -166,6 +177,35 @@ private:
                      static_cast<long long>(peptide.hydrophobicity)});
     }
 
+    void addPlain(std::string_view name, std::string_view residues, std::string_view label) {
+        for (char c : residues)
+            if (!weighable_[static_cast<uint8_t>(c)]) {
+                warn(label, "no mass-table formula for " + environment_.table->codesWithoutFormula(residues) +
+                                "; nothing computed");
+                return;
+            }
+        const PlainPeptideValues v =
+            PlainPeptideInformation(residues, record_->nTerminus, record_->cTerminus, *plan_, environment_, &pICache_);
+        const Fixed none{std::nan(""), 0};
+        const auto pI = [&](double value) { return value > 0 ? Fixed{value, kPIDecimals} : none; };
+        const auto length = static_cast<long long>(residues.size());
+        std::get<std::string>(row_[0]).assign(name);
+        row_[1] = 1LL;
+        row_[2] = length;
+        row_[3] = "1-" + std::to_string(length);
+        row_[4] = length;
+        row_[5] = Fixed{100.0, kPercentDecimals};
+        row_[6] = FormulaFromCounts(environment_.table->elements, v.composition);
+        row_[7] = Fixed{v.mass[kMonoMass], kMassDecimals};
+        row_[8] = Fixed{v.mass[kAverageMass], kMassDecimals};
+        row_[9] = Fixed{v.charge, kChargeDecimals};
+        row_[10] = pI(v.piCystine);
+        row_[11] = pI(v.piThiol);
+        row_[12] = std::isfinite(v.retention) ? Fixed{v.retention, kMinuteDecimals} : none;
+        row_[13] = static_cast<long long>(v.hydrophobicity);
+        out_.addRow(row_);
+    }
+
     void addIsotopes(std::string_view name, const PeptideInformation& info, std::string_view label) {
         if (info.isotopeState != PeptideIsotopeState::Listed) {
             std::string why;
@@ -185,7 +225,11 @@ private:
     std::optional<Range> range_;
     bool isotopes_ = false;
     std::unique_ptr<SequenceRecord> record_;   // reused for every sequence: a record is 40 KB
+    std::optional<CompositionPlan> plan_;   // the atoms of each code and of the termini, counted once for the run
+    std::array<bool, 256> weighable_{};
+    PlainPICache pICache_;
     TableStream out_;
+    std::vector<Cell> row_ = std::vector<Cell>(14, std::string());   // cells keep their buffers from row to row
     bool warned_ = false;
 };
 

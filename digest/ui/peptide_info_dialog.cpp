@@ -69,7 +69,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        const QFontMetrics metrics(font());
+        // The masses under the sticks are a size smaller, so that neighbours in alternate rows do not touch.
+        QFont small = font();
+        small.setPointSizeF(font().pointSizeF() * 0.75);
+        painter.setFont(info_.sticks.empty() ? font() : small);
+        const QFontMetrics metrics(painter.font());
         const int line = metrics.height();
         if (info_.sticks.empty()) {
             painter.setPen(kLabelRed);
@@ -159,7 +163,7 @@ TPepInfoDlg::TPepInfoDlg(const SequenceRecord& record, std::vector<PeptideRecord
     };
     add("Range: ", range_);
     add("Length:", length_);
-    add("Monoiostopic mass:", mono_);
+    add("Monoisotopic mass:", mono_);
     add("Average mass:", average_);
     auto* scales = new QHBoxLayout;
     scales->addWidget(charge_);

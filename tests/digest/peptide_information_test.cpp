@@ -251,6 +251,38 @@ TEST(PeptideInformation, PrintedPageAlignsMassesAndIsotopeColumns) {
     EXPECT_EQ(find(massText(15)), nullptr);
 }
 
+// The lean path of a run over many peptides gives what the record gives.
+TEST(PeptideInformation, PlainPathMatchesTheRecord) {
+    for (const char* residues : {"W", "C", "PEPTIDE", "CCKWCDEH", "MKWVTFISLLFLFSSAYSRGVFRRDTHKSEIAHRFKDLGEEHFK"}) {
+        SCOPED_TRACE(residues);
+        const auto record = recordOf(residues);
+        const PeptideRecord p = RangePeptide(*record, 1, record->length, environment());
+        const PeptideInformation info = BuildPeptideInformation(*record, p, environment());
+        ElementCounts termini = ParseFormula(table().elements, record->nTerminus.formula);
+        termini += ParseFormula(table().elements, record->cTerminus.formula);
+        const CompositionPlan plan(table(), termini);
+        const PlainPeptideValues plain =
+            PlainPeptideInformation(residues, record->nTerminus, record->cTerminus, plan, environment());
+        // A pI from the cache is the pI solved afresh.
+        PlainPICache cache;
+        for (int pass = 0; pass < 2; ++pass) {
+            const PlainPeptideValues cached =
+                PlainPeptideInformation(residues, record->nTerminus, record->cTerminus, plan, environment(), &cache);
+            EXPECT_EQ(cached.piCystine, plain.piCystine);
+            EXPECT_EQ(cached.piThiol, plain.piThiol);
+        }
+        EXPECT_NEAR(plain.mass[kMonoMass], info.mono, 1e-9);
+        EXPECT_NEAR(plain.mass[kAverageMass], info.average, 1e-9);
+        EXPECT_EQ(FormulaFromCounts(table().elements, plain.composition), info.formula);
+        EXPECT_DOUBLE_EQ(plain.charge, p.charge);
+        EXPECT_NEAR(plain.piCystine, info.piCystine, 1e-9);
+        EXPECT_NEAR(plain.piThiol, info.piThiol, 1e-9);
+        EXPECT_EQ(plain.hydrophobicity, p.hydrophobicity);
+        if (std::isfinite(p.retention)) EXPECT_NEAR(plain.retention, p.retention, 1e-9);
+        else EXPECT_FALSE(std::isfinite(plain.retention));
+    }
+}
+
 TEST(PeptideInformation, StepsStopAtTheEnds) {
     EXPECT_EQ(StepPeptide(0, 3, -1), std::nullopt);
     EXPECT_EQ(StepPeptide(2, 3, +1), std::nullopt);
