@@ -285,6 +285,7 @@ qt::ChildWindow* MakePeptideInformation(tBaseSeq* opener) {
     const SequenceRecord* record = parent ? parent : opener ? &opener->record() : nullptr;
     if (!record) return nullptr;
     QWidget* owner = opener ? opener->window() : nullptr;
+    const bool threeLetter = opener && opener->property(kThreeLetterProperty).toBool();
     if (const std::vector<PeptideRecord>* list = ParentPeptides(); list && !list->empty()) {
         int index = 0;
         if (const PeptideRecord* selected = ParentSelectedPeptide()) {
@@ -293,7 +294,9 @@ qt::ChildWindow* MakePeptideInformation(tBaseSeq* opener) {
             });
             if (found != list->end()) index = static_cast<int>(found - list->begin());
         }
-        TPepInfoDlg dialog(*record, *list, index, true, PepInfoEnvironment::FromProgram(), owner);
+        PepInfoEnvironment environment = PepInfoEnvironment::FromProgram();
+        environment.threeLetter = threeLetter;
+        TPepInfoDlg dialog(*record, *list, index, true, std::move(environment), owner);
         qt::runModal(dialog);
         return nullptr;
     }
@@ -303,6 +306,7 @@ qt::ChildWindow* MakePeptideInformation(tBaseSeq* opener) {
         return nullptr;
     }
     PepInfoEnvironment environment = PepInfoEnvironment::FromProgram();
+    environment.threeLetter = threeLetter;
     PeptideInfoEnvironment computed;
     computed.table = &environment.table;
     computed.retention = &environment.retention;

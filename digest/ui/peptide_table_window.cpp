@@ -498,7 +498,9 @@ void TPeptideForm::openPeptideInfo() {
     // A modal dialog: the list it steps through is its own copy.
     ScopedParentPeptides peptides(&peptides_.peptides, p);
     ScopedParentSequence parent(&record_);
+    setProperty(kThreeLetterProperty, model_->threeLetter());
     windowFactory().make(WindowKind::PeptideInformation, this);
+    setProperty(kThreeLetterProperty, QVariant());
 }
 
 qt::ChildWindow* TPeptideForm::openHplcTrace() {

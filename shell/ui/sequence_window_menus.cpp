@@ -135,8 +135,10 @@ void OpenPeptideInformation(TSeqWindow& window) {
         return;
     }
     window.setProperty(kPeptideRangeProperty, QPoint(first.first, first.last));
+    window.setProperty(kThreeLetterProperty, window.threeLetter());
     windowFactory().make(WindowKind::PeptideInformation, &window);
     window.setProperty(kPeptideRangeProperty, QVariant());
+    window.setProperty(kThreeLetterProperty, QVariant());
 }
 
 // Windows of other libraries register while the program starts: menus look again each time they open.

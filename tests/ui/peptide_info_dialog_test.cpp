@@ -145,14 +145,27 @@ TEST_F(PeptideInfoDialog, OpensFromThePeptideWindowAndStepsThroughItsList) {
     work = {};
     button->click();
     EXPECT_EQ(opened, 2);
+    // In three-letter code the lines hold forty characters.
+    auto* letters = peptides->findChild<QPushButton*>(QStringLiteral("btn1_3"));
+    ASSERT_NE(letters, nullptr);
+    letters->setChecked(true);
+    peptides->selectRow(0);
+    work = [](TPepInfoDlg& dialog) {
+        ASSERT_GE(dialog.sequenceList()->count(), 2);
+        EXPECT_EQ(dialog.sequenceList()->item(0)->text(), "   1 Trp-Val-Thr-Phe-Ile-Ser-Leu-Leu-Phe-Leu-");
+    };
+    button->click();
+    EXPECT_EQ(opened, 3);
+    work = {};
+    letters->setChecked(false);
     // A double click on a row.
     const QModelIndex second = table->model()->index(1, 0);
     table->setCurrentIndex(second);
     emit table->doubleClicked(second);
-    EXPECT_EQ(opened, 3);
-    ASSERT_EQ(captions.size(), 3u);
+    EXPECT_EQ(opened, 4);
+    ASSERT_EQ(captions.size(), 4u);
     EXPECT_EQ(captions[0], "Peptide info - #1/3");
-    EXPECT_EQ(captions[2], "Peptide info - #2/3");
+    EXPECT_EQ(captions[3], "Peptide info - #2/3");
 }
 
 TEST_F(PeptideInfoDialog, OpensOnTheSequenceWindowsSelectionOne) {
