@@ -52,6 +52,7 @@ CommandSpec compareCommand();
 CommandSpec whatIfCommand();
 CommandSpec compositionCommand();
 CommandSpec simspecCommand();
+CommandSpec peptideCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -103,6 +104,7 @@ const std::vector<CommandSpec>& commands() {
         whatIfCommand(),
         compositionCommand(),
         simspecCommand(),
+        peptideCommand(),
     };
     return all;
 }

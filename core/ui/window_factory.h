@@ -102,5 +102,10 @@ inline WindowFactory& windowFactory() { return WindowFactory::instance(); }
 constexpr const char* kDigestCommandProperty = "korvaDigestCommand";
 constexpr const char* kDigestMissedProperty = "korvaDigestMissed";
 constexpr const char* kDigestSlotProperty = "korvaDigestSlot";
+// The highlighted range (a QPoint: first, last) a sequence window asks WindowKind::PeptideInformation about, set
+// while the maker runs; without it and without a peptide window's list the maker says "No peptide highlighted".
+constexpr const char* kPeptideRangeProperty = "korvaPeptideRange";
+// Whether the window opening WindowKind::PeptideInformation shows residues in three-letter code (a bool).
+constexpr const char* kThreeLetterProperty = "korvaThreeLetter";
 
 }  // namespace korva

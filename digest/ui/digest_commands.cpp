@@ -7,6 +7,7 @@
 #include "digest/ui/glycosylation_window.h"
 #include "digest/ui/hplc_trace_window.h"
 #include "digest/ui/ladder_window.h"
+#include "digest/ui/peptide_info_dialog.h"
 #include "digest/ui/peptide_table_window.h"
 #include "platform/qt/notifications.h"
 
@@ -38,6 +39,7 @@ void RegisterDigestCommands() {
     windowFactory().add(WindowKind::Ladder, MakeLadderWindow);
     windowFactory().add(WindowKind::Glycosylation, MakeGlycosylationWindow);
     windowFactory().add(WindowKind::HplcTrace, MakeHplcTraceWindow);
+    windowFactory().add(WindowKind::PeptideInformation, MakePeptideInformation);
 }
 
 }  // namespace korva

@@ -201,7 +201,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     pepMod->setToolTip(QStringLiteral("Partial modifications of the selected peptide"));
     connect(pepMod, &QPushButton::toggled, this, &TPeptideForm::showModificationPane);
     // Windows of later steps: present, disabled until they exist.
-    button("InfoBtn", QStringLiteral("Info"), false)->setEnabled(false);
+    connect(button("InfoBtn", QStringLiteral("Info"), false), &QPushButton::clicked, this, [this] { openPeptideInfo(); });
     connect(button("msmsBtn", QStringLiteral("MS/MS"), false), &QPushButton::clicked, this, [this] { openFragments(); });
     connect(button("HPLCbtn", QStringLiteral("HPLC"), false), &QPushButton::clicked, this, [this] { openHplcTrace(); });
     connect(button("MSbtn", QStringLiteral("MS"), false), &QPushButton::clicked, this, [this] { openSimulatedSpectrum(); });
@@ -226,6 +226,7 @@ TPeptideForm::TPeptideForm(PeptideList peptides, DigestRequest request, RecordDi
     buildMenus();
 
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); });
+    connect(table_, &QTableView::doubleClicked, this, [this] { openPeptideInfo(); });
 
     // The initial sort order of the display word (bits 10-13); other values leave the digest's order.
     const int initial = (settings.options >> 10) & 0xF;
@@ -271,7 +272,7 @@ void TPeptideForm::buildMenus() {
     add(list, "&Print", &TPeptideForm::print);
 
     QMenu* analysis = menus_->addMenu(QStringLiteral("&Peptide"));
-    later(analysis, "Peptide &info");
+    add(analysis, "Peptide &info", [this] { openPeptideInfo(); });
     add(analysis, "&MS/MS", [this] { openFragments(); });
     add(analysis, "&Charge vs pH", [this] { openCharge(); });
     add(analysis, "&HPLC chromatogram", [this] { openHplcTrace(); });
@@ -510,6 +511,20 @@ qt::ChildWindow* TPeptideForm::openCharge() {
     // Named only while the window is made: it copies the list, which a later sort reorders.
     ScopedParentPeptides peptides(&peptides_.peptides, p);
     return openResult(WindowKind::PeptideCharge, kPeptideChargeSlot);
+}
+
+void TPeptideForm::openPeptideInfo() {
+    const PeptideRecord* p = selectedPeptide(false);
+    if (!p) {
+        showError("Select peptide to display before pressing info!");
+        return;
+    }
+    // A modal dialog: the list it steps through is its own copy.
+    ScopedParentPeptides peptides(&peptides_.peptides, p);
+    ScopedParentSequence parent(&record_);
+    setProperty(kThreeLetterProperty, model_->threeLetter());
+    windowFactory().make(WindowKind::PeptideInformation, this);
+    setProperty(kThreeLetterProperty, QVariant());
 }
 
 qt::ChildWindow* TPeptideForm::openHplcTrace() {

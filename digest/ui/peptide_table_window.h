@@ -111,6 +111,8 @@ public slots:
     qt::ChildWindow* openGlycosylation();
     qt::ChildWindow* openHplcTrace();
     qt::ChildWindow* openSimulatedSpectrum();
+    // "Peptide &info", the Info button and a double click: the information of the selected peptide.
+    void openPeptideInfo();
     // "Selected peptide as new protein": a new sequence window of the peptide's range.
     void peptideAsNewProtein();
     // The cleavage report with its print options, to a printer, a preview or a PDF file.

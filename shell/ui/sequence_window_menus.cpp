@@ -127,6 +127,20 @@ void askForDigest(TSeqWindow& window, int dialogPage) {
     }
 }
 
+// The information of selection 1, handed to the dialog as the window's property while it is made.
+void OpenPeptideInformation(TSeqWindow& window) {
+    const Selection& first = window.selections()[1];
+    if (first.first < 1 || first.last < first.first) {
+        showError("No peptide highlighted");
+        return;
+    }
+    window.setProperty(kPeptideRangeProperty, QPoint(first.first, first.last));
+    window.setProperty(kThreeLetterProperty, window.threeLetter());
+    windowFactory().make(WindowKind::PeptideInformation, &window);
+    window.setProperty(kPeptideRangeProperty, QVariant());
+    window.setProperty(kThreeLetterProperty, QVariant());
+}
+
 // Windows of other libraries register while the program starts: menus look again each time they open.
 void refreshKinds(QMenu* menu) {
     for (QAction* action : menu->actions()) {
@@ -483,7 +497,7 @@ void TSeqWindow::showSequencePopup(const QPoint& globalPosition, int residue, bo
     addEntry(*this, &popup, {"Automatic &Digest", {}, WindowKind::Peptides, [](TSeqWindow& w) { askForDigest(w, 1); }});
     addEntry(*this, &popup, {"&MS/MS fragmentation", {}, WindowKind::Fragments, {}});
     addEntry(*this, &popup, {"Create &Fragment Window", {}, {}, [](TSeqWindow& w) { CreateFragmentWindow(w); }});
-    addEntry(*this, &popup, {"Peptide &info", {}, WindowKind::PeptideInformation, {}});
+    addEntry(*this, &popup, {"Peptide &info", {}, WindowKind::PeptideInformation, OpenPeptideInformation});
     addEntry(*this, &popup, {"&Fit window", {}, {}, [](TSeqWindow& w) { w.fitWindow(); }});
     addEntry(*this, &popup, {"&Print", {}, {}, [](TSeqWindow& w) { PrintSequenceWindow(w, w.threeLetter()); }});
     addEntry(*this, &popup, {"&Help", {}, {}, [](TSeqWindow& w) {
