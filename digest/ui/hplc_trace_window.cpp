@@ -5,6 +5,10 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFileDialog>
+#include <QGraphicsSimpleTextItem>
+#include <QPointer>
+#include <QPrinter>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QToolTip>
@@ -28,6 +32,7 @@
 #include "platform/message_sink.h"
 #include "platform/qt/colour_scheme.h"
 #include "platform/qt/notifications.h"
+#include "platform/qt/print_device.h"
 #include "platform/qt/qt_text.h"
 
 namespace korva {
@@ -97,6 +102,7 @@ THPLCchart::THPLCchart(PeptideList peptides, std::string residues, const std::st
         qt::savePicture(this, pictureSpec(), QStringLiteral("Save HPLC trace"), QString());
     });
     menuAction(QStringLiteral("Copy &table"), [this] { copyTable(); });
+    menuAction(QStringLiteral("&Print..."), [this] { print(); });
     menuAction(QStringLiteral("Save t&able..."), [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save HPLC trace table"), QString(),
                                                           QStringLiteral("Tab-separated text (*.tsv);;All files (*)"));
@@ -104,6 +110,7 @@ THPLCchart::THPLCchart(PeptideList peptides, std::string residues, const std::st
             showError("Cannot write " + qt::toCp1252(path));
     });
     layout->addWidget(view_, 1);
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { placeMarks(); });
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("traceInfo"));
     layout->addWidget(info_);
@@ -175,6 +182,8 @@ void THPLCchart::redraw() {
             lists.push_back({&peptides_, residues_, std::string(AbsorbanceTitle(kind)), kind});
     }
     series_.clear();
+    for (const HitMark& mark : marks_) delete mark.label;
+    marks_.clear();
     double top = 1;
     for (size_t k = 0; k < lists.size(); ++k) {
         const DrawnList& drawn = lists[k];
@@ -189,6 +198,11 @@ void THPLCchart::redraw() {
         for (const TracePoint& p : TracePoints(series_[k], static_cast<int>(k), offset_)) {
             points.append(QPointF(p.minutes, static_cast<double>(p.value)));
             top = std::max(top, static_cast<double>(p.value));
+            if (p.hit != 0) {
+                auto* label = new QGraphicsSimpleTextItem(qt::fromCp1252(HitMarkText(HitLabel(p.hit))), chart_);
+                label->setZValue(10);
+                marks_.push_back({QPointF(p.minutes, static_cast<double>(p.value)), label});
+            }
         }
         line->replace(points);
         const int index = static_cast<int>(k);
@@ -202,8 +216,79 @@ void THPLCchart::redraw() {
         line->attachAxis(y);
         info << qt::fromCp1252(TraceInfoLine(series_[k]));
     }
-    y->setRange(0, top * 1.05);
+    y->setRange(0, top * 1.1);
     info_->setText(info.join(QStringLiteral("; ")));
+    const QBrush ink = palette().brush(QPalette::Text);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    for (const HitMark& mark : marks_) {
+        mark.label->setBrush(ink);
+        mark.label->setFont(small);
+    }
+    placeMarks();
+}
+
+void THPLCchart::placeMarks() {
+    if (marks_.empty() || chart_->series().isEmpty()) return;
+    QAbstractSeries* series = chart_->series().front();
+    const QRectF plot = chart_->plotArea();
+    for (const HitMark& mark : marks_) {
+        const QPointF at = chart_->mapToPosition(mark.at, series);
+        const QRectF box = mark.label->boundingRect();
+        mark.label->setPos(at.x() - box.width() / 2, at.y() - box.height() - 2);
+        mark.label->setVisible(plot.contains(at));
+    }
+}
+
+QStringList THPLCchart::hitMarks() const {
+    QStringList texts;
+    for (const HitMark& mark : marks_) texts << mark.label->text();
+    return texts;
+}
+
+qt::PrintBody THPLCchart::printBody() const {
+    // The chart draws itself onto the page, so the printer gets vectors at its own resolution; a window closed
+    // while the abort box is up leaves the heading alone.
+    QPointer<QChartView> view = view_;
+    return [view, title = qt::toCp1252(windowTitle()), info = qt::toCp1252(info_->text())](PrintPage& page, bool) {
+        PrintHeader(page, title);
+        PrintLine(page, info, page.heightXy, 0);
+        auto* device = dynamic_cast<qt::QtPrintDevice*>(page.device);
+        if (!device || !view) return;
+        const QRect area = view->viewport()->rect();
+        const int top = page.y + page.heightXy;
+        const QSize room(device->pageWidth() - 2 * page.left, device->pageHeight() - top - 2 * page.top);
+        if (area.isEmpty() || room.width() <= 0 || room.height() <= 0) return;
+        view->render(&device->painter(), QRectF(QPointF(page.left, top), QSizeF(area.size().scaled(room, Qt::KeepAspectRatio))),
+                     area);
+    };
+}
+
+void THPLCchart::print() { qt::printWithOptions(this, "HPLC trace", printBody()); }
+
+bool THPLCchart::printToPdf(const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    return qt::printToPdf(printer, path, "HPLC trace", printBody(), false);
+}
+
+void THPLCchart::takeParentList() {
+    if (const auto* form = qobject_cast<const TPeptideForm*>(parentWindow())) {
+        peptides_ = form->peptides();
+        residues_ = std::string(form->record().sequence());
+    }
+    if (!typed_.letters.empty()) typed_ = MakeTypedPeptide(typed_.letters, globalMassTable(), model_);
+    redraw();
+}
+
+bool THPLCchart::handleNotice(const qt::Notice& notice) {
+    switch (notice.id) {
+        // The peptide window recomputes on the same notice: the trace reads its list once every window had it.
+        case qt::Notification::MassesChanged:
+            QTimer::singleShot(0, this, [this] { takeParentList(); });
+            return true;
+        case qt::Notification::PrintWindow: print(); return true;
+        default: return qt::ChildWindow::handleNotice(notice);
+    }
 }
 
 qt::PictureSource THPLCchart::pictureSpec() const {

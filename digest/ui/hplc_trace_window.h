@@ -6,6 +6,7 @@
 
 #include "core/ui/base_seq_window.h"
 #include "platform/qt/picture.h"
+#include "platform/qt/print_service.h"
 #include "digest/hplc_trace.h"
 #include "digest/peptide_list.h"
 #include "digest/retention_model.h"
@@ -18,6 +19,7 @@ class QPushButton;
 
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
 
 namespace korva {
 
@@ -54,11 +56,20 @@ public:
     std::string tableText() const;
     bool writeTable(const std::string& path) const;
     void copyTable() const;
+    // The numbers marked at the peptides' places, as drawn.
+    QStringList hitMarks() const;
+    void print();
+    bool printToPdf(const QString& path);
+    bool handleNotice(const qt::Notice& notice) override;
     // What hovering at `minutes` over series `index` names: "Peptide n" or "".
     QString hoverText(int index, double minutes) const;
 
 private:
     void setupPeptideDisplay();
+    // The parent's digest again (its masses changed), then the trace.
+    void takeParentList();
+    void placeMarks();
+    qt::PrintBody printBody() const;
     qt::PictureSource pictureSpec() const;
 
     PeptideList peptides_;
@@ -74,6 +85,11 @@ private:
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
     QLabel* info_ = nullptr;
+    struct HitMark {
+        QPointF at;
+        QGraphicsSimpleTextItem* label;
+    };
+    std::vector<HitMark> marks_;
 };
 
 // The trace of the peptide window `opener`.

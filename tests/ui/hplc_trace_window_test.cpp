@@ -166,6 +166,25 @@ TEST_F(HplcTraceWindow, OpensFromThePeptideWindowAndRedrawsOnItsTriggers) {
     EXPECT_GT(std::filesystem::file_size(folder.file("trace.svg")), 1000u);
     EXPECT_FALSE(QImage(QString::fromStdString(folder.file("trace.png"))).isNull());
 
+    // Every peptide's place carries its number; the print holds the chart.
+    int hits = 0;
+    for (size_t k = 0; k < trace->series().size(); ++k)
+        for (int t = 1; t <= kTracePoints; ++t) hits += trace->series()[k].hit[t] != 0;
+    ASSERT_EQ(trace->hitMarks().size(), hits);
+    EXPECT_TRUE(trace->hitMarks().contains(QString::number(trace->series()[2].hit[top])));
+    ASSERT_TRUE(trace->printToPdf(QString::fromStdString(folder.file("trace.pdf"))));
+    EXPECT_EQ(test::readFile(folder.file("trace.pdf")).substr(0, 5), "%PDF-");
+
+    // New masses: the peptide window recomputes and the trace follows with its list (Recalc predicts by mass).
+    const MassTable saved = globalMassTable();
+    ASSERT_TRUE(AdjustElementCount(globalMassTable(), 'W', "C", 8));
+    qt::router().sendToAllChildren({qt::Notification::MassesChanged, 0, 0, {}});
+    QApplication::processEvents();
+    const PeptideRecord& first = peptides->peptides().peptides.front();
+    const double moved = *PredictRetention(slower, "WVTFISLLFLFSSAYSK", first.mass[kAverageMass]);
+    EXPECT_EQ(trace->series()[2].hit[*TraceSecond(moved)], first.number);
+    globalMassTable() = saved;
+
     if (const char* shots = std::getenv("KORVA_SCREENSHOTS")) {
         // Inside the document area the frame sets the size.
         (trace->parentWidget() ? trace->parentWidget() : trace)->resize(820, 540);
