@@ -48,6 +48,7 @@ CommandSpec ladderCommand();
 CommandSpec glycoformsCommand();
 CommandSpec compareCommand();
 CommandSpec whatIfCommand();
+CommandSpec xlinkCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -95,6 +96,7 @@ const std::vector<CommandSpec>& commands() {
         glycoformsCommand(),
         compareCommand(),
         whatIfCommand(),
+        xlinkCommand(),
     };
     return all;
 }
