@@ -1,6 +1,8 @@
 #include "ms/ui/ms_commands.h"
 
 #include "core/ui/window_commands.h"
+#include "core/ui/window_factory.h"
+#include "ms/ui/cys_link_form.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_differences_window.h"
 #include "ms/ui/mass_search_form.h"
@@ -39,6 +41,8 @@ void RegisterMassSpectrometryCommands() {
                            .owner = "mass spectrometry windows",
                            .kind = WindowKind::MassDifferences,
                            .make = [](tBaseSeq*) -> qt::ChildWindow* { return new TmassDiffDlg; }});
+    // Opened by a peptide window, not from a menu of the main window.
+    windowFactory().add(WindowKind::CysCrossLinks, MakeCysCrossLinkWindow);
 }
 
 }  // namespace korva
