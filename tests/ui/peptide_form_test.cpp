@@ -163,13 +163,13 @@ TEST_F(PeptideFormTest, ColumnsLettersSuperscriptsAndTheCommandsOfLaterWindows) 
     EXPECT_TRUE(model->index(0, model->sequenceSection()).data().toString().isEmpty());
     form->command(QStringLiteral("Sequence as Y'' ions"))->trigger();
 
-    for (const char* later : {"Peptide info", "Mass spectrum", "Predict SS cross-links",
+    for (const char* later : {"Peptide info", "Mass spectrum",
                               "Create in-/exclusion list",
                               "Export list to GRAMS", "Setup"}) {
         ASSERT_NE(form->command(QString::fromUtf8(later)), nullptr) << later;
         EXPECT_FALSE(form->command(QString::fromUtf8(later))->isEnabled()) << later;
     }
-    for (const char* now : {"MS/MS", "Charge vs pH", "HPLC chromatogram", "N-glycosylation", "Remove partials", "Copy special", "Print", "Selected peptide as new protein", "What if?", "DigestAlyzer"})
+    for (const char* now : {"MS/MS", "Charge vs pH", "HPLC chromatogram", "N-glycosylation", "Remove partials", "Copy special", "Print", "Selected peptide as new protein", "What if?", "DigestAlyzer", "Predict SS cross-links"})
         EXPECT_TRUE(form->command(QString::fromUtf8(now))->isEnabled()) << now;
 
 }
