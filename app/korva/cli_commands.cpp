@@ -53,6 +53,7 @@ CommandSpec whatIfCommand();
 CommandSpec compositionCommand();
 CommandSpec simspecCommand();
 CommandSpec peptideCommand();
+CommandSpec xlinkCommand();
 
 const std::vector<CommandSpec>& commands() {
     static const std::vector<CommandSpec> all = {
@@ -105,6 +106,7 @@ const std::vector<CommandSpec>& commands() {
         compositionCommand(),
         simspecCommand(),
         peptideCommand(),
+        xlinkCommand(),
     };
     return all;
 }

@@ -42,6 +42,7 @@ enum class WindowKind {
     HplcTrace,
     MassDifferences,
     CrossLinkSearch,
+    CysCrossLinks,
     SimulatedSpectrum,
     InclusionList,
     SpectrumViewer,

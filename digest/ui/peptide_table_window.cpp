@@ -277,7 +277,16 @@ void TPeptideForm::buildMenus() {
     add(analysis, "&Charge vs pH", [this] { openCharge(); });
     add(analysis, "&HPLC chromatogram", [this] { openHplcTrace(); });
     add(analysis, "M&ass spectrum", [this] { openSimulatedSpectrum(); });
-    later(analysis, "Predict &SS cross-links");
+    add(analysis, "Predict &SS cross-links", [this] {
+        // The bonds are summed as half-cystines; any other Cys definition would weigh them wrongly.
+        if (std::lround(globalMassTable().entryFor('C').mass[kAverageMass]) != 102) {
+            showInformation("\rSorry can only calculate disulfide bridges\rwhen Cys is non-derivatized and defined as SS.");
+            return;
+        }
+        constexpr int kPeptideCysLinkSlot = 9;
+        ScopedParentPeptides scoped(&peptides_.peptides, nullptr);
+        if (!raiseChild(kPeptideCysLinkSlot)) openResult(WindowKind::CysCrossLinks, kPeptideCysLinkSlot);
+    });
     add(analysis, "&N-glycosylation", [this] { openGlycosylation(); });
     add(analysis, "What if?", [this] { RunWhatIfDialog(*this); });
     add(analysis, "DigestAlyzer", [this] { RunDigestAlyzer(*this); });

@@ -1,6 +1,8 @@
 #include "ms/ui/ms_commands.h"
 
 #include "core/ui/window_commands.h"
+#include "core/ui/window_factory.h"
+#include "ms/ui/cys_link_form.h"
 #include "ms/ui/exclusion_list_dialog.h"
 #include "ms/ui/fragment_form.h"
 #include "ms/ui/mass_differences_window.h"
@@ -51,6 +53,8 @@ void RegisterMassSpectrometryCommands() {
                            .make = RunSpectrumViewer});
     // Opened only by a peptide window, on its digest.
     windowFactory().add(WindowKind::InclusionList, RunExclusionList);
+    // Opened by a peptide window, not from a menu of the main window.
+    windowFactory().add(WindowKind::CysCrossLinks, MakeCysCrossLinkWindow);
 }
 
 }  // namespace korva

@@ -163,11 +163,11 @@ TEST_F(PeptideFormTest, ColumnsLettersSuperscriptsAndTheCommandsOfLaterWindows) 
     EXPECT_TRUE(model->index(0, model->sequenceSection()).data().toString().isEmpty());
     form->command(QStringLiteral("Sequence as Y'' ions"))->trigger();
 
-    for (const char* later : {"Predict SS cross-links", "Setup"}) {
+    for (const char* later : {"Setup"}) {
         ASSERT_NE(form->command(QString::fromUtf8(later)), nullptr) << later;
         EXPECT_FALSE(form->command(QString::fromUtf8(later))->isEnabled()) << later;
     }
-    for (const char* now : {"Peptide info", "MS/MS", "Charge vs pH", "HPLC chromatogram", "Mass spectrum", "N-glycosylation", "Remove partials", "Copy special", "Print", "Selected peptide as new protein", "What if?", "DigestAlyzer", "Create in-/exclusion list", "Export list to GRAMS"})
+    for (const char* now : {"Peptide info", "MS/MS", "Charge vs pH", "HPLC chromatogram", "Mass spectrum", "N-glycosylation", "Remove partials", "Copy special", "Print", "Selected peptide as new protein", "What if?", "DigestAlyzer", "Create in-/exclusion list", "Export list to GRAMS", "Predict SS cross-links"})
         EXPECT_TRUE(form->command(QString::fromUtf8(now))->isEnabled()) << now;
 
 }
