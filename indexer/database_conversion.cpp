@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -381,7 +383,8 @@ std::string cutAtBlank(std::string_view text, size_t max, size_t window) {
     std::string_view cut = text.substr(0, max);
     const size_t from = max > window ? max - window : 0;
     const size_t blank = cut.rfind(' ');
-    if (blank != std::string_view::npos && blank >= from) cut = cut.substr(0, blank);
+    // A cut that falls on a word's end keeps that word.
+    if (text[max] != ' ' && blank != std::string_view::npos && blank >= from) cut = cut.substr(0, blank);
     return std::string(trimmed(cut));
 }
 
@@ -563,6 +566,61 @@ bool filterAccepts(std::string_view residues, const FilterOptions& options) {
         if (low > high) std::swap(low, high);
         if (static_cast<double>(mass) < low || static_cast<double>(mass) > high) return false;
     }
+    return true;
+}
+
+namespace {
+
+std::optional<double> parseNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::pair<double, double>> parseRange(std::string_view text) {
+    const size_t dash = text.find('-', 1);
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto low = parseNumber(text.substr(0, dash));
+    const auto high = parseNumber(text.substr(dash + 1));
+    if (!low || !high) return std::nullopt;
+    return std::pair{*low, *high};
+}
+
+}  // namespace
+
+bool parseCompositionLimits(std::string_view text, FilterOptions& options, std::string& error) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string_view item = text.substr(start, comma - start);
+        start = comma + 1;
+        if (item.empty()) continue;
+        const auto range = item.size() > 2 && item[1] == '=' ? parseRange(item.substr(2)) : std::nullopt;
+        const int residue = filterResidueIndex(item[0]);
+        if (!range || (residue < 0 && item[0] != '*') || range->first < 0 || range->second > 100 ||
+            range->first > range->second) {
+            error = "LETTER=LOW-HIGH percentages (letters " + std::string(kFilterResidues) + ", * for all), not \"" +
+                    std::string(item) + "\"";
+            return false;
+        }
+        for (size_t i = 0; i < kFilterResidues.size(); ++i)
+            if (item[0] == '*' || static_cast<int>(i) == residue) {
+                options.low[i] = range->first;
+                options.high[i] = range->second;
+            }
+    }
+    return true;
+}
+
+bool parseMassLimits(std::string_view text, FilterOptions& options, std::string& error) {
+    const auto range = parseRange(text);
+    if (!range || range->first < 0 || range->second < 0) {
+        error = "LOW-HIGH in kDa, not \"" + std::string(text) + "\"";
+        return false;
+    }
+    options.lowKda = range->first;
+    options.highKda = range->second;
     return true;
 }
 

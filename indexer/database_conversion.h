@@ -115,6 +115,11 @@ struct FilterOptions {
 int filterResidueIndex(char letter);
 // Whether an entry of these residues passes (length and both tests).
 bool filterAccepts(std::string_view residues, const FilterOptions& options);
+// "D=0-20,W=0-5" (percent; "*" for every residue) into the options; false with `error` for an item that is not
+// LETTER=LOW-HIGH with 0 <= LOW <= HIGH <= 100.
+bool parseCompositionLimits(std::string_view text, FilterOptions& options, std::string& error);
+// "LOW-HIGH" in kDa.
+bool parseMassLimits(std::string_view text, FilterOptions& options, std::string& error);
 ConversionResult filterDatabase(const std::string& input, const std::string& output, const FilterOptions& options,
                                 const ProgressFn& progress = {});
 

@@ -177,6 +177,7 @@ TEST(NonRedundantHeaders, CutAtTheLastBlankNearTheMaximum) {
     } cases[] = {
         {"0123456789 abcdefghi", 20, "0123456789 abcdefghi"},   // exactly the maximum stays whole
         {"0123456789 abcdefghij", 20, "0123456789"},           // one longer goes back to the blank
+        {"0123456789 abcdefghi jk", 20, "0123456789 abcdefghi"},   // unless the cut falls on a word's end
         {"01234567890123456789x", 20, "01234567890123456789"}, // no blank: cut at the maximum
         {"ab cdefghijklmnopqrstuvwxyz", 20, "ab cdefghijklmnopqrs"},   // blank too far back
         {"gi|1|ref|NP_1| kinase\x01gi|2| other", 200, "gi|1|ref|NP_1| kinase gi|2| other"},
