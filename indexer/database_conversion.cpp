@@ -189,14 +189,21 @@ bool DatabaseLineReader::fill() {
 }
 
 bool DatabaseLineReader::next(std::string& line) {
+    std::string_view view;
+    if (!nextView(view)) return false;
+    line.assign(view);
+    return true;
+}
+
+bool DatabaseLineReader::nextView(std::string_view& line) {
     if (!error_.empty()) return false;
     size_t scanFrom = pos_;
     for (;;) {
         const char* lf = static_cast<const char*>(std::memchr(buffer_.data() + scanFrom, '\n', end_ - scanFrom));
         if (lf) {
-            size_t stop = static_cast<size_t>(lf - buffer_.data());
+            const size_t stop = static_cast<size_t>(lf - buffer_.data());
             lastCr_ = stop > pos_ && buffer_[stop - 1] == '\r';
-            line.assign(buffer_.data() + pos_, stop - pos_ - (lastCr_ ? 1 : 0));
+            line = std::string_view(buffer_.data() + pos_, stop - pos_ - (lastCr_ ? 1 : 0));
             lineStart_ = offset_;
             offset_ += static_cast<int64_t>(stop + 1 - pos_);
             pos_ = stop + 1;
@@ -209,7 +216,7 @@ bool DatabaseLineReader::next(std::string& line) {
     }
     if (!error_.empty() || pos_ >= end_) return false;
     lastCr_ = false;
-    line.assign(buffer_.data() + pos_, end_ - pos_);
+    line = std::string_view(buffer_.data() + pos_, end_ - pos_);
     lineStart_ = offset_;
     offset_ += static_cast<int64_t>(end_ - pos_);
     pos_ = end_;
@@ -278,8 +285,8 @@ ConversionResult convertFlat(DatabaseLineReader& reader, Output& out, std::vecto
     ConversionResult result;
     Pacer pacer(progress, reader);
     FlatEntry entry;
-    std::string line;
-    while (reader.next(line)) {
+    std::string_view line;
+    while (reader.nextView(line)) {
         if (!pacer.keepGoing()) return cancelled(result);
         if (entry.start < 0) {
             if (trimmed(line).empty()) continue;
@@ -290,7 +297,7 @@ ConversionResult convertFlat(DatabaseLineReader& reader, Output& out, std::vecto
             entry.clear();
             continue;
         }
-        const std::string_view code = std::string_view(line).substr(0, 2);
+        const std::string_view code = line.substr(0, 2);
         if (entry.inSequence && code == "  ") {
             for (const char c : line)
                 if (isLetter(static_cast<unsigned char>(c))) entry.residues += c;
@@ -299,9 +306,9 @@ ConversionResult convertFlat(DatabaseLineReader& reader, Output& out, std::vecto
         entry.inSequence = false;
         if (code == "ID" && entry.id.empty()) entry.id = secondWord(line);
         else if (code == "AC" && entry.accession.empty()) entry.accession = secondWord(line);
-        else if (code == "DE") entry.description.push_back(line);
+        else if (code == "DE") entry.description.emplace_back(line);
         else if (code == "OS" && entry.species.empty()) {
-            std::string_view os = trimmed(std::string_view(line).substr(std::min<size_t>(5, line.size())));
+            std::string_view os = trimmed(line.substr(std::min<size_t>(5, line.size())));
             if (!os.empty() && os.back() == '.') os.remove_suffix(1);
             entry.species = std::string(os);
         } else if (code == "SQ") {
@@ -426,7 +433,7 @@ ConversionResult convertNr(DatabaseLineReader& reader, Output& out, const NonRed
                            const ProgressFn& progress) {
     ConversionResult result;
     Pacer pacer(progress, reader);
-    std::string line;
+    std::string_view line;
     std::string residues;
     bool inEntry = false;
     bool stopped = false;   // a "*" ended the entry's residues
@@ -436,14 +443,14 @@ ConversionResult convertNr(DatabaseLineReader& reader, Output& out, const NonRed
         ++result.written;
         residues.clear();
     };
-    while (reader.next(line)) {
+    while (reader.nextView(line)) {
         if (!pacer.keepGoing()) return cancelled(result);
         if (line.starts_with(">")) {
             finish();
             inEntry = true;
             stopped = false;
             ++result.read;
-            const std::string_view header = std::string_view(line).substr(1);
+            const std::string_view header = line.substr(1);
             const std::string shortened = options.kind == NonRedundantKind::Embl
                                               ? emblHeader(header, options.maxNameLength)
                                               : shortenedHeader(header, options.maxNameLength);
@@ -518,14 +525,14 @@ ConversionResult convertLineEnds(const std::string& input, const std::string& ou
     }
     Output out(target);
     Pacer pacer(progress, reader);
-    std::string line;
-    while (reader.next(line)) {
+    std::string_view line;
+    while (reader.nextView(line)) {
         if (!pacer.keepGoing()) return cancelled(result);
         ++result.read;
         out.append(line);
         if (checkAccessionOnly && line.size() > 1 && line[0] == '>' && line.find_first_of(" \t\x01") == std::string::npos) {
             out.append(" ");
-            out.append(std::string_view(line).substr(1));
+            out.append(line.substr(1));
         }
         if (reader.lastLineEnded()) out.append("\r\n");
     }
@@ -633,7 +640,8 @@ ConversionResult filterDatabase(const std::string& input, const std::string& out
     if (!openInput(reader, input, result)) return result;
     Output out(output);
     Pacer pacer(progress, reader);
-    std::string line, header, residues;
+    std::string_view line;
+    std::string header, residues;
     bool inEntry = false;
     auto finish = [&] {
         if (!inEntry) return;
@@ -648,7 +656,7 @@ ConversionResult filterDatabase(const std::string& input, const std::string& out
         }
         residues.clear();
     };
-    while (reader.next(line)) {
+    while (reader.nextView(line)) {
         if (!pacer.keepGoing()) return cancelled(result);
         if (line.starts_with(">")) {
             finish();
@@ -771,7 +779,8 @@ constexpr size_t kPlainTextMinimum = 6;
 ConversionResult convertPlain(DatabaseLineReader& reader, Output& out, const ProgressFn& progress) {
     ConversionResult result;
     Pacer pacer(progress, reader);
-    std::string line, residues;
+    std::string_view line;
+    std::string residues;
     auto finish = [&] {
         if (residues.empty()) return;
         ++result.read;
@@ -787,7 +796,7 @@ ConversionResult convertPlain(DatabaseLineReader& reader, Output& out, const Pro
         }
         residues.clear();
     };
-    while (reader.next(line)) {
+    while (reader.nextView(line)) {
         if (!pacer.keepGoing()) return cancelled(result);
         for (const char c : line) {
             if (c == '*') finish();

@@ -30,6 +30,8 @@ public:
     void openBuffer(std::string bytes);
     // The next line without its end; false at the end of the input or on a read error (see error()).
     bool next(std::string& line);
+    // The same without a copy: the view holds until the next call.
+    bool nextView(std::string_view& line);
     int64_t lineStart() const { return lineStart_; }   // offset of the line next() gave last
     int64_t offset() const { return offset_; }         // offset after it and its end
     bool lastLineEnded() const { return lastEnded_; }  // the line next() gave last had a line end
