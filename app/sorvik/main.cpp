@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/program_folders.h"
 #include "indexer/database_conversion.h"
+#include "indexer/indexer_settings.h"
 #include "indexer/database_format.h"
 #include "indexer/index_builder.h"
 #include "indexer/ui/indexer_window.h"
@@ -232,6 +234,8 @@ int main(int argc, char** argv) {
     korva::qt::GuiMessageSink sink;
     korva::ScopedMessageSink scoped(sink);
     korva::TindexerFrm window;
+    const korva::ProgramFolders folders = korva::DetermineProgramFolders(korva::RunningExecutablePath());
+    window.setSettingsFile(korva::indexerSettingsPath(folders.programFolder), folders.programFolder);
     sink.setParent(&window);
     window.show();
     return app.exec();

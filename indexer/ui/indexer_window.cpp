@@ -16,6 +16,7 @@
 
 #include "indexer/database_format.h"
 #include "indexer/index_builder.h"
+#include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
 
@@ -33,7 +34,7 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("&Load database..."), this, [this] {
         const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Select protein database"), QString(),
+            this, QStringLiteral("Select protein database"), qt::fromCp1252(settings_.databaseFolder),
             QStringLiteral("sequence files (*.seq);;dat files (*.dat);;FastA files (*.fasta *.fa *.faa);;"
                            "all files (*)"));
         if (!path.isEmpty()) loadDatabase(path);
@@ -71,7 +72,7 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
     auto* load = new QPushButton(QStringLiteral("&Load database"), central);
     connect(load, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Select protein database"), QString(),
+            this, QStringLiteral("Select protein database"), qt::fromCp1252(settings_.databaseFolder),
             QStringLiteral("sequence files (*.seq);;dat files (*.dat);;FastA files (*.fasta *.fa *.faa);;"
                            "all files (*)"));
         if (!path.isEmpty()) loadDatabase(path);
@@ -106,6 +107,11 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
 // A run still going stops at its next progress report and removes its temporary files.
 TindexerFrm::~TindexerFrm() = default;
 
+void TindexerFrm::setSettingsFile(const std::string& path, const std::string& programFolder) {
+    settingsPath_ = path;
+    settings_ = readIndexerSettings(path, programFolder);
+}
+
 void TindexerFrm::addLine(const QString& line) {
     progress_->addItem(line);
     progress_->scrollToBottom();
@@ -132,6 +138,11 @@ bool TindexerFrm::loadDatabase(const QString& path) {
     addLine(QStringLiteral("-------"));
     statusBar()->showMessage(path);
     for (QPushButton* button : loadedOnly_) button->setEnabled(true);
+    if (!settingsPath_.empty()) {
+        settings_.databaseFolder = folderOf(file);
+        if (const WriteResult written = writeIndexerSettings(settingsPath_, settings_); !written)
+            addLine(QStringLiteral("Settings not saved: ") + fromEngine(written.error));
+    }
     return true;
 }
 

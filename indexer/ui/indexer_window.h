@@ -10,6 +10,7 @@
 #include <string>
 
 #include "indexer/database_conversion.h"
+#include "indexer/indexer_settings.h"
 #include "platform/qt/background_job.h"
 
 class QCheckBox;
@@ -33,6 +34,10 @@ public:
     // Loads a database: its text format and the proposed type are settled and listed. A file that is not FastA
     // is refused with a message, and nothing stays loaded.
     bool loadDatabase(const QString& path);
+    // Reads "sorvik.ini" (the open dialog starts in the folder of the database loaded last); a loaded database's
+    // folder is written back to it.
+    void setSettingsFile(const std::string& path, const std::string& programFolder);
+    const IndexerSettings& settings() const { return settings_; }
     // "&Make index": starts the run as a background job; indexingFinished() follows.
     void makeIndex();
     // Asks a running index to stop; it ends as cancelled, leaving the old index files as they were.
@@ -112,6 +117,8 @@ private:
     QList<QPushButton*> commands_;     // disabled while a command runs
     QPushButton* filterButton_ = nullptr;
     FilterOptions filter_;
+    IndexerSettings settings_;
+    std::string settingsPath_;
     std::string database_;
     qt::BackgroundJob indexing_;
 };

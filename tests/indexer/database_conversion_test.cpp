@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indexer/index_files.h"
+#include "indexer/indexer_settings.h"
 #include "platform/file_util.h"
 #include "tests/test_support.h"
 
@@ -333,6 +334,23 @@ TEST(PlainTextConversion, NumbersEntriesAndKeepsAnUnendedLastOne) {
     EXPECT_EQ(out.substr(0, 40), ">000001; Seq. 8 res\r\nMKVLAAGG\r\n>000002; ");
     EXPECT_NE(out.find(">000002; Seq. 10500 res\r\n"), std::string::npos);
     EXPECT_NE(out.find(">000003; Seq. 7 res\r\nABCDEFG\r\n"), std::string::npos);
+}
+
+TEST(IndexerSettings, DefaultsRoundTripAndKeepOtherKeys) {
+    ScratchFolder folder;
+    const std::string path = indexerSettingsPath(folder.path());
+    EXPECT_EQ(path, folder.file("sorvik.ini"));
+    IndexerSettings settings = readIndexerSettings(path, folder.path());
+    EXPECT_EQ(settings.databaseFolder, folder.path());
+    EXPECT_TRUE(settings.blastFolder.empty());
+    folder.write("SORVIK.INI", "[DIRECTORIES]\r\nBLAST=/usr/bin\r\n[OTHER]\r\nX=1\r\n");
+    EXPECT_EQ(indexerSettingsPath(folder.path()), folder.file("SORVIK.INI"));
+    settings = readIndexerSettings(folder.file("SORVIK.INI"), folder.path());
+    EXPECT_EQ(settings.blastFolder, "/usr/bin/");
+    settings.databaseFolder = "/data/db/";
+    ASSERT_TRUE(writeIndexerSettings(folder.file("SORVIK.INI"), settings));
+    EXPECT_EQ(readIndexerSettings(folder.file("SORVIK.INI"), "/x/").databaseFolder, "/data/db/");
+    EXPECT_NE(test::readFile(folder.file("SORVIK.INI")).find("X=1"), std::string::npos);
 }
 
 }  // namespace

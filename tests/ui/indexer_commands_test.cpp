@@ -82,8 +82,11 @@ TEST(IndexerCommands, FilterPageLimitsAddAndPeek) {
     ScopedMessageSink scoped(sink);
     test::ScratchFolder folder;
     TindexerFrm window;
+    window.setSettingsFile(folder.file("sorvik.ini"), folder.path());
+    EXPECT_EQ(window.settings().databaseFolder, folder.path());
     const std::string db = folder.write("db.fa", ">w\n" + std::string(11, 'W') + "\n>mix\nACDEFGHIKLMNPQRSTVWY\n");
     ASSERT_TRUE(window.loadDatabase(q(db)));
+    EXPECT_NE(test::readFile(folder.file("sorvik.ini")).find("DBDEFAULT=" + folder.path()), std::string::npos);
 
     // Choosing a residue shows its limits; editing them stores them for that residue alone.
     window.residueList()->setCurrentRow(18);   // Trp
