@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the benchmark protein FastA file: make_fasta.py PATH ENTRIES [--style simple|uniprot].
+"""Writes the benchmark protein FastA file: make_fasta.py PATH ENTRIES [--style simple|uniprot|flat].
 
 Seeded, so every run and every benchmark weighs the same file. Residue frequencies of a typical protein
 database, 60 residues a line.
@@ -10,6 +10,8 @@ uniprot: a file shaped like a downloaded curated UniProt database, for the index
 ">sp|ACCESSION|NAME_SPECIES description OS=... OX=... GN=... PE=. SV=." with descriptions drawn from a
 heavy-tailed (Zipf) vocabulary, so a few words fill long index lists and most are rare; organisms Zipf too;
 log-normal lengths around 360 residues with a tail of giants past 35,000.
+flat: the simple style's proteins as a Swiss-Prot flat file (ID, AC, DE, OS, FT lines, SQ and residues in
+blocks of ten), every 50th entry with enough feature lines to pass 450 lines.
 """
 import itertools
 import random
@@ -29,6 +31,24 @@ def write_simple(out, count, letters, weights, rng):
                   % (i, i, i, 9000 + i % 500, i))
         for j in range(0, length, 60):
             out.write(seq[j:j + 60] + "\n")
+
+
+def write_flat(out, count, letters, weights, rng):
+    for i in range(count):
+        length = min(9000, max(8, int(rng.lognormvariate(5.8, 0.75))))
+        seq = "M" + "".join(rng.choices(letters, weights, k=length - 1))
+        out.write("ID   PROT%d_SPEC              Reviewed;        %d AA.\n" % (i, length))
+        out.write("AC   Q%05d; P%05d;\n" % (i, i))
+        out.write("DE   RecName: Full=Generated protein %d {ECO:0000305};\n" % i)
+        out.write("OS   Test species.\n")
+        for f in range(500 if i % 50 == 0 else rng.randint(2, 30)):
+            start = rng.randint(1, length)
+            out.write("FT   HELIX           %d..%d\n" % (start, min(length, start + 10)))
+        out.write("SQ   SEQUENCE   %d AA;  %d MW;  0000000000000000 CRC64;\n" % (length, length * 110))
+        for j in range(0, length, 60):
+            line = seq[j:j + 60]
+            out.write("     " + " ".join(line[k:k + 10] for k in range(0, len(line), 10)) + "\n")
+        out.write("//\n")
 
 
 def base36(value, width):
@@ -89,13 +109,13 @@ def main():
         position = sys.argv.index("--style")
         style = sys.argv[position + 1]
         args = [a for a in args if a != style]
-    if len(args) != 2 or style not in ("simple", "uniprot"):
-        sys.exit("usage: make_fasta.py PATH ENTRIES [--style simple|uniprot]")
+    if len(args) != 2 or style not in ("simple", "uniprot", "flat"):
+        sys.exit("usage: make_fasta.py PATH ENTRIES [--style simple|uniprot|flat]")
     path, count = args[0], int(args[1])
     letters, weights = list(FREQUENCIES), list(FREQUENCIES.values())
     rng = random.Random(1234)
     with open(path, "w") as out:
-        (write_uniprot if style == "uniprot" else write_simple)(out, count, letters, weights, rng)
+        {"simple": write_simple, "uniprot": write_uniprot, "flat": write_flat}[style](out, count, letters, weights, rng)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ packages=(
   # the desktop entries' check, and scripts/screenshots.sh (a window manager, input and screen capture)
   desktop-file-utils openbox xdotool imagemagick
   # outside programs korva starts, and the independent programs the tests compare against
-  ncbi-blast+ clustalw emboss emboss-test python3-biopython python-biopython-doc python3-pymzml python3-isospec python3-cffi openms-common topp seqkit hyperfine samtools bedtools
+  ncbi-blast+ clustalw emboss emboss-test python3-biopython python-biopython-doc python3-pymzml python3-isospec python3-cffi openms-common topp seqkit hyperfine samtools bedtools dos2unix
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -25,6 +25,10 @@ CommandSpec listCommand();
 CommandSpec convertCommand();
 CommandSpec indexCommand();
 CommandSpec digestDbCommand();
+CommandSpec dbConvertCommand();
+CommandSpec dbFilterCommand();
+CommandSpec dbAppendCommand();
+CommandSpec dbPeekCommand();
 CommandSpec findCommand();
 CommandSpec peaksCommand();
 CommandSpec fragmentsCommand();
@@ -78,6 +82,10 @@ const std::vector<CommandSpec>& commands() {
         convertCommand(),
         indexCommand(),
         digestDbCommand(),
+        dbConvertCommand(),
+        dbFilterCommand(),
+        dbAppendCommand(),
+        dbPeekCommand(),
         findCommand(),
         peaksCommand(),
         fragmentsCommand(),

@@ -11,10 +11,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "indexer/database_format.h"
 #include "indexer/index_builder.h"
+#include "platform/file_util.h"
 #include "platform/message_sink.h"
 #include "platform/qt/qt_text.h"
 
@@ -32,7 +34,7 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("&Load database..."), this, [this] {
         const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Select protein database"), QString(),
+            this, QStringLiteral("Select protein database"), qt::fromCp1252(settings_.databaseFolder),
             QStringLiteral("sequence files (*.seq);;dat files (*.dat);;FastA files (*.fasta *.fa *.faa);;"
                            "all files (*)"));
         if (!path.isEmpty()) loadDatabase(path);
@@ -47,30 +49,68 @@ TindexerFrm::TindexerFrm(QWidget* parent) : QMainWindow(parent) {
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Database type:"), central));
-    type_ = new QComboBox(central);
+    pages_ = new QTabWidget(central);
+    auto* indexPage = new QWidget(pages_);
+    auto* row = new QHBoxLayout(indexPage);
+    row->addWidget(new QLabel(QStringLiteral("Database type:"), indexPage));
+    type_ = new QComboBox(indexPage);
     for (std::string_view caption : kDatabaseTypeCaptions) type_->addItem(fromEngine(caption));
     row->addWidget(type_, 1);
-    makeIndex_ = new QPushButton(QStringLiteral("&Make index"), central);
+    makeIndex_ = new QPushButton(QStringLiteral("&Make index"), indexPage);
     makeIndex_->setEnabled(false);
     connect(makeIndex_, &QPushButton::clicked, this, &TindexerFrm::makeIndex);
     row->addWidget(makeIndex_);
-    cancel_button_ = new QPushButton(QStringLiteral("&Stop"), central);
-    cancel_button_->setEnabled(false);
-    connect(cancel_button_, &QPushButton::clicked, this, &TindexerFrm::cancelIndexing);
-    row->addWidget(cancel_button_);
-    layout->addLayout(row);
+    pages_->addTab(indexPage, QStringLiteral("&Index database"));
+    pages_->addTab(makeConvertPage(), QStringLiteral("Co&nvert file"));
+    pages_->addTab(makeFilterPage(), QStringLiteral("&Composition filter"));
+    layout->addWidget(pages_);
     progress_ = new QListWidget(central);
     progress_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(progress_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    auto* load = new QPushButton(QStringLiteral("&Load database"), central);
+    connect(load, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Select protein database"), qt::fromCp1252(settings_.databaseFolder),
+            QStringLiteral("sequence files (*.seq);;dat files (*.dat);;FastA files (*.fasta *.fa *.faa);;"
+                           "all files (*)"));
+        if (!path.isEmpty()) loadDatabase(path);
+    });
+    auto* peek = new QPushButton(QStringLiteral("Db &Peek"), central);
+    connect(peek, &QPushButton::clicked, this, &TindexerFrm::askPeek);
+    auto* add = new QPushButton(QStringLiteral("&Add database"), central);
+    add->setToolTip(QStringLiteral("Combine databases: add a file to the end of the loaded database"));
+    connect(add, &QPushButton::clicked, this, &TindexerFrm::askAdd);
+    auto* text = new QPushButton(QStringLiteral("&Text to FastA"), central);
+    text->setToolTip(QStringLiteral("Convert plain sequence text with \"*\"-ended entries to FastA"));
+    connect(text, &QPushButton::clicked, this, &TindexerFrm::askText);
+    cancel_button_ = new QPushButton(QStringLiteral("&Stop"), central);
+    cancel_button_->setEnabled(false);
+    connect(cancel_button_, &QPushButton::clicked, this, &TindexerFrm::cancelIndexing);
+    auto* done = new QPushButton(QStringLiteral("&Done"), central);
+    connect(done, &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton* button : {load, peek, add, text}) bottom->addWidget(button);
+    bottom->addStretch(1);
+    bottom->addWidget(cancel_button_);
+    bottom->addWidget(done);
+    layout->addLayout(bottom);
+    peek->setEnabled(false);
+    add->setEnabled(false);
+    loadedOnly_ = {makeIndex_, peek, add, filterButton_};
+    commands_ << load << peek << add << text;
     setCentralWidget(central);
     statusBar()->showMessage(QStringLiteral("No database loaded"));
-    resize(560, 420);
+    resize(640, 520);
 }
 
 // A run still going stops at its next progress report and removes its temporary files.
 TindexerFrm::~TindexerFrm() = default;
+
+void TindexerFrm::setSettingsFile(const std::string& path, const std::string& programFolder) {
+    settingsPath_ = path;
+    settings_ = readIndexerSettings(path, programFolder);
+}
 
 void TindexerFrm::addLine(const QString& line) {
     progress_->addItem(line);
@@ -82,7 +122,7 @@ bool TindexerFrm::loadDatabase(const QString& path) {
     const std::string file = QFile::encodeName(path).toStdString();
     if (const std::string reason = notIndexableReason(file); !reason.empty()) {
         database_.clear();
-        makeIndex_->setEnabled(false);
+        for (QPushButton* button : loadedOnly_) button->setEnabled(false);
         statusBar()->showMessage(QStringLiteral("No database loaded"));
         showError(reason == "File is not in FastA format!" ? reason : file + ": " + reason);
         return false;
@@ -97,7 +137,12 @@ bool TindexerFrm::loadDatabase(const QString& path) {
                                          : QStringLiteral("Unknown format - beware"));
     addLine(QStringLiteral("-------"));
     statusBar()->showMessage(path);
-    makeIndex_->setEnabled(true);
+    for (QPushButton* button : loadedOnly_) button->setEnabled(true);
+    if (!settingsPath_.empty()) {
+        settings_.databaseFolder = folderOf(file);
+        if (const WriteResult written = writeIndexerSettings(settingsPath_, settings_); !written)
+            addLine(QStringLiteral("Settings not saved: ") + fromEngine(written.error));
+    }
     return true;
 }
 
@@ -107,8 +152,7 @@ void TindexerFrm::makeIndex() {
         showError("No sequence file specified!");
         return;
     }
-    makeIndex_->setEnabled(false);
-    cancel_button_->setEnabled(true);
+    setBusy(true);
     const std::string path = database_;
     const int type = type_->currentIndex();
     indexing_.start(
@@ -139,8 +183,7 @@ void TindexerFrm::makeIndex() {
 }
 
 void TindexerFrm::finishIndexing(int status, const QString& error, const std::string& base) {
-    makeIndex_->setEnabled(!database_.empty());
-    cancel_button_->setEnabled(false);
+    setBusy(false);
     const auto result = static_cast<IndexStatus>(status);
     if (result == IndexStatus::Done) {
         statusBar()->showMessage(QStringLiteral("Tables done"));
