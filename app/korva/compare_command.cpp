@@ -128,19 +128,13 @@ int runCompare(Invocation& call) {
     MassTable table = globalMassTable();
     applyCysOption(call, table);
     input.source().setMassTable(&table);
-    DigestEnvironment environment = GlobalDigestEnvironment();
-    environment.table = &table;
-    environment.titrateCys = CysState(table) == 1;
+    DigestEnvironment environment = digestEnvironmentOver(table);
     const RetentionModel model = DefaultRetentionModel();
     environment.retention = &model;
     std::vector<DigestSession> sessions;
     std::vector<CleavageSpecificity> rules;
     for (const EnzymeChoice& enzyme : enzymes) {
-        CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
-        if (!specificity.valid()) {
-            call.err() << "korva compare: Error in cleavage definition! " << cp1252ToUtf8(enzyme.specificity) << '\n';
-            return kExitBadInput;
-        }
+        CleavageSpecificity specificity = cleavageOf(enzyme, table);
         DigestParameters own = parameters;
         own.cnbr = enzyme.cnbr;
         sessions.emplace_back(environment, enzyme.name.empty() ? enzyme.specificity : enzyme.name, specificity, own,

@@ -462,12 +462,7 @@ public:
 
 private:
     // The program's environment over this run's table (--cys may have changed it).
-    static DigestEnvironment environmentFor(const MassTable& table) {
-        DigestEnvironment environment = GlobalDigestEnvironment();
-        environment.table = &table;
-        environment.titrateCys = CysState(table) == 1;
-        return environment;
-    }
+    static DigestEnvironment environmentFor(const MassTable& table) { return digestEnvironmentOver(table); }
 
     static std::vector<std::string> names(const std::vector<ColumnSpec>& columns) {
         std::vector<std::string> result;
@@ -706,11 +701,7 @@ int runDigest(Invocation& call) {
         if (!reduced && current == 1) AdjustElementCount(table, 'C', "H", -1);
     }
     input.source().setMassTable(&table);
-    const CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
-    if (!specificity.valid()) {
-        call.err() << "korva digest: Error in cleavage definition! " << cp1252ToUtf8(enzyme.specificity) << '\n';
-        return kExitBadInput;
-    }
+    const CleavageSpecificity specificity = cleavageOf(enzyme, table);
 
     DigestParameters parameters;
     parameters.partials = missed;

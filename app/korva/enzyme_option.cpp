@@ -76,4 +76,17 @@ int readMissedOption(const Invocation& call) {
     return static_cast<int>(*missed);
 }
 
+CleavageSpecificity cleavageOf(const EnzymeChoice& enzyme, const MassTable& table) {
+    CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
+    if (!specificity.valid()) throw InputError("Error in cleavage definition! " + cp1252ToUtf8(enzyme.specificity));
+    return specificity;
+}
+
+DigestEnvironment digestEnvironmentOver(const MassTable& table) {
+    DigestEnvironment environment = GlobalDigestEnvironment();
+    environment.table = &table;
+    environment.titrateCys = CysState(table) == 1;
+    return environment;
+}
+
 }  // namespace korva::cli

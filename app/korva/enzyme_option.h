@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/korva/cli.h"
+#include "digest/cleavage_rules.h"
 #include "digest/enzyme_list.h"
+#include "digest/peptide_list.h"
 
 namespace korva::cli {
 
@@ -24,5 +26,11 @@ EnzymeChoice readEnzymeOption(const Invocation& call);
 std::vector<EnzymeChoice> readEnzymeOptions(const Invocation& call);
 // --missed N, 0..100; 0 when not given.
 int readMissedOption(const Invocation& call);
+
+// The cleavage rule of `enzyme` over the residues of `table`; a rule that does not parse is an InputError
+// "Error in cleavage definition! RULE".
+CleavageSpecificity cleavageOf(const EnzymeChoice& enzyme, const MassTable& table);
+// The settings' digest environment over `table`, cysteine titrated when the table has it reduced.
+DigestEnvironment digestEnvironmentOver(const MassTable& table);
 
 }  // namespace korva::cli

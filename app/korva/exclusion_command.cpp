@@ -113,11 +113,7 @@ int runExclusion(Invocation& call) {
     MassTable table = globalMassTable();
     applyCysOption(call, table);
     input.source().setMassTable(&table);
-    const CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
-    if (!specificity.valid()) {
-        call.err() << "korva exclusion: Error in cleavage definition! " << cp1252ToUtf8(enzyme.specificity) << '\n';
-        return kExitBadInput;
-    }
+    const CleavageSpecificity specificity = cleavageOf(enzyme, table);
     DigestParameters parameters;
     parameters.partials = missed;
     parameters.cnbr = enzyme.cnbr;
@@ -127,9 +123,7 @@ int runExclusion(Invocation& call) {
         parameters.lowMass = range->low;
         parameters.highMass = range->high;
     }
-    DigestEnvironment environment = GlobalDigestEnvironment();
-    environment.table = &table;
-    environment.titrateCys = CysState(table) == 1;
+    DigestEnvironment environment = digestEnvironmentOver(table);
     DigestSession session(environment, enzyme.name.empty() ? enzyme.specificity : enzyme.name, specificity, parameters, {});
 
     std::vector<std::string> proteins;

@@ -85,15 +85,9 @@ int runHplc(Invocation& call) {
     MassTable table = globalMassTable();
     applyCysOption(call, table);
     input.source().setMassTable(&table);
-    const CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
-    if (!specificity.valid()) {
-        call.err() << "korva hplc: Error in cleavage definition! " << cp1252ToUtf8(enzyme.specificity) << '\n';
-        return kExitBadInput;
-    }
+    const CleavageSpecificity specificity = cleavageOf(enzyme, table);
     parameters.cnbr = enzyme.cnbr;
-    DigestEnvironment environment = GlobalDigestEnvironment();
-    environment.table = &table;
-    environment.titrateCys = CysState(table) == 1;
+    DigestEnvironment environment = digestEnvironmentOver(table);
     // The list's own retentions are those of the default model, as a list digested before the model was changed
     // keeps them; --recalc predicts them again with --model.
     const RetentionModel defaults = DefaultRetentionModel();

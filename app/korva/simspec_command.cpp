@@ -131,15 +131,9 @@ int runSimspec(Invocation& call) {
     MassTable table = globalMassTable();
     applyCysOption(call, table);
     input.source().setMassTable(&table);
-    const CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
-    if (!specificity.valid()) {
-        call.err() << "korva simspec: Error in cleavage definition! " << cp1252ToUtf8(enzyme.specificity) << '\n';
-        return kExitBadInput;
-    }
+    const CleavageSpecificity specificity = cleavageOf(enzyme, table);
     parameters.cnbr = enzyme.cnbr;
-    DigestEnvironment digestEnvironment = GlobalDigestEnvironment();
-    digestEnvironment.table = &table;
-    digestEnvironment.titrateCys = CysState(table) == 1;
+    DigestEnvironment digestEnvironment = digestEnvironmentOver(table);
     DigestSession session(digestEnvironment, enzyme.name, specificity, parameters, TerminalChoice{});
 
     std::vector<std::string> columns = {"row", "measured", "theoretical", "difference", "peptide", "start", "end"};

@@ -104,15 +104,9 @@ int runWhatIf(Invocation& call) {
     MassTable table = globalMassTable();
     applyCysOption(call, table);
     input.source().setMassTable(&table);
-    const CleavageSpecificity specificity(enzyme.specificity, AllResidues(table));
-    if (!specificity.valid()) {
-        call.err() << "korva whatif: Error in cleavage definition! " << cp1252ToUtf8(enzyme.specificity) << '\n';
-        return kExitBadInput;
-    }
+    const CleavageSpecificity specificity = cleavageOf(enzyme, table);
     parameters.cnbr = enzyme.cnbr;
-    DigestEnvironment environment = GlobalDigestEnvironment();
-    environment.table = &table;
-    environment.titrateCys = CysState(table) == 1;
+    DigestEnvironment environment = digestEnvironmentOver(table);
     const RetentionModel model = DefaultRetentionModel();
     environment.retention = arrangement.sort >= 0 ? &model : nullptr;
     DigestSession session(environment, enzyme.name, specificity, parameters, TerminalChoice{});

@@ -111,6 +111,10 @@ TEST_F(PeptideInfoDialog, OpensFromThePeptideWindowAndStepsThroughItsList) {
     ASSERT_TRUE(button->isEnabled());
     auto* table = peptides->findChild<QTableView*>();
     ASSERT_NE(table, nullptr);
+    // The shipped settings may open peptide windows in three-letter code; the first steps read one letter.
+    auto* letters = peptides->findChild<QPushButton*>(QStringLiteral("btn1_3"));
+    ASSERT_NE(letters, nullptr);
+    letters->setChecked(false);
 
     // Nothing selected: the error, no dialog.
     table->setCurrentIndex(QModelIndex());
@@ -146,8 +150,6 @@ TEST_F(PeptideInfoDialog, OpensFromThePeptideWindowAndStepsThroughItsList) {
     button->click();
     EXPECT_EQ(opened, 2);
     // In three-letter code the lines hold forty characters.
-    auto* letters = peptides->findChild<QPushButton*>(QStringLiteral("btn1_3"));
-    ASSERT_NE(letters, nullptr);
     letters->setChecked(true);
     peptides->selectRow(0);
     work = [](TPepInfoDlg& dialog) {
