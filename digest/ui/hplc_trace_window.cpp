@@ -23,6 +23,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 #include "core/mass_table.h"
@@ -184,6 +185,7 @@ void THPLCchart::redraw() {
     series_.clear();
     for (const HitMark& mark : marks_) delete mark.label;
     marks_.clear();
+    std::map<std::pair<int, int>, size_t> markAt;
     double top = 1;
     for (size_t k = 0; k < lists.size(); ++k) {
         const DrawnList& drawn = lists[k];
@@ -199,9 +201,15 @@ void THPLCchart::redraw() {
             points.append(QPointF(p.minutes, static_cast<double>(p.value)));
             top = std::max(top, static_cast<double>(p.value));
             if (p.hit != 0) {
-                auto* label = new QGraphicsSimpleTextItem(qt::fromCp1252(HitMarkText(HitLabel(p.hit))), chart_);
-                label->setZValue(10);
-                marks_.push_back({QPointF(p.minutes, static_cast<double>(p.value)), label});
+                // The three wavelengths of one list place a peptide at one second: one number, over the tallest.
+                const auto [at, fresh] = markAt.try_emplace({p.hit, p.second}, marks_.size());
+                if (fresh) {
+                    auto* label = new QGraphicsSimpleTextItem(qt::fromCp1252(HitMarkText(HitLabel(p.hit))), chart_);
+                    label->setZValue(10);
+                    marks_.push_back({QPointF(p.minutes, static_cast<double>(p.value)), label});
+                } else if (marks_[at->second].at.y() < static_cast<double>(p.value)) {
+                    marks_[at->second].at.setY(static_cast<double>(p.value));
+                }
             }
         }
         line->replace(points);

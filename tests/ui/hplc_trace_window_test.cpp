@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "core/mass_table.h"
 #include "core/ui/window_factory.h"
@@ -167,10 +168,11 @@ TEST_F(HplcTraceWindow, OpensFromThePeptideWindowAndRedrawsOnItsTriggers) {
     EXPECT_FALSE(QImage(QString::fromStdString(folder.file("trace.png"))).isNull());
 
     // Every peptide's place carries its number; the print holds the chart.
-    int hits = 0;
+    std::set<std::pair<int, int>> hits;   // one mark per peptide and second, however many series place it there
     for (size_t k = 0; k < trace->series().size(); ++k)
-        for (int t = 1; t <= kTracePoints; ++t) hits += trace->series()[k].hit[t] != 0;
-    ASSERT_EQ(trace->hitMarks().size(), hits);
+        for (int t = 1; t <= kTracePoints; ++t)
+            if (trace->series()[k].hit[t] != 0) hits.insert({trace->series()[k].hit[t], t});
+    ASSERT_EQ(trace->hitMarks().size(), static_cast<qsizetype>(hits.size()));
     EXPECT_TRUE(trace->hitMarks().contains(QString::number(trace->series()[2].hit[top])));
     ASSERT_TRUE(trace->printToPdf(QString::fromStdString(folder.file("trace.pdf"))));
     EXPECT_EQ(test::readFile(folder.file("trace.pdf")).substr(0, 5), "%PDF-");
