@@ -18,7 +18,7 @@ const MassTable& table() {
     return t;
 }
 
-const CompositionRequest kFit{.maxResidues = 10, .type = kMonoMass, .precision = 0.2, .mass = 1045.53};
+const CompositionFitRequest kFit{.maxResidues = 10, .type = kMonoMass, .precision = 0.2, .mass = 1045.53};
 
 void BM_CompositionFitPruned(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FitComposition(kFit, table()));

@@ -44,7 +44,7 @@ struct FitPlan {
     int maxLength = 0;
 };
 
-FitPlan planFit(const CompositionRequest& request, const MassTable& table) {
+FitPlan planFit(const CompositionFitRequest& request, const MassTable& table) {
     FitPlan plan;
     if (!(request.mass >= kMinFitMass) || !(request.precision >= kMinFitPrecision) || !std::isfinite(request.mass))
         return plan;
@@ -290,7 +290,7 @@ std::string CompositionFit::counterText() const {
     return std::to_string(found) + " hits";
 }
 
-int64_t CompositionCount(const CompositionRequest& request) {
+int64_t CompositionCount(const CompositionFitRequest& request) {
     const int n = static_cast<int>(NormalizeCompositionResidues(request.residues).size());
     int known = 0;
     for (char c : request.known) known += StandardResidueIndex(c) ? 1 : 0;
@@ -300,7 +300,7 @@ int64_t CompositionCount(const CompositionRequest& request) {
     return total;
 }
 
-CompositionFit FitComposition(const CompositionRequest& request, const MassTable& table, const ProgressFn& progress) {
+CompositionFit FitComposition(const CompositionFitRequest& request, const MassTable& table, const ProgressFn& progress) {
     const FitPlan plan = planFit(request, table);
     if (!plan.ok) return {};
     HitKeeper keeper;
@@ -311,7 +311,7 @@ CompositionFit FitComposition(const CompositionRequest& request, const MassTable
     return result;
 }
 
-CompositionFit FitCompositionPlainly(const CompositionRequest& request, const MassTable& table) {
+CompositionFit FitCompositionPlainly(const CompositionFitRequest& request, const MassTable& table) {
     const FitPlan plan = planFit(request, table);
     if (!plan.ok) return {};
     HitKeeper keeper;
@@ -332,7 +332,7 @@ CompositionFit FitCompositionPlainly(const CompositionRequest& request, const Ma
     return keeper.finish(plan);
 }
 
-std::vector<std::string> CompositionCopyText(const CompositionRequest& request, const CompositionFit& fit) {
+std::vector<std::string> CompositionCopyText(const CompositionFitRequest& request, const CompositionFit& fit) {
     std::vector<std::string> lines{pascalFormat("Search mass: %6.3f", {request.mass}),
                                    pascalFormat("Precision  : %6.3f", {request.precision}), fit.counterText()};
     for (size_t k = 0; k < fit.hits.size(); ++k)
@@ -341,7 +341,7 @@ std::vector<std::string> CompositionCopyText(const CompositionRequest& request, 
     return lines;
 }
 
-std::vector<std::string> CompositionPrintText(const CompositionRequest& request, const CompositionFit& fit,
+std::vector<std::string> CompositionPrintText(const CompositionFitRequest& request, const CompositionFit& fit,
                                               const MassTable& table, std::string_view massFile) {
     const std::string_view typeName = request.type == kMonoMass ? "monoisotopic" : "average";
     std::vector<std::string> lines{pascalFormat("Search mass: %6.3f  [%s]", {request.mass, typeName}),

@@ -55,7 +55,7 @@ constexpr std::string_view kFitInputError = "Mass or precision input error or va
 // case), each once, and no I beside L (they weigh the same).
 std::string NormalizeCompositionResidues(std::string_view text);
 
-struct CompositionRequest {
+struct CompositionFitRequest {
     std::string residues{kDefaultCompositionResidues};   // normalized
     std::string known;                                   // residues known to be in the peptide
     int maxResidues = kDefaultFitResidues;               // 1..10, known ones included
@@ -79,20 +79,20 @@ struct CompositionFit {
 };
 
 // The number of multisets of 2..m of the n compositional residues the fit sums (m = maximum - known letters).
-int64_t CompositionCount(const CompositionRequest& request);
+int64_t CompositionCount(const CompositionFitRequest& request);
 // Every multiset of 2..m residues whose sum lies strictly within the precision of the target is a hit; a hit's
 // letters are in the order of the residues field. Ties in |difference| keep the finding order of the plain
 // enumeration (lengths m down to 2, then the letters' field positions as a word). The progress callback sees the
 // combinations done of CompositionCount (skipped branches counted whole) and may cancel.
-CompositionFit FitComposition(const CompositionRequest& request, const MassTable& table,
+CompositionFit FitComposition(const CompositionFitRequest& request, const MassTable& table,
                               const ProgressFn& progress = {});
 // The plain enumeration of the same multisets without pruning: the yardstick of tests and benchmark.
-CompositionFit FitCompositionPlainly(const CompositionRequest& request, const MassTable& table);
+CompositionFit FitCompositionPlainly(const CompositionFitRequest& request, const MassTable& table);
 
 // Texts of the third page: for copying ("%2d%6.3f %s" results) and printing ("%2d%8.3f %s" in three columns,
 // and the residue masses of the mass file "%s:%9.4f  " eight per line).
-std::vector<std::string> CompositionCopyText(const CompositionRequest& request, const CompositionFit& fit);
-std::vector<std::string> CompositionPrintText(const CompositionRequest& request, const CompositionFit& fit,
+std::vector<std::string> CompositionCopyText(const CompositionFitRequest& request, const CompositionFit& fit);
+std::vector<std::string> CompositionPrintText(const CompositionFitRequest& request, const CompositionFit& fit,
                                               const MassTable& table, std::string_view massFile);
 
 }  // namespace korva

@@ -46,7 +46,7 @@ int runExchange(Invocation& call) {
 }
 
 int runFit(Invocation& call) {
-    CompositionRequest request;
+    CompositionFitRequest request;
     request.mass = numberOption(call, "--fit", 0, "a mass in Da");
     if (const auto residues = call.option("--residues")) request.residues = NormalizeCompositionResidues(*residues);
     if (const auto known = call.option("--known")) request.known = *known;

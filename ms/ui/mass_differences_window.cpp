@@ -213,7 +213,7 @@ QWidget* TmassDiffDlg::fitPage() {
     return page;
 }
 
-CompositionRequest TmassDiffDlg::fitRequest() const {
+CompositionFitRequest TmassDiffDlg::fitRequest() const {
     return {.residues = NormalizeCompositionResidues(qt::toCp1252(residues_->text())),
             .known = qt::toCp1252(known_->text()),
             .maxResidues = maxResidues_->value(),
@@ -224,7 +224,7 @@ CompositionRequest TmassDiffDlg::fitRequest() const {
 }
 
 bool TmassDiffDlg::runFit() {
-    const CompositionRequest request = fitRequest();
+    const CompositionFitRequest request = fitRequest();
     if (!(request.mass >= kMinFitMass) || !(request.precision >= kMinFitPrecision)) {
         showError(kFitInputError);
         return false;

@@ -52,7 +52,7 @@ public:
     QListWidget* fitList() const { return fitList_; }
     QPushButton* fitButton() const { return fitButton_; }
     const CompositionFit& fit() const { return fit_; }
-    CompositionRequest fitRequest() const;
+    CompositionFitRequest fitRequest() const;
     // Runs the fit; the button reads "&Stop" meanwhile and a click on it cancels. False when nothing ran.
     bool runFit();
     void cancelFit() { cancel_ = true; }
@@ -88,7 +88,7 @@ private:
     QListWidget* fitList_ = nullptr;
     QPushButton* fitButton_ = nullptr;
     CompositionFit fit_;
-    CompositionRequest fitRequest_;
+    CompositionFitRequest fitRequest_;
     bool running_ = false;
     bool cancel_ = false;
 };

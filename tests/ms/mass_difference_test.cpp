@@ -280,7 +280,7 @@ TEST(CompositionFit, KnownResiduesFragmentAndCancel) {
     // GGAK as a peptide: water on top of the residues.
     const double ggak = 2 * mono('G') + mono('A') + mono('K');
     const double water = table().entries[0].mass[kMonoMass];
-    CompositionRequest request{.residues = "GA", .known = "K", .maxResidues = 4, .precision = 0.01,
+    CompositionFitRequest request{.residues = "GA", .known = "K", .maxResidues = 4, .precision = 0.01,
                                .mass = ggak + water};
     CompositionFit fit = FitComposition(request, table());
     ASSERT_TRUE(fit.ok);
@@ -308,7 +308,7 @@ TEST(CompositionFit, SameHitsAsEveryMultisetSummed) {
         residues.resize(3 + random() % 17);
         std::string known;
         for (int k = 0, nk = static_cast<int>(random() % 3); k < nk; ++k) known += all[random() % all.size()];
-        const CompositionRequest request{
+        const CompositionFitRequest request{
             .residues = residues, .known = known, .maxResidues = 2 + static_cast<int>(random() % 5),
             .type = random() % 2 ? kMonoMass : kAverageMass, .fragment = random() % 2 == 0,
             .precision = std::uniform_real_distribution<>(0.01, 1.5)(random),
@@ -325,7 +325,7 @@ TEST(CompositionFit, SameHitsAsEveryMultisetSummed) {
 }
 
 TEST(CompositionFit, PastTwoHundredTheClosestStay) {
-    const CompositionRequest request{.maxResidues = 3, .precision = 40, .mass = 350};
+    const CompositionFitRequest request{.maxResidues = 3, .precision = 40, .mass = 350};
     const CompositionFit fit = FitComposition(request, table());
     ASSERT_GT(fit.found, kMaxFitHits);
     EXPECT_EQ(fit.counterText(), "Overload! >200 hits");
