@@ -174,7 +174,7 @@ std::string SpectrumCaption(const MsmsSpectrum& spectrum, double proton) {
 }
 
 std::string SpectrumStatus(size_t k, size_t count, size_t peaks) {
-    return "Spec. " + std::to_string(k) + " of " + std::to_string(count) + " [" + std::to_string(peaks) + "]";
+    return "Spectrum " + std::to_string(k) + " of " + std::to_string(count) + " [" + std::to_string(peaks) + "]";
 }
 
 MsmsTolerance ToleranceInDa(double value, std::string& text) {

@@ -80,7 +80,7 @@ std::string SpectrumListLine(size_t number, const MsmsListEntry& entry);
 std::optional<double> SpectrumMhPlus(double mz, int charge, double proton);
 // "Ms/ms fragmentation - " + "%8.3f [%8.3f]" (m/z and MH+; "?" in place of an unknown MH+).
 std::string SpectrumCaption(const MsmsSpectrum& spectrum, double proton);
-// "Spec. %d of %d [%d]".
+// "Spectrum %d of %d [%d]": the word in full, the status panel has room for it.
 std::string SpectrumStatus(size_t k, size_t count, size_t peaks);
 
 struct MsmsTolerance {

@@ -20,7 +20,7 @@ TEST(MsmsViewer, CaptionStatusAndListLine) {
     EXPECT_EQ(SpectrumCaption(spectrumOf({}, 500.25, 0), p), "Ms/ms fragmentation -  500.250 [?]");
     EXPECT_FALSE(SpectrumMhPlus(500, 100, p));
     EXPECT_EQ(*SpectrumMhPlus(500, 1, p), 500);
-    EXPECT_EQ(SpectrumStatus(3, 12, 140), "Spec. 3 of 12 [140]");
+    EXPECT_EQ(SpectrumStatus(3, 12, 140), "Spectrum 3 of 12 [140]");
     EXPECT_EQ(SpectrumListLine(7, {.precursorMz = 1021.5234, .precursorIntensity = 45000.4}), "  7 1021.52 45000");
 }
 

@@ -223,7 +223,7 @@ TEST_F(MsmsWindows, ViewerFromMsmsTestStepsLabelsLaddersAndRedCells) {
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Load pkl list from disk")) b->click();
         EXPECT_EQ(viewer->count(), 3u);
-        EXPECT_EQ(viewer->statusPanel(0)->text(), QStringLiteral("Spec. 1 of 3 [6]"));
+        EXPECT_EQ(viewer->statusPanel(0)->text(), QStringLiteral("Spectrum 1 of 3 [6]"));
         EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Ms/ms fragmentation -  464.730 [ 928.453]"));
         // The label threshold: 5 % of 1.1 x 100 leaves out the peak of 2.
         EXPECT_EQ(viewer->chart()->visibleLabels().size(), 5u);
@@ -336,7 +336,7 @@ TEST_F(MsmsWindows, ViewerReadsMzmlSpectraOneAtATime) {
     EXPECT_EQ(viewer.count(), 2u);
     EXPECT_TRUE(viewer.windowTitle().endsWith(QStringLiteral("[?]")));   // a survey scan has no precursor
     viewer.nextSpectrum();
-    EXPECT_EQ(viewer.statusPanel(0)->text(), QStringLiteral("Spec. 2 of 2 [3]"));
+    EXPECT_EQ(viewer.statusPanel(0)->text(), QStringLiteral("Spectrum 2 of 2 [3]"));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Ms/ms fragmentation -  464.730 [ 928.453]"));
     viewer.sequenceField()->setText(QStringLiteral("PEPTIDEK"));
     EXPECT_EQ(viewer.grid()->item(1, 1)->foreground().color(), QColor(Qt::red));   // b2
